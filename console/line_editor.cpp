@@ -1,0 +1,332 @@
+// The line editor: key handling, the layout of a long line over the bottom rows, the
+// recall history, and the line-mode reading used when there is no terminal.
+#include "console/line_editor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/compose.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+#include "shell/interpreter.h"
+
+namespace ravek {
+
+namespace {
+
+constexpr int kSegmentLength = 74;  // characters per screen row
+constexpr int kFirstColumn = 6;     // after the five-character prompt
+constexpr int kSegments = 4;        // 245 characters and the place after them
+
+// Key codes the editor acts on (extended keys are translated to these).
+constexpr uint8_t kCtrlA = 1, kCtrlB = 2, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlG = 7,
+                  kCtrlR = 18, kCtrlS = 19, kCtrlT = 20, kCtrlV = 22, kCtrlX = 24, kCtrlY = 25;
+
+// Stores a finished line at the front of the history. The older entries move up; an entry
+// that no longer fits whole is removed rather than kept as a cut-off fragment.
+void StoreInHistory(LineEditorState& ed, const std::string& line) {
+  const int length = std::min(static_cast<int>(line.size()), kInputLineCapacity);
+  if (length <= 2) return;
+  auto& h = ed.LineHistory;
+  // The last byte stays zero, so every entry, even the oldest, ends with a zero byte.
+  const int usable = kLineHistoryBytes - 1;
+  const int kept = usable - (length + 1);
+  std::memmove(h.data() + length + 1, h.data(), static_cast<size_t>(kept));
+  std::memcpy(h.data(), line.data(), static_cast<size_t>(length));
+  h[length] = 0;
+  // An entry running into the last byte lost its zero byte: it is a fragment.
+  for (int i = usable - 1; i >= 0 && h[i] != 0; --i) h[i] = 0;
+}
+
+class Editor {
+ public:
+  explicit Editor(Interpreter& in)
+      : in_(in), screen_(in.screen), line_(in.state.InputLine), ed_(in.editor) {}
+
+  void Run();
+
+ private:
+  int Length() const { return static_cast<int>(line_.size()); }
+
+  // Screen place of line position p (1-based); values outside 1..255 are held at the ends.
+  int ColumnOf(int p) const {
+    p = std::clamp(p, 1, 255);
+    return (p - 1) % kSegmentLength + kFirstColumn;
+  }
+  int RowOfPosition(int p) const {
+    p = std::clamp(p, 1, 255);
+    return RowOf[std::min((p - 1) / kSegmentLength, kSegments - 1)];
+  }
+
+  void PlaceCursor() { screen_.MoveCursor(ColumnOf(Cursor), RowOfPosition(Cursor)); }
+  void DrawAt(int p, uint8_t ch) {
+    screen_.PutCellAt(ColumnOf(p), RowOfPosition(p), ch, screen_.Attribute());
+  }
+  // Redraws the line from position p to its end.
+  void DrawFrom(int p) {
+    for (int q = std::max(p, 1); q <= Length(); ++q) DrawAt(q, static_cast<uint8_t>(line_[q - 1]));
+  }
+  // Blanks the screen from the place after the line's end to the end of the rows the line
+  // occupies (a recall that replaced a longer text leaves nothing of it behind).
+  void ClearAfterLine() {
+    const int from = Length() + 1;
+    for (int c = ColumnOf(from); c <= kScreenColumns; ++c)
+      screen_.PutCellAt(c, RowOfPosition(from), ' ', screen_.Attribute());
+    for (int s = (from - 1) / kSegmentLength + 1; s <= ExtraRows; ++s)
+      for (int c = kFirstColumn; c <= kScreenColumns; ++c)
+        screen_.PutCellAt(c, RowOf[s], ' ', screen_.Attribute());
+  }
+
+  // Gives the line as many rows as its length needs: the screen scrolls up one row for each
+  // missing row and the rows already in use move up with it.
+  void AdjustRows() {
+    const int needed = Length() / kSegmentLength;
+    if (needed <= ExtraRows) return;
+    for (int i = ExtraRows; i < needed; ++i) {
+      screen_.MoveCursor(kScreenColumns, kScreenRows);
+      screen_.LineEnd();
+    }
+    ExtraRows = needed;
+    for (int s = 0; s <= ExtraRows; ++s) RowOf[s] = kScreenRows - (ExtraRows - s);
+  }
+
+  // Inserts ch at position p; a line already full loses its last character (or ch itself
+  // when p is past the end). True when ch is in the line afterwards.
+  bool InsertAt(int p, uint8_t ch) {
+    if (p > Length() + 1) return false;
+    line_.insert(line_.begin() + (p - 1), static_cast<char>(ch));
+    if (Length() > kInputLineCapacity) line_.resize(kInputLineCapacity);
+    return p <= kInputLineCapacity;
+  }
+  void InsertText(std::string_view text, int cursor_advance) {
+    const int at = Cursor;
+    for (size_t i = 0; i < text.size(); ++i)
+      InsertAt(at + static_cast<int>(i), static_cast<uint8_t>(text[i]));
+    Cursor += cursor_advance;
+    AdjustRows();
+    DrawFrom(at);
+  }
+  void InsertTyped(uint8_t c) {
+    if (Cursor > 1) {
+      if (auto composed = ComposeCharacter(static_cast<uint8_t>(line_[Cursor - 2]), c)) {
+        line_.erase(Cursor - 2, 1);
+        --Cursor;
+        c = *composed;
+      }
+    }
+    const int at = Cursor;
+    InsertAt(at, c);
+    ++Cursor;
+    AdjustRows();
+    DrawFrom(at);
+  }
+  // Deletes the character at position p, if there is one, and redraws from there.
+  void DeleteAt(int p) {
+    if (p < 1 || p > Length()) return;
+    line_.erase(p - 1, 1);
+    DrawFrom(p);
+    DrawAt(Length() + 1, ' ');
+  }
+
+  void Recall();
+  void EndRecall() {
+    ed_.RecallActive = false;
+    ed_.RecallPointer = 1;
+  }
+
+  Interpreter& in_;
+  TextScreen& screen_;
+  std::string& line_;
+  LineEditorState& ed_;
+
+  int Cursor = 1;
+  std::array<int, kSegments> RowOf{kScreenRows, kScreenRows, kScreenRows, kScreenRows};
+  int ExtraRows = 0;
+};
+
+void Editor::Recall() {
+  if (ed_.RecallActive) {
+    const int count = std::min<int>(ed_.RecallLength, Length() - Cursor + 1);
+    if (count > 0) line_.erase(Cursor - 1, count);
+  }
+  const auto& h = ed_.LineHistory;
+  const int last = kLineHistoryBytes;  // the pointer stops at the last position
+  if (ed_.RecallPointer >= last || h[ed_.RecallPointer - 1] == 0) {
+    ed_.RecallActive = false;
+    ed_.RecallPointer = 1;
+    ed_.RecallLength = 0;
+    screen_.Put(7);
+  } else {
+    ed_.RecallActive = true;
+    int inserted = 0;
+    int p = ed_.RecallPointer;
+    for (; p < last && h[p - 1] != 0; ++p)
+      if (InsertAt(Cursor + inserted, h[p - 1])) ++inserted;
+    while (p < last && h[p - 1] == 0) ++p;
+    ed_.RecallPointer = static_cast<uint16_t>(p);
+    ed_.RecallLength = static_cast<uint8_t>(inserted);
+  }
+  AdjustRows();
+  DrawFrom(Cursor);
+  ClearAfterLine();
+}
+
+void Editor::Run() {
+  ed_.LineAbandoned = false;
+  if (Length() > kInputLineCapacity) line_.resize(kInputLineCapacity);
+  // A prefilled line is scrolled into place with its last row on the bottom row.
+  AdjustRows();
+  DrawFrom(1);
+  PlaceCursor();
+
+  bool done = false;
+  while (!done) {
+    std::optional<Key> key = in_.keyboard.ReadKey();
+    uint8_t code;
+    if (!key) {
+      code = kKeyEscape;  // the end of input abandons the line
+    } else if (key->Extended()) {
+      switch (key->scan) {
+        case scan::kDel:
+          code = kCtrlG;
+          break;
+        case scan::kDown:
+          code = kCtrlX;
+          break;
+        case scan::kLeft:
+          code = kCtrlS;
+          break;
+        case scan::kUp:
+          code = kCtrlE;
+          break;
+        case scan::kRight:
+          code = kCtrlD;
+          break;
+        case scan::kHome:
+        case scan::kEnd:
+          EndRecall();
+          Cursor = key->scan == scan::kHome ? 1 : Length() + 1;
+          PlaceCursor();
+          continue;
+        default:
+          continue;
+      }
+    } else {
+      code = key->code;
+    }
+
+    if (code != kCtrlR) EndRecall();
+    switch (code) {
+      case kKeyReturn:
+        done = true;
+        break;
+      case kKeyEscape:
+      case kCtrlC:
+      case kCtrlY:
+        line_.clear();
+        ed_.LineAbandoned = true;
+        done = true;
+        break;
+      case kKeyBackspace:
+        if (Cursor > 1) {
+          --Cursor;
+          DeleteAt(Cursor);
+        }
+        break;
+      case kCtrlG:
+        DeleteAt(Cursor);
+        break;
+      case kCtrlS:
+        --Cursor;
+        break;
+      case kCtrlD:
+        ++Cursor;
+        break;
+      case kCtrlE:
+        Cursor -= kSegmentLength;
+        break;
+      case kCtrlX:
+        Cursor += kSegmentLength;
+        break;
+      case kCtrlR:
+        Recall();
+        break;
+      case kCtrlA:
+        InsertText(" --> ", 5);
+        break;
+      case kCtrlT:
+        InsertText(" ==> ", 5);
+        break;
+      case kCtrlV:
+        InsertText(" ... ", 5);
+        break;
+      case kCtrlB:
+        InsertText("{||}", 2);
+        break;
+      default:
+        if (code >= 32 && code <= 254) InsertTyped(code);
+        break;
+    }
+    Cursor = std::clamp(Cursor, 1, Length() + 1);
+    PlaceCursor();
+  }
+
+  StoreInHistory(ed_, line_);
+  screen_.MoveCursor(1, kScreenRows);
+  screen_.LineEnd();
+}
+
+// Keeps the bytes a typed line can hold: no control characters.
+std::string Printable(std::string_view text, size_t capacity) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 32 && b <= 254 && out.size() < capacity) out.push_back(c);
+  }
+  return out;
+}
+
+// Without a terminal: one line of input replaces the line (an empty one keeps a prefilled
+// text), echoed after the prompt so that the output reads like a session.
+void ReadWholeLine(Interpreter& in) {
+  LineEditorState& ed = in.editor;
+  std::string& line = in.state.InputLine;
+  ed.LineAbandoned = false;
+  ed.RecallActive = false;
+  ed.RecallPointer = 1;
+  std::optional<std::string> got = in.keyboard.ReadLine();
+  if (!got) {
+    line.clear();
+    ed.LineAbandoned = true;
+  } else {
+    std::string typed = Printable(*got, kInputLineCapacity);
+    if (!typed.empty() || line.empty()) line = std::move(typed);
+    if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
+  }
+  in.screen.Write(line);
+  // A line that ended exactly in column 80 has already moved to the next row.
+  if (line.empty() || in.screen.CursorColumn() != 1) in.screen.LineEnd();
+  StoreInHistory(ed, line);
+}
+
+}  // namespace
+
+void EditLine(Interpreter& in) {
+  if (in.keyboard.LineMode()) {
+    ReadWholeLine(in);
+    return;
+  }
+  Editor(in).Run();
+}
+
+void ClearLineHistory(Interpreter& in) {
+  in.editor.LineHistory.fill(0);
+  in.editor.RecallPointer = 1;
+  in.editor.RecallLength = 0;
+  in.editor.RecallActive = false;
+}
+
+}  // namespace ravek

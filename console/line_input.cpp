@@ -1,0 +1,77 @@
+// The echoed line input of the dialogues.
+#include "console/line_input.h"
+
+#include <algorithm>
+
+#include "platform/text_screen.h"
+#include "shell/interpreter.h"
+
+namespace ravek {
+
+namespace {
+
+// The echo never reaches the last two columns, so it cannot wrap or scroll the screen.
+constexpr int kLastInputColumn = 78;
+
+bool Printable(uint8_t b) {
+  return b >= 32 && b <= 254;
+}
+
+// Removes the last echoed character: the cursor steps back and the cell is blanked.
+void EraseLast(TextScreen& screen) {
+  if (screen.CursorColumn() <= 1) return;
+  screen.MoveCursor(screen.CursorColumn() - 1, screen.CursorRow());
+  screen.PutCellAt(screen.CursorColumn(), screen.CursorRow(), ' ', screen.Attribute());
+}
+
+}  // namespace
+
+bool ReadLineWithEcho(Interpreter& in, std::string& out, int capacity) {
+  out.clear();
+  const size_t limit = static_cast<size_t>(std::max(capacity, 0));
+  TextScreen& screen = in.screen;
+
+  if (in.keyboard.LineMode()) {
+    std::optional<std::string> got = in.keyboard.ReadLine();
+    if (!got) return false;
+    for (char c : *got)
+      if (Printable(static_cast<uint8_t>(c)) && out.size() < limit) out.push_back(c);
+    for (char c : out) {
+      if (screen.CursorColumn() > kLastInputColumn) break;
+      screen.Put(static_cast<uint8_t>(c));
+    }
+    return true;
+  }
+
+  // Every character taken is echoed, so Backspace and Esc can erase exactly what was shown.
+  for (;;) {
+    std::optional<Key> key = in.keyboard.ReadKey();
+    if (!key) {
+      out.clear();
+      return false;
+    }
+    if (key->Extended()) continue;
+    const uint8_t c = key->code;
+    if (c == kKeyReturn) return true;
+    if (c == kKeyBackspace) {
+      if (!out.empty()) {
+        out.pop_back();
+        EraseLast(screen);
+      }
+    } else if (c == kKeyEscape) {
+      while (!out.empty()) {
+        out.pop_back();
+        EraseLast(screen);
+      }
+    } else if (Printable(c) && out.size() < limit && screen.CursorColumn() <= kLastInputColumn) {
+      out.push_back(static_cast<char>(c));
+      screen.Put(c);
+    }
+  }
+}
+
+std::optional<Key> ReadKeyOrEnd(Interpreter& in) {
+  return in.keyboard.ReadKey();
+}
+
+}  // namespace ravek

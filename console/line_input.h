@@ -1,0 +1,24 @@
+// The plain echoed line input of the dialogues (file names, "Press RETURN for More ", the
+// prompts of the matrix tools): no editing beyond Backspace, no composition, no history.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace ravek {
+
+struct Interpreter;
+
+// Reads a line of at most `capacity` characters into `out`, echoed at the cursor. With keys:
+// printable characters are taken while the cursor is left of column 79, Backspace removes
+// the last one, Esc removes all, Enter ends; other keys are ignored. Without a terminal one
+// whole line of input is taken (control characters dropped) and echoed. No line end is
+// written either way. Returns false at the end of input, with `out` empty.
+bool ReadLineWithEcho(Interpreter& in, std::string& out, int capacity);
+
+// One key, or nullopt when the input has ended.
+std::optional<Key> ReadKeyOrEnd(Interpreter& in);
+
+}  // namespace ravek

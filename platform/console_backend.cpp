@@ -1,0 +1,43 @@
+// Choosing the console: the terminal when there is one on both sides, plain mode otherwise.
+#include "platform/console_backend.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "platform/plain_io.h"
+#include "platform/terminal_backend.h"
+
+namespace ravek {
+namespace {
+
+class PlainBackend : public ConsoleBackend {
+ public:
+  PlainBackend() : keyboard_(std::cin), output_(std::cout) {}
+  Keyboard& keyboard() override { return keyboard_; }
+  void Attach(TextScreen& screen) override {
+    screen_ = &screen;
+    screen.SetObserver(&output_);
+  }
+  bool Monochrome() const override { return true; }  // plain text carries no colours
+  void Finish() override {
+    if (screen_ == nullptr) return;
+    output_.Finish(*screen_);
+    screen_->SetObserver(nullptr);
+    screen_ = nullptr;
+  }
+
+ private:
+  StdinLines keyboard_;
+  PlainOutput output_;
+  TextScreen* screen_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleBackend> OpenConsoleBackend(std::string* error) {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) return TerminalBackend::Open(error);
+  return std::make_unique<PlainBackend>();
+}
+
+}  // namespace ravek

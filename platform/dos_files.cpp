@@ -1,0 +1,402 @@
+// File services over the host file system with DOS name rules: case-insensitive lookup of
+// names, "\" separators and drive letters, safe whole-file writes, appends, renames,
+// deletes, wildcard directory searches, free space, the current directory and the clock.
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace ravek {
+namespace {
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+// A name part in code page 437 as the host spells it: ASCII stays, the upper half becomes
+// the UTF-8 of its glyph.
+std::string HostSpelling(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    if (static_cast<unsigned char>(c) < 0x80)
+      out.push_back(c);
+    else
+      out += Utf8FromCp437(std::string_view(&c, 1));
+  }
+  return out;
+}
+
+// A host (UTF-8) name in code page 437; what the code page cannot show becomes "?".
+std::string DosSpelling(std::string_view host) {
+  std::string out;
+  size_t i = 0;
+  while (i < host.size()) {
+    Utf8Char u = DecodeUtf8(host.substr(i));
+    if (u.status != Utf8Char::kOk) {
+      out.push_back('?');
+      i += u.length == 0 ? host.size() - i : u.length;
+      continue;
+    }
+    i += u.length;
+    if (u.code_point < 0x80) {
+      out.push_back(static_cast<char>(u.code_point));
+    } else {
+      auto b = UnicodeToCp437(u.code_point);
+      out.push_back(b && *b >= 0x80 ? static_cast<char>(*b) : '?');
+    }
+  }
+  return out;
+}
+
+bool LstatOk(const std::string& path, struct stat* st) {
+  return ::lstat(path.c_str(), st) == 0;
+}
+bool StatOk(const std::string& path, struct stat* st) {
+  return ::stat(path.c_str(), st) == 0;
+}
+
+bool WriteFully(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Splits a DOS name after its drive into parts; absolute is set for a leading separator.
+std::vector<std::string> SplitName(std::string_view name, bool* absolute) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name.remove_prefix(2);
+  *absolute = !name.empty() && (name[0] == '\\' || name[0] == '/');
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+// The entry of dir whose name equals part regardless of case; the exact spelling wins, and
+// among several others the smallest, so that the choice does not depend on directory order.
+std::optional<std::string> FindIgnoringCase(const fs::path& dir, const std::string& part) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir / part, ec))) return part;
+  std::optional<std::string> best;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (SameIgnoringCase(n, part) && (!best || n < *best)) best = n;
+  }
+  return best;
+}
+
+}  // namespace
+
+DosFiles::DosFiles(std::string root) : root_(std::move(root)) {}
+
+std::string DosFiles::Resolve(std::string_view name, bool match_last) const {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  bool absolute = false;
+  std::vector<std::string> parts = SplitName(name, &absolute);
+  fs::path cur = absolute ? fs::path("/") : fs::path(root_);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string part = HostSpelling(parts[i]);
+    bool last = i + 1 == parts.size();
+    if (part != "." && part != ".." && (!last || match_last)) {
+      if (auto found = FindIgnoringCase(cur, part)) part = *found;
+    }
+    cur /= part;
+  }
+  return cur.string();
+}
+
+std::string DosFiles::HostPath(std::string_view name) const {
+  return Resolve(name, true);
+}
+
+bool DosFiles::Exists(std::string_view name) const {
+  std::string path = HostPath(name);
+  struct stat st;
+  return !path.empty() && StatOk(path, &st) && S_ISREG(st.st_mode);
+}
+
+bool DosFiles::IsDirectory(std::string_view name) const {
+  std::string path = HostPath(name);
+  struct stat st;
+  return !path.empty() && StatOk(path, &st) && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> DosFiles::ReadAll(std::string_view name) const {
+  std::string path = HostPath(name);
+  struct stat st;
+  if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
+  std::string target = HostPath(name);
+  if (target.empty()) return false;
+  struct stat st;
+  bool existed = StatOk(target, &st);
+  if (existed && !S_ISREG(st.st_mode)) return false;
+  // Through a symbolic link the file it points to is replaced, not the link.
+  struct stat lst;
+  if (LstatOk(target, &lst) && S_ISLNK(lst.st_mode)) {
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(target, ec);
+    if (ec) return false;
+    target = real.string();
+  }
+  fs::path target_path(target);
+  fs::path dir = target_path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string base = target_path.filename().string().substr(0, 200);
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = (dir / ("." + base + "." + std::to_string(::getpid()) + "." +
+                   std::to_string(++temp_serial_) + ".tmp"))
+               .string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = !fail_;
+  if (ok && existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ok = ok && WriteFully(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the directory.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool DosFiles::Append(std::string_view name, std::string_view bytes) {
+  if (fail_) return false;
+  std::string path = HostPath(name);
+  if (path.empty()) return false;
+  struct stat st;
+  // Only files and character devices: a pipe without a reader would block the program.
+  if (StatOk(path, &st) && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  off_t old_size = regular ? st.st_size : 0;
+  bool ok = WriteFully(fd, bytes);
+  if (!ok && regular) (void)::ftruncate(fd, old_size);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool DosFiles::Rename(std::string_view from, std::string_view to) {
+  if (fail_) return false;
+  std::string src = HostPath(from);
+  std::string dst = HostPath(to);
+  struct stat sst, dst_st;
+  if (src.empty() || dst.empty() || !LstatOk(src, &sst)) return false;
+  if (LstatOk(dst, &dst_st)) {
+    if (dst_st.st_dev != sst.st_dev || dst_st.st_ino != sst.st_ino) return false;
+    // The same file under another spelling: it takes the spelling given.
+    dst = Resolve(to, false);
+    if (dst == src) return true;
+  }
+  return ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool DosFiles::Remove(std::string_view name) {
+  if (fail_) return false;
+  std::string path = HostPath(name);
+  struct stat st;
+  if (path.empty() || !LstatOk(path, &st) || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool DosFiles::WildcardMatch(std::string_view pattern, std::string_view name) {
+  auto split = [](std::string_view s) {
+    size_t dot = s.rfind('.');
+    if (dot == std::string_view::npos) return std::pair{s, std::string_view()};
+    return std::pair{s.substr(0, dot), s.substr(dot + 1)};
+  };
+  // match[i][j]: p[i..] matches s[j..]. Built from the ends, so it is linear in both.
+  auto part = [](std::string_view p, std::string_view s) {
+    const size_t m = p.size(), n = s.size();
+    std::vector<char> next(n + 1, 0), cur(n + 1, 0);
+    next[n] = 1;  // empty pattern matches only the empty rest
+    for (size_t i = m; i-- > 0;) {
+      for (size_t j = n + 1; j-- > 0;) {
+        bool ok;
+        if (p[i] == '*') {
+          ok = next[j] || (j < n && cur[j + 1]);
+        } else if (j == n) {
+          ok = p[i] == '?' && next[j];  // "?" also stands for nothing at the end
+        } else {
+          ok = (p[i] == '?' || UpperAscii(p[i]) == UpperAscii(s[j])) && next[j + 1];
+        }
+        cur[j] = ok;
+      }
+      std::swap(next, cur);
+    }
+    return next[0] != 0;
+  };
+  auto [pbase, pext] = split(pattern);
+  auto [nbase, next] = split(name);
+  return part(pbase, nbase) && part(pext, next);
+}
+
+std::vector<DirEntry> DosFiles::Find(std::string_view pattern, bool include_directories) const {
+  std::vector<DirEntry> out;
+  if (pattern.find('\0') != std::string_view::npos) return out;
+  size_t sep = pattern.find_last_of("\\/");
+  std::string_view dir_name, file_pattern = pattern;
+  if (sep != std::string_view::npos) {
+    dir_name = pattern.substr(0, sep + 1);
+    file_pattern = pattern.substr(sep + 1);
+  } else if (pattern.size() >= 2 && pattern[1] == ':') {
+    dir_name = pattern.substr(0, 2);
+    file_pattern = pattern.substr(2);
+  }
+  std::string dir = root_;
+  if (!dir_name.empty()) {
+    bool absolute = false;
+    bool drive_only = SplitName(dir_name, &absolute).empty();
+    dir = drive_only ? (absolute ? std::string("/") : root_) : HostPath(dir_name);
+  }
+  bool show_hidden = !file_pattern.empty() && file_pattern[0] == '.';
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string host_name = it->path().filename().string();
+    if (host_name.empty() || (host_name[0] == '.' && !show_hidden)) continue;
+    std::string name = DosSpelling(host_name);
+    if (!WildcardMatch(file_pattern, name)) continue;
+    std::error_code sec;
+    fs::file_status status = it->status(sec);  // follows symbolic links
+    if (sec) continue;
+    DirEntry e;
+    e.name = name;
+    if (fs::is_directory(status)) {
+      if (!include_directories) continue;
+      e.directory = true;
+    } else if (fs::is_regular_file(status)) {
+      e.size = it->file_size(sec);
+      if (sec) e.size = 0;
+    } else {
+      continue;  // devices, pipes and sockets are no files to the program
+    }
+    out.push_back(std::move(e));
+  }
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) {
+    std::string ua = a.name, ub = b.name;
+    std::transform(ua.begin(), ua.end(), ua.begin(), UpperAscii);
+    std::transform(ub.begin(), ub.end(), ub.begin(), UpperAscii);
+    return ua != ub ? ua < ub : a.name < b.name;
+  });
+  return out;
+}
+
+uint64_t DosFiles::FreeSpace() const {
+  struct statvfs vfs;
+  if (::statvfs(root_.c_str(), &vfs) != 0) return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+char DosFiles::CurrentDrive() const {
+  return 'C';
+}
+
+std::string DosFiles::CurrentDirectory() const {
+  std::error_code ec;
+  fs::path abs = fs::canonical(root_, ec);
+  if (ec) return {};
+  std::string dos = DosSpelling(abs.string());
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  std::transform(dos.begin(), dos.end(), dos.begin(), UpperAscii);
+  return std::string(1, CurrentDrive()) + ":" + dos;
+}
+
+DateTime DosFiles::Now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+bool TextReader::Open(const DosFiles& files, std::string_view name) {
+  auto data = files.ReadAll(name);
+  open_ = data.has_value();
+  data_ = data ? std::move(*data) : std::string();
+  pos_ = 0;
+  return open_;
+}
+
+std::optional<std::string> TextReader::ReadLine() {
+  if (AtEnd()) return std::nullopt;
+  size_t end = data_.find('\n', pos_);
+  std::string line;
+  if (end == std::string::npos) {
+    line = data_.substr(pos_);
+    pos_ = data_.size();
+  } else {
+    line = data_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int TextReader::ReadByte() {
+  if (AtEnd()) return -1;
+  return static_cast<unsigned char>(data_[pos_++]);
+}
+
+void TextReader::Close() {
+  open_ = false;
+  data_.clear();
+  pos_ = 0;
+}
+
+}  // namespace ravek

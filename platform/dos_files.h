@@ -1,0 +1,117 @@
+// File services with the behaviour of DOS names on a Linux file system: names are compared
+// without regard to case (the program upper-cases them, users' files are often lower-case),
+// "\" and "/" both separate directories, and a leading drive letter with a colon is accepted.
+// Text is written with CR LF line ends and read with CR LF or LF. A failure can be injected
+// for tests, since tests run as root and cannot rely on file permissions.
+//
+// Names are code page 437 text; on disk they are UTF-8. A name is only ever resolved as a
+// path below the root (or, when it starts with "\", from the host's root directory, which
+// plays the part of the root of drive C:). A name holding a zero byte names no file.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravek {
+
+struct DirEntry {
+  // As spelled on disk, in code page 437 (a character the code page lacks shows as "?").
+  std::string name;
+  uint64_t size = 0;
+  bool directory = false;
+};
+
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+class DosFiles {
+ public:
+  // All names are relative to the directory root (the current directory of the program).
+  explicit DosFiles(std::string root = ".");
+
+  const std::string& Root() const { return root_; }
+
+  // The host path for a DOS name: an existing file or directory is found whatever the case
+  // of its letters; a name that does not exist keeps the spelling given. Empty for a name
+  // that can name no file (empty, or holding a zero byte).
+  std::string HostPath(std::string_view name) const;
+
+  bool Exists(std::string_view name) const;  // a regular file of that name exists
+  bool IsDirectory(std::string_view name) const;
+
+  // The whole file as bytes; nullopt if it cannot be read.
+  std::optional<std::string> ReadAll(std::string_view name) const;
+  // Writes the bytes to a temporary file beside the target and renames it over the target
+  // only when everything was written and synced: the old file survives every failure. An
+  // existing target that is not a regular file (a directory, a device) is refused.
+  bool WriteAll(std::string_view name, std::string_view bytes);
+  // Appends (creating the file if needed); false on failure, and a regular file is cut back
+  // to its old length so that no half-written text is left behind.
+  bool Append(std::string_view name, std::string_view bytes);
+  // As DOS does, fails when the new name already exists (unless it is the same file under
+  // another spelling of case, which then takes the new spelling).
+  bool Rename(std::string_view from, std::string_view to);
+  // Deletes a file; a directory is not removed.
+  bool Remove(std::string_view name);
+
+  // Directory search (find first / find next) by a DOS wildcard pattern, matched
+  // case-insensitively; the pattern may start with a directory ("RULES\*.RVK"). Names that
+  // start with "." are hidden unless the pattern starts with one. Only regular files unless
+  // directories are asked for. The result is sorted by name, since the host's directory
+  // order means nothing to a user.
+  std::vector<DirEntry> Find(std::string_view pattern, bool include_directories = false) const;
+  // DOS matching: the name and the pattern are split at their last "." into a base and an
+  // extension, matched separately. "*" matches any run of characters, "?" any one character
+  // or none at the end of its part (so "????????.MAX" finds A.MAX). "*.*" matches every
+  // name, a pattern without a dot matches only names without an extension, and "NAME.*"
+  // matches NAME too. Letters A-Z match regardless of case.
+  static bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+  uint64_t FreeSpace() const;  // bytes free to the user on the file system of the root
+  // The one drive there is: C, the letter DOS gives the first hard disk. The whole host
+  // file system is that drive, its root directory the host's "/".
+  char CurrentDrive() const;
+  // The root as DOS would show it: drive, colon, the absolute path with "\" separators in
+  // upper case, e.g. "C:\HOME\USER\WORK". Empty if the directory cannot be found.
+  std::string CurrentDirectory() const;
+
+  static DateTime Now();
+
+  // Tests: make every write, append, rename and remove fail from now on. WriteAll fails at
+  // the point of writing its temporary file, which must then be cleaned away.
+  void InjectFailures(bool fail) { fail_ = fail; }
+  bool FailuresInjected() const { return fail_; }
+
+ private:
+  // Resolves a name; the last part is looked up case-insensitively only if match_last.
+  std::string Resolve(std::string_view name, bool match_last) const;
+
+  std::string root_;
+  bool fail_ = false;
+  unsigned temp_serial_ = 0;  // makes the names of temporary files unique within a run
+};
+
+// Reads a text file line by line: CR LF or LF ends a line; the bytes are kept as they are.
+class TextReader {
+ public:
+  bool Open(const DosFiles& files, std::string_view name);
+  bool IsOpen() const { return open_; }
+  // The next line without its line end; nullopt at the end of the file.
+  std::optional<std::string> ReadLine();
+  // The next byte, or -1 at the end.
+  int ReadByte();
+  bool AtEnd() const { return !open_ || pos_ >= data_.size(); }
+  void Close();
+
+ private:
+  std::string data_;
+  size_t pos_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace ravek

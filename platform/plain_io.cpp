@@ -1,0 +1,56 @@
+// Plain-mode output and input.
+#include "platform/plain_io.h"
+
+#include "platform/cp437.h"
+
+namespace ravek {
+
+void PlainOutput::RowFinished(const Cell* cells) {
+  int end = kScreenColumns;
+  while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0)) --end;
+  std::string row;
+  row.reserve(end);
+  for (int c = 0; c < end; ++c) row.push_back(static_cast<char>(cells[c].ch));
+  out_ << Utf8FromCp437(row) << '\n';
+}
+
+void PlainOutput::Finish(TextScreen& screen) {
+  screen.FinishCurrentRow();
+  out_.flush();
+}
+
+std::optional<std::string> StdinLines::ReadLine() {
+  std::streambuf* buf = in_.rdbuf();
+  if (buf == nullptr || !in_.good()) return std::nullopt;
+  std::string raw;
+  bool any = false;
+  for (;;) {
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in_.setstate(std::ios::eofbit);
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (raw.size() < kMaxLineBytes) raw.push_back(static_cast<char>(c));
+  }
+  if (!any) return std::nullopt;
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  std::string line = Cp437FromUtf8(raw);
+  std::string out;
+  out.reserve(line.size());
+  for (char ch : line) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
+  }
+  return out;
+}
+
+std::optional<Key> StdinLines::ReadKey() {
+  std::optional<std::string> line = ReadLine();
+  if (!line) return std::nullopt;
+  if (line->empty()) return PlainKey(kKeyReturn);
+  return PlainKey(static_cast<uint8_t>((*line)[0]));
+}
+
+}  // namespace ravek

@@ -1,0 +1,47 @@
+// Plain mode, when standard input or output is not a terminal: the screen becomes lines of
+// text on standard output, the keyboard lines of standard input.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+namespace ravek {
+
+// Writes every finished row of the screen as a line of UTF-8 without its trailing blanks.
+// Bells are dropped; nothing is written for colours or the cursor.
+class PlainOutput : public ScreenObserver {
+ public:
+  explicit PlainOutput(std::ostream& out) : out_(out) {}
+  void RowFinished(const Cell* cells) override;
+  // Writes the row under the cursor if it holds something not yet written, and flushes.
+  void Finish(TextScreen& screen);
+
+ private:
+  std::ostream& out_;
+};
+
+// The keyboard in line mode: every read takes one line of the input (CR LF or LF),
+// converted from UTF-8 to code page 437. Control bytes other than tab are dropped, as are
+// bytes that are no UTF-8 and characters the code page lacks; a line keeps at most its first
+// kMaxLineBytes bytes, the rest is skipped.
+class StdinLines : public Keyboard {
+ public:
+  static constexpr size_t kMaxLineBytes = 4096;
+
+  explicit StdinLines(std::istream& in) : in_(in) {}
+  bool LineMode() const override { return true; }
+  bool KeyWaiting() override { return false; }
+  // The first character of the next line; an empty line is RETURN.
+  std::optional<Key> ReadKey() override;
+  std::optional<std::string> ReadLine() override;
+
+ private:
+  std::istream& in_;
+};
+
+}  // namespace ravek

@@ -1,0 +1,101 @@
+// Reading keys from a terminal in raw mode.
+#include "platform/terminal_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ravek {
+
+bool TerminalKeyboard::EnterRawMode() {
+  if (::tcgetattr(fd_, &saved_) != 0) return false;
+  raw_ = saved_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                         IXON | IXOFF);
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_.c_cflag |= CS8;
+  raw_.c_cc[VINTR] = _POSIX_VDISABLE;  // Ctrl-C abandons a line; it does not end the program
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+  if (::tcsetattr(fd_, TCSADRAIN, &raw_) != 0) return false;
+  raw_active_ = true;
+  return true;
+}
+
+void TerminalKeyboard::RestoreMode() {
+  if (!raw_active_) return;
+  ::tcsetattr(fd_, TCSADRAIN, &saved_);
+  raw_active_ = false;
+}
+
+bool TerminalKeyboard::Fill(int timeout_ms, bool* got_bytes) {
+  *got_bytes = false;
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    int r = ::poll(&p, 1, timeout_ms);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return true;
+    char buf[1024];
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    buffer_.append(buf, static_cast<size_t>(n));
+    *got_bytes = true;
+    return true;
+  }
+}
+
+bool TerminalKeyboard::KeyWaiting() {
+  if (!at_end_) {
+    bool got = false;
+    if (!Fill(0, &got)) at_end_ = true;
+  }
+  for (;;) {
+    KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_);
+    if (r.kind == KeyDecoder::Result::kIgnored) {
+      buffer_.erase(0, r.consumed);
+      continue;
+    }
+    // A waiting Esc (or half a character) counts: reading it takes at most the timeout.
+    return r.kind == KeyDecoder::Result::kKey || !buffer_.empty();
+  }
+}
+
+std::optional<Key> TerminalKeyboard::ReadKey() {
+  bool timed_out = false;
+  for (;;) {
+    KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_ && !timed_out);
+    if (r.kind == KeyDecoder::Result::kKey) {
+      buffer_.erase(0, r.consumed);
+      return r.key;
+    }
+    if (r.kind == KeyDecoder::Result::kIgnored) {
+      buffer_.erase(0, r.consumed);
+      timed_out = false;
+      continue;
+    }
+    if (at_end_) return std::nullopt;  // the buffer is empty here
+    timed_out = false;
+    int timeout = kEscapeTimeoutMs;
+    if (buffer_.empty()) {
+      if (before_blocking_) before_blocking_();
+      timeout = -1;
+    }
+    bool got = false;
+    if (!Fill(timeout, &got)) {
+      at_end_ = true;
+      continue;
+    }
+    if (!got) timed_out = true;
+  }
+}
+
+}  // namespace ravek

@@ -1,0 +1,143 @@
+// The text screen model: teletype writing, scrolling, clearing and save/restore.
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+namespace ravek {
+
+TextScreen::TextScreen() {
+  cells_.fill(Cell{' ', 0x07});
+}
+
+void TextScreen::MoveCursor(int column, int row) {
+  column = std::clamp(column, 1, kScreenColumns);
+  row = std::clamp(row, 1, kScreenRows);
+  if (row != row_) LeaveRow();
+  column_ = column;
+  row_ = row;
+}
+
+void TextScreen::LeaveRow() {
+  if (dirty_[row_]) {
+    dirty_[row_] = false;
+    if (observer_) observer_->RowFinished(Row(row_));
+  }
+}
+
+void TextScreen::FinishCurrentRow() {
+  LeaveRow();
+}
+
+void TextScreen::ScrollUp() {
+  std::move(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kScreenColumns, cells_.end(), Cell{' ', attr_});
+  for (int r = 1; r < kScreenRows; ++r) dirty_[r] = dirty_[r + 1];
+  dirty_[kScreenRows] = false;
+  ++pending_scrolls_;
+  if (observer_) observer_->Scrolled();
+}
+
+void TextScreen::LineFeed() {
+  // A line end finishes the row even when nothing was written on it: an empty line.
+  dirty_[row_] = true;
+  LeaveRow();
+  if (row_ == kScreenRows) {
+    ScrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void TextScreen::Put(uint8_t ch) {
+  switch (ch) {
+    case 13:
+      column_ = 1;
+      return;
+    case 10:
+      LineFeed();
+      return;
+    case 7:
+      bell_pending_ = true;
+      if (observer_) observer_->Bell();
+      return;
+    case 8:
+      if (column_ > 1) --column_;
+      return;
+    default:
+      break;
+  }
+  cells_[Index(column_, row_)] = Cell{ch, attr_};
+  dirty_[row_] = true;
+  if (column_ < kScreenColumns) {
+    ++column_;
+  } else {
+    column_ = 1;
+    LineFeed();
+  }
+}
+
+void TextScreen::Write(std::string_view text) {
+  for (char c : text) Put(static_cast<uint8_t>(c));
+}
+
+void TextScreen::LineEnd() {
+  Put(13);
+  Put(10);
+}
+
+void TextScreen::PutCellAt(int column, int row, uint8_t ch, uint8_t attr) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  cells_[Index(column, row)] = Cell{ch, attr};
+  dirty_[row] = true;
+}
+
+void TextScreen::ClearScreen() {
+  LeaveRow();
+  cells_.fill(Cell{' ', attr_});
+  dirty_.fill(false);
+  column_ = 1;
+  row_ = 1;
+  full_redraw_ = true;
+  if (observer_) observer_->Cleared();
+}
+
+void TextScreen::ClearToEndOfRow() {
+  for (int c = column_; c <= kScreenColumns; ++c) cells_[Index(c, row_)] = Cell{' ', attr_};
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string out;
+  out.reserve(kScreenColumns);
+  for (int c = 1; c <= kScreenColumns; ++c) out.push_back(static_cast<char>(At(c, row).ch));
+  return out;
+}
+
+std::string TextScreen::RowTrimmed(int row) const {
+  std::string out = RowText(row);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+SavedScreen TextScreen::Save() {
+  LeaveRow();
+  SavedScreen s;
+  s.cells = cells_;
+  s.column = column_;
+  s.row = row_;
+  s.attr = attr_;
+  if (observer_) observer_->FullScreenEntered();
+  return s;
+}
+
+void TextScreen::Restore(const SavedScreen& saved) {
+  cells_ = saved.cells;
+  column_ = saved.column;
+  row_ = saved.row;
+  attr_ = saved.attr;
+  // The restored rows were shown before; they are not finished again.
+  dirty_.fill(false);
+  full_redraw_ = true;
+  if (observer_) observer_->FullScreenLeft();
+}
+
+}  // namespace ravek

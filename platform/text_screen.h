@@ -1,0 +1,122 @@
+// The 80x25 text screen as a model: cells of a code page 437 byte and an attribute, a cursor,
+// teletype-style writing that scrolls the whole screen at row 25, and save/restore of all
+// 4000 bytes. Everything the interpreter shows goes through this model; a backend
+// (terminal_backend.h, plain_backend.h) renders it, and tests read it directly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ravek {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// A copy of the whole screen (the 4000 bytes of the PC's text memory) with its cursor.
+struct SavedScreen {
+  std::array<Cell, kScreenColumns * kScreenRows> cells{};
+  int column = 1;
+  int row = 1;
+  uint8_t attr = 0x07;
+};
+
+// Backends watch the model through this interface. A row is "finished" when the cursor
+// leaves it by a line end, an explicit move or a clear of the screen; the plain backend
+// writes such rows to standard output.
+class ScreenObserver {
+ public:
+  virtual ~ScreenObserver() = default;
+  virtual void RowFinished(const Cell* /*cells*/) {}
+  virtual void Scrolled() {}
+  virtual void Bell() {}
+  virtual void Cleared() {}
+  // A full-screen view (matrix editor, help) saved the screen and takes it over...
+  virtual void FullScreenEntered() {}
+  // ...and gave it back: the saved screen was restored.
+  virtual void FullScreenLeft() {}
+};
+
+class TextScreen {
+ public:
+  TextScreen();
+
+  void SetObserver(ScreenObserver* observer) { observer_ = observer; }
+
+  // Cursor in 1-based columns 1..80 and rows 1..25.
+  int CursorColumn() const { return column_; }
+  int CursorRow() const { return row_; }
+  void MoveCursor(int column, int row);
+
+  uint8_t Attribute() const { return attr_; }
+  void SetAttribute(uint8_t attr) { attr_ = attr; }
+
+  // Teletype output: 13 returns to column 1, 10 goes down a row (scrolling at row 25), 7 rings
+  // the bell, 8 moves one column left; every other byte is shown as its glyph. Writing in
+  // column 80 wraps to the next row.
+  void Put(uint8_t ch);
+  void Write(std::string_view text);
+  // A line end: carriage return and line feed.
+  void LineEnd();
+  // Writes a glyph without moving the cursor and without interpreting control bytes.
+  void PutCellAt(int column, int row, uint8_t ch, uint8_t attr);
+
+  void ClearScreen();
+  // Blanks from the cursor to the end of its row in the current attribute; cursor stays.
+  void ClearToEndOfRow();
+  void ScrollUp();
+
+  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  const Cell* Row(int row) const { return &cells_[Index(1, row)]; }
+  // The row's characters as code page 437 bytes, trailing blanks kept (80 bytes).
+  std::string RowText(int row) const;
+  // The row with trailing blanks removed.
+  std::string RowTrimmed(int row) const;
+
+  // A full-screen view saves the whole screen on entry and restores it when it leaves.
+  SavedScreen Save();
+  void Restore(const SavedScreen& saved);
+
+  // Counts kept for the terminal backend, which replays scrolls into the scrollback.
+  int TakePendingScrolls() {
+    int n = pending_scrolls_;
+    pending_scrolls_ = 0;
+    return n;
+  }
+  bool TakeBellPending() {
+    bool b = bell_pending_;
+    bell_pending_ = false;
+    return b;
+  }
+  bool TakeFullRedraw() {
+    bool b = full_redraw_;
+    full_redraw_ = false;
+    return b;
+  }
+  // Flushes the row under the cursor to the observer if it changed (used at the end).
+  void FinishCurrentRow();
+
+ private:
+  static int Index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+  void LineFeed();
+  void LeaveRow();
+
+  std::array<Cell, kScreenColumns * kScreenRows> cells_;
+  std::array<bool, kScreenRows + 1> dirty_{};
+  int column_ = 1;
+  int row_ = 1;
+  uint8_t attr_ = 0x0F;
+  int pending_scrolls_ = 0;
+  bool bell_pending_ = false;
+  bool full_redraw_ = false;
+  ScreenObserver* observer_ = nullptr;
+};
+
+}  // namespace ravek

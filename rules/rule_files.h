@@ -1,0 +1,39 @@
+// Rule-set files (".RVK": one statement text per line, CR LF line ends) and the commands that
+// edit the rule store as a whole: S (save), I (insert or move), E (edit one statement) and
+// R (remove statements, the matrix, or a file).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravek {
+
+struct Interpreter;
+
+// The lines of a rule-set file as a load reads them: a line ends at CR (a LF after it is
+// skipped) or at a LF alone; only its first 245 characters count; the file ends at its
+// physical end or at the first byte 26.
+std::vector<std::string> SplitRuleFile(std::string_view bytes);
+// The file's bytes for the statements of the store.
+std::string RuleFileBytes(const Interpreter& in);
+
+// Empties the store and processes each line of the file named CurrentFileName as a
+// statement, until the end of the file or until LineOk is cleared; a "." is written before
+// each statement whose number is a multiple of 10. Does nothing when LineOk is clear; a
+// file that cannot be read shows message 10 and leaves the store as it was.
+void LoadRuleFile(Interpreter& in);
+// Writes all statements to the file named CurrentFileName, replacing it only once the
+// whole file is written. A write error shows message 1 and clears LineOk, so that a
+// following LoadRuleFile leaves the rules in memory alone.
+void WriteRuleFile(Interpreter& in);
+// The S command; the exit runs it with InputLine "s".
+void SaveRules(Interpreter& in);
+// The I command.
+void InsertRules(Interpreter& in);
+// The E command.
+void EditRule(Interpreter& in);
+// The R command.
+void RemoveRules(Interpreter& in);
+
+}  // namespace ravek

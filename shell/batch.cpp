@@ -1,0 +1,107 @@
+// Batch files: input lines from a file, the interrupt between lines, and residue checking
+// (each "<<" base form followed by its expected "=?" form).
+#include "shell/batch.h"
+
+#include "console/text_output.h"
+#include "shell/interpreter.h"
+#include "shell/messages.h"
+#include "shell/transcript.h"
+
+namespace ravek {
+
+void StartBatch(Interpreter& in) {
+  in.batch.reader.Open(in.files, in.state.CurrentFileName);
+  in.batch.name = in.state.CurrentFileName;
+  in.batch.startup = in.state.CurrentFileName == "CONFIG.RVB";
+  ShowMessage(in, 73);
+}
+
+void CloseBatch(Interpreter& in) {
+  in.batch.reader.Close();
+  in.batch.startup = false;
+}
+
+void EndResidueMode(Interpreter& in) {
+  ShellState& st = in.state;
+  st.SteppingOff = false;
+  st.IgnoreShow = false;
+  st.ResidueMode = false;
+  if (st.TranscriptOpen) {
+    st.InputLine = "t";
+    TranscriptCommand(in);
+  }
+  st.TranscriptFileName = st.DefaultTranscriptName;
+}
+
+static void WriteResidueLine(Interpreter& in, const std::string& text) {
+  WritePrompt(in, "Res: ");
+  WriteScreenLine(in, text);
+  WriteTranscriptLine(in, text);
+}
+
+void ReadBatchLine(Interpreter& in) {
+  ShellState& st = in.state;
+  if (!st.LineOk) {
+    CloseBatch(in);
+    st.BatchActive = false;
+    return;
+  }
+  if (in.batch.reader.AtEnd()) {
+    CloseBatch(in);
+    ShowMessage(in, 74);
+    st.BatchActive = false;
+    if (st.ResidueMode) {
+      std::string total =
+          "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms);
+      WritePrompt(in, "Res: ");
+      WriteScreenLine(in, total);
+      WriteTranscriptLine(in, total);
+      EndResidueMode(in);
+    }
+    return;
+  }
+  if (in.keyboard.KeyWaiting()) {
+    ShowMessage(in, 75);
+    if (AskYesNo(in)) {
+      CloseBatch(in);
+      ShowMessage(in, 76);
+      st.BatchActive = false;
+      if (st.ResidueMode)
+        EndResidueMode(in);
+      else if (st.TranscriptOpen)
+        ShowMessage(in, 71);
+    } else {
+      ShowMessage(in, 73);
+    }
+    return;
+  }
+  std::optional<std::string> line = in.batch.reader.ReadLine();
+  st.InputLine = line ? line->substr(0, kInputLineCapacity) : std::string();
+}
+
+void ResidueStep(Interpreter& in, const std::string& base_form, const std::string& derived_text) {
+  ShellState& st = in.state;
+  ++st.ResidueForms;
+  st.InputLine.clear();
+  if (st.BatchActive) ReadBatchLine(in);
+  if (st.InputLine.size() < 2 || st.InputLine[0] != '=' || st.InputLine[1] != '?') {
+    EndResidueMode(in);
+    if (st.BatchActive) CloseBatch(in);
+    st.BatchActive = false;
+    ShowMessage(in, 2);
+  } else if (st.InputLine != derived_text) {
+    WriteResidueLine(in, "<<" + base_form);
+    WriteResidueLine(in, "  " + st.InputLine.substr(2));
+    WriteResidueLine(in, "* " + derived_text.substr(2));
+    ++st.ResidueCount;
+  }
+  if (st.ResidueMode) {
+    WritePrompt(in, "Res: ");
+    WriteScreen(in, IntToText(st.ResidueForms));
+    in.screen.Put('\r');
+  } else {
+    ScreenLineEnd(in);
+  }
+}
+
+}  // namespace ravek

@@ -1,0 +1,21 @@
+// Batch files (input lines read from a file) and residue checking.
+#pragma once
+
+#include <string>
+
+namespace ravek {
+
+struct Interpreter;
+
+// Opens CurrentFileName as the batch stream and shows message 73.
+void StartBatch(Interpreter& in);
+// The next batch line into InputLine, or the end of batch reading.
+void ReadBatchLine(Interpreter& in);
+void CloseBatch(Interpreter& in);
+void EndResidueMode(Interpreter& in);
+// The residue step at the end of a derivation in residue mode: compares derived_text
+// ("=?" and the printed form) with the expected line that the batch file supplies next.
+// base_form is the base form as it was given (after "<<").
+void ResidueStep(Interpreter& in, const std::string& base_form, const std::string& derived_text);
+
+}  // namespace ravek

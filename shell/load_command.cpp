@@ -1,0 +1,81 @@
+// The L command: a matrix, a batch file or a rule set, chosen by the file name's type; NAME*
+// or NAME.* loads the matrix and the rule set of one base name; no name lists the files.
+#include <algorithm>
+
+#include "console/text_output.h"
+#include "matrix/matrix_file.h"
+#include "rules/notation.h"
+#include "rules/rule_files.h"
+#include "shell/batch.h"
+#include "shell/commands.h"
+#include "shell/file_names.h"
+#include "shell/interpreter.h"
+#include "shell/listing.h"
+#include "shell/messages.h"
+
+namespace ravek {
+namespace {
+
+// Loads the rule set named by CurrentFileName, quietly, and reports how it went.
+void LoadRuleSet(Interpreter& in) {
+  ShellState& st = in.state;
+  ShowMessage(in, 77);
+  st.LoadingQuiet = true;
+  LoadRuleFile(in);
+  st.LoadingQuiet = false;
+  ScreenLineEnd(in);
+  st.RulesUnsaved = false;
+  if (!st.LineOk) {
+    ShowMessage(in, 59);  // the statements read before the refused line stay
+    return;
+  }
+  st.RuleSetFileName = st.CurrentFileName;
+  ShowMessage(in, 78);
+  if (st.SuppressedCount > 0) ShowMessage(in, 81);
+}
+
+}  // namespace
+
+void LoadCommand(Interpreter& in) {
+  ShellState& st = in.state;
+  std::string argument = st.InputLine.substr(std::min<size_t>(2, st.InputLine.size()));
+  RemoveBlanks(argument);
+
+  if (argument.size() > 2 && argument.back() == '*') {
+    std::string base = argument.substr(0, argument.size() - 1);
+    if (base.back() == '.') base.pop_back();
+    st.CurrentFileName = (base + ".MAX").substr(0, kFileNameCapacity);
+    PrepareFileName(in, false);
+    if (st.LineOk) LoadMatrix(in);
+    if (!st.LineOk) return;
+    st.CurrentFileName = (base + ".RVK").substr(0, kFileNameCapacity);
+    PrepareFileName(in, false);
+    if (st.LineOk) LoadRuleSet(in);
+    return;
+  }
+
+  if (argument.empty()) {
+    ListFiles(in, 'l');
+    return;
+  }
+
+  st.CurrentFileName = argument.substr(0, kFileNameCapacity);
+  const FileKind kind = PrepareFileName(in, false);
+  if (!st.LineOk) return;
+  switch (kind) {
+    case FileKind::MatrixFile:
+      LoadMatrix(in);
+      break;
+    case FileKind::BatchFile:
+      st.BatchActive = true;
+      StartBatch(in);
+      break;
+    case FileKind::RuleSetFile:
+      LoadRuleSet(in);
+      break;
+    case FileKind::None:
+      break;
+  }
+}
+
+}  // namespace ravek

@@ -1,0 +1,185 @@
+// The body of the interpreter: fresh start, the line loop and the exit.
+#include "shell/main_loop.h"
+
+#include "console/line_editor.h"
+#include "console/text_output.h"
+#include "help/help_viewer.h"
+#include "matrix/segment_inventory.h"
+#include "rules/notation.h"
+#include "rules/rule_store.h"
+#include "rules/statements.h"
+#include "shell/batch.h"
+#include "shell/commands.h"
+#include "shell/interpreter.h"
+#include "shell/messages.h"
+#include "shell/transcript.h"
+
+namespace ravek {
+
+void DeriveBaseForm(Interpreter& in);
+void SaveRules(Interpreter& in);
+void RunMatrixEditor(Interpreter& in);
+void LoadMatrix(Interpreter& in);
+void WriteRuleFile(Interpreter& in);
+void LoadRuleFile(Interpreter& in);
+
+void FreshStart(Interpreter& in) {
+  ShellState& st = in.state;
+  st.DefaultBackupGenerations = '1';
+  in.rules.NextRuleNumber = 1;
+  st.ResidueMode = false;
+  ResetCategoryColours(st);
+  st.DerivedFormColumn = 35;
+  st.AppliedRuleDisplay = true;
+  ClearRuleStore(in);
+  ClearInventory(in);
+  st.LoadingQuiet = false;
+  st.MessageArgument.clear();
+  st.DefinitionsChanged = st.MatrixChanged = st.RulesUnsaved = st.MatrixUnsaved = false;
+  in.inventory.ExitSave = false;
+  st.NextArgument = 1;
+  SetCategory(in, TextCategory::Normal);
+  ShowMessage(in, 82);
+  st.ExitRequested = false;
+  if (st.TranscriptOpen) CloseTranscript(in);
+  st.DefaultTranscriptName = "TRANS.TXT";
+  st.TranscriptFileName = st.DefaultTranscriptName;
+  ClearLineHistory(in);
+  in.help.IndexLoaded = false;
+  st.PadSymbols = false;
+  if (st.RestartFromStartupInput) {
+    // A "///" among the arguments or in CONFIG.RVB: the restart it asked for happens, but
+    // those sources are not taken again, or they would restart without end.
+    st.NextArgument = static_cast<int>(in.arguments.size()) + 1;
+    st.BatchActive = false;
+    st.RestartFromStartupInput = false;
+    return;
+  }
+  if (in.files.Exists("CONFIG.RVB")) {
+    st.CurrentFileName = "CONFIG.RVB";
+    st.BatchActive = true;
+    in.batch.startup = true;
+    StartBatch(in);
+  } else {
+    st.BatchActive = false;
+  }
+}
+
+void DispatchLine(Interpreter& in) {
+  ShellState& st = in.state;
+  std::string& line = st.InputLine;
+  if (line.size() >= 2 && line[0] == '<' && line[1] == '<') {
+    line.erase(0, 2);
+    RecompileBeforeDerivation(in);
+    if (st.LineOk) DeriveBaseForm(in);
+  } else if (line.size() == 1 || (line.size() >= 2 && line[1] == '/')) {
+    DispatchCommand(in);
+  } else if (line == "?!") {
+    HelpCommand(in);
+  } else if (line.size() >= 2 && line[0] == '=' && line[1] == '?' && st.BatchActive) {
+    EndResidueMode(in);
+    CloseBatch(in);
+    st.BatchActive = false;
+    ShowMessage(in, 2);
+  } else if (!line.empty()) {
+    ProcessStatement(in);
+  }
+}
+
+void RunLineLoop(Interpreter& in) {
+  ShellState& st = in.state;
+  while (!st.ExitRequested) {
+    st.InputLine.clear();
+    st.InsertMode = false;
+    st.RangeFrom = 0;
+    st.LineOk = true;
+    bool from_startup = false;
+    if (st.BatchActive) {
+      from_startup = in.batch.startup;
+      ReadBatchLine(in);
+    } else if (st.NextArgument <= static_cast<int>(in.arguments.size())) {
+      st.InputLine = in.arguments[st.NextArgument - 1].substr(0, kInputLineCapacity);
+      ++st.NextArgument;
+      from_startup = true;
+    } else {
+      in.screen.MoveCursor(1, 25);
+      in.screen.ClearToEndOfRow();
+      WritePrompt(in, "Rvl: ");
+      EditLine(in);
+      // At the end of input (no more keys or lines) the prompt acts as X.
+      if (in.keyboard.EndOfInput() && st.InputLine.empty()) st.InputLine = "X";
+    }
+    DispatchLine(in);
+    if (st.ExitRequested && st.InputLine == "///" && from_startup)
+      st.RestartFromStartupInput = true;
+  }
+  if (st.BatchActive) {
+    CloseBatch(in);
+    st.BatchActive = false;
+  }
+}
+
+void RecompileBeforeDerivation(Interpreter& in) {
+  ShellState& st = in.state;
+  if (!st.DefinitionsChanged && !st.MatrixChanged) return;
+  ShowMessage(in, 79);
+  std::string line = st.InputLine;
+  std::string rule_set = st.RuleSetFileName;
+  // The reload resets the store, but the rules are the same as before: work not yet saved
+  // is still unsaved after it.
+  const bool unsaved = st.RulesUnsaved;
+  if (st.MatrixChanged) {
+    std::string matrix = st.MatrixFileName;
+    st.CurrentFileName = "_RVLTMP.MAX";
+    LoadMatrix(in);
+    st.MatrixFileName = matrix;
+  }
+  st.LoadingQuiet = true;
+  st.CurrentFileName = "_RVLTMP.RVK";
+  WriteRuleFile(in);
+  LoadRuleFile(in);
+  st.LoadingQuiet = false;
+  st.InputLine = line;
+  if (st.LineOk) {
+    ShowMessage(in, 80);
+    st.RuleSetFileName = rule_set;
+  } else {
+    ShowMessage(in, 15);
+  }
+  st.RulesUnsaved = unsaved;
+  st.DefinitionsChanged = false;
+  st.MatrixChanged = false;
+}
+
+void ExitSequence(Interpreter& in) {
+  ShellState& st = in.state;
+  if (st.RuleSetFileName.empty() && in.rules.NextRuleNumber > 1) st.RulesUnsaved = true;
+  if (st.RulesUnsaved) ShowMessage(in, 25);
+  if (st.RulesUnsaved) {
+    st.InputLine = "s";
+    st.LineOk = true;
+    SaveRules(in);
+  }
+  if (st.MatrixUnsaved) ShowMessage(in, 27);
+  if (st.MatrixUnsaved) {
+    in.inventory.ExitSave = true;
+    st.LineOk = true;
+    RunMatrixEditor(in);
+  }
+  if (st.TranscriptOpen) CloseTranscript(in);
+  ShowMessage(in, 83);
+  in.screen.FinishCurrentRow();
+}
+
+int RunInterpreter(Interpreter& in) {
+  InitialiseRuleLanguage(in);
+  for (;;) {
+    FreshStart(in);
+    RunLineLoop(in);
+    if (in.state.InputLine != "///") break;
+  }
+  ExitSequence(in);
+  return 0;
+}
+
+}  // namespace ravek

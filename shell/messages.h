@@ -1,0 +1,22 @@
+// The numbered messages of the interpreter: texts, prefixes, highlights, the bell, the
+// suppression while loading or residue checking, the log that "?/sm" shows, the title
+// screen and the closing picture, and the yes/no question.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ravek {
+
+struct Interpreter;
+
+// Shows message n (with ShellState::MessageArgument after its text, then emptied).
+void ShowMessage(Interpreter& in, int n);
+// Sets MessageArgument (cut to 20 characters) and shows message n.
+void ShowMessageWith(Interpreter& in, int n, std::string_view argument);
+// Writes " (y/n) " and reads keys until Y, y, N or n; true for yes. End of input is "no".
+bool AskYesNo(Interpreter& in);
+// "?/sm": the suppressed messages of the last load, with a pause every ten.
+void ShowSuppressedLog(Interpreter& in);
+
+}  // namespace ravek

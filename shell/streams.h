@@ -1,0 +1,24 @@
+// The batch input stream and the transcript output stream of the shell.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_files.h"
+
+namespace ravek {
+
+// The open batch file: its lines are taken as input lines one by one.
+struct BatchStream {
+  TextReader reader;
+  std::string name;
+  // The batch file is CONFIG.RVB read at a fresh start.
+  bool startup = false;
+};
+
+// The open transcript: text is appended to the file as it is written.
+struct TranscriptStream {
+  std::string host_name;  // the file the transcript appends to
+  std::string pending;    // bytes not yet appended
+};
+
+}  // namespace ravek

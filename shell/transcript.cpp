@@ -1,0 +1,102 @@
+// The transcript: the T command, appending, the stamp line and closing.
+#include "shell/transcript.h"
+
+#include <cctype>
+
+#include "console/text_output.h"
+#include "shell/interpreter.h"
+#include "shell/listing.h"
+#include "shell/messages.h"
+
+namespace ravek {
+namespace {
+
+constexpr size_t kBufferSize = 1024;
+
+// Writes what the buffer holds; a failed write closes the transcript with message 1 rather
+// than ending the program, so the session's work is not lost.
+void FlushTranscript(Interpreter& in) {
+  TranscriptStream& t = in.transcript;
+  if (t.pending.empty()) return;
+  bool ok = in.files.Append(t.host_name, t.pending);
+  t.pending.clear();
+  if (!ok && in.state.TranscriptOpen) {
+    in.state.TranscriptOpen = false;
+    in.state.TranscriptFileName = in.state.DefaultTranscriptName;
+    ShowMessage(in, 1);
+  }
+}
+
+std::string NormaliseName(std::string name) {
+  std::string out;
+  for (char c : name) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+void TranscriptWrite(Interpreter& in, std::string_view bytes) {
+  if (!in.state.TranscriptOpen) return;
+  in.transcript.pending.append(bytes);
+  if (in.transcript.pending.size() >= kBufferSize) FlushTranscript(in);
+}
+
+void CloseTranscript(Interpreter& in) {
+  if (!in.state.TranscriptOpen) return;
+  TranscriptWrite(in, "\r\n");
+  FlushTranscript(in);
+  in.state.TranscriptOpen = false;
+}
+
+void TranscriptCommand(Interpreter& in) {
+  ShellState& st = in.state;
+  if (st.TranscriptOpen) {
+    ShowMessage(in, 72);
+    CloseTranscript(in);
+    ShowFreeSpace(in);
+    return;
+  }
+  if (st.InputLine.size() > 5) {
+    std::string name = NormaliseName(st.InputLine.substr(2));
+    bool letter_start = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
+    bool dir_start = name.size() > 1 && name[0] == '\\' && name[1] >= 'A' && name[1] <= 'Z';
+    if (name.size() > 3 && (letter_start || dir_start)) {
+      st.TranscriptFileName = name.substr(0, kFileNameCapacity);
+    } else {
+      ShowMessage(in, 28);
+      return;
+    }
+  }
+  // Opening for appending creates the file when it does not exist.
+  bool ok = !st.TranscriptFileName.empty() && !in.files.IsDirectory(st.TranscriptFileName) &&
+            in.files.Append(st.TranscriptFileName, "");
+  if (ok) {
+    in.transcript.host_name = st.TranscriptFileName;
+    in.transcript.pending.clear();
+    ShowMessage(in, 71);
+    st.TranscriptOpen = true;
+    ShowFreeSpace(in);
+  } else {
+    ShowMessage(in, 1);
+    st.TranscriptFileName = st.DefaultTranscriptName;
+  }
+}
+
+void WriteStampLine(Interpreter& in) {
+  DateTime now = DosFiles::Now();
+  const std::string box = "\xfe";
+  std::string line = "-*- Date: " + std::to_string(now.month) + "/" + std::to_string(now.day) +
+                     "/" + std::to_string(now.year) + " " + box +
+                     " Time: " + std::to_string(now.hour) + ":" + std::to_string(now.minute) + ":" +
+                     std::to_string(now.second) + "." + std::to_string(now.hundredths) + " " + box +
+                     " Files: " + in.state.RuleSetFileName + " " + in.state.MatrixFileName + " -*-";
+  TranscriptWrite(in, "\r\n");
+  TranscriptWrite(in, line);
+  TranscriptWrite(in, "\r\n\r\n");
+}
+
+}  // namespace ravek

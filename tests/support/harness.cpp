@@ -1,0 +1,86 @@
+// Test harness implementation.
+#include "support/harness.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace ravek::testing {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    auto p = std::filesystem::temp_directory_path() /
+             ("ravek-test-" + std::to_string(rd()) + std::to_string(rd()));
+    if (std::filesystem::create_directory(p)) {
+      path_ = p;
+      break;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out << bytes;
+}
+
+std::string TempDir::ReadFile(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempDir::Has(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+static std::string JoinScreen(const TextScreen& screen) {
+  std::string out;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    out += Utf8FromCp437(screen.RowTrimmed(r));
+    out += '\n';
+  }
+  return out;
+}
+
+Session::Session(std::vector<std::string> args)
+    : files(dir.path().string()), in(keys, files, std::move(args)) {}
+
+int Session::Run() {
+  return RunInterpreter(in);
+}
+
+std::string Session::ScreenText() const {
+  return JoinScreen(in.screen);
+}
+
+int Session::FindRow(const std::string& needle) const {
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (in.screen.RowTrimmed(r).find(needle) != std::string::npos) return r;
+  return 0;
+}
+
+LineSession::LineSession(std::vector<std::string> l, std::vector<std::string> args)
+    : lines(l), files(dir.path().string()), in(lines, files, std::move(args)) {}
+
+int LineSession::Run() {
+  return RunInterpreter(in);
+}
+
+std::string LineSession::ScreenText() const {
+  return JoinScreen(in.screen);
+}
+
+std::string Cp437(const std::string& utf8) {
+  return Cp437FromUtf8(utf8);
+}
+
+}  // namespace ravek::testing

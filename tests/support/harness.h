@@ -1,0 +1,63 @@
+// Test harness: an interpreter in a fresh temporary directory, driven by scripted keys (or
+// scripted lines, as a pipe would supply them), with helpers to read the virtual screen and
+// the files the session wrote.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "shell/interpreter.h"
+
+namespace ravek::testing {
+
+// A directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Has(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A whole interpreter over a temporary directory.
+struct Session {
+  explicit Session(std::vector<std::string> args = {});
+  TempDir dir;
+  ScriptedKeyboard keys;
+  DosFiles files;
+  Interpreter in;
+
+  // Runs the program body until it ends (the scripted keys run out: the prompt acts as X).
+  int Run();
+  std::string Row(int row) const { return in.screen.RowTrimmed(row); }
+  // All rows of the screen, trimmed, joined by newlines (for failure messages).
+  std::string ScreenText() const;
+  // The first row whose trimmed text contains the needle, or 0.
+  int FindRow(const std::string& needle) const;
+};
+
+// The same over scripted lines (line mode, as when standard input is not a terminal).
+struct LineSession {
+  explicit LineSession(std::vector<std::string> lines, std::vector<std::string> args = {});
+  TempDir dir;
+  ScriptedLines lines;
+  DosFiles files;
+  Interpreter in;
+  int Run();
+  std::string ScreenText() const;
+};
+
+// Code page 437 text from UTF-8 (for readable test expectations).
+std::string Cp437(const std::string& utf8);
+
+}  // namespace ravek::testing
