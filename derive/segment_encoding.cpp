@@ -45,8 +45,8 @@ void SetFromLiteral(Segment& seg, const CompiledElement& element) {
 
 void ApplyBundleFeatures(Segment& seg, const CompiledElement& bundle, int vector_bytes) {
   for (int b = 1; b <= vector_bytes && b <= 3; ++b)
-    seg.Features[b - 1] = static_cast<uint8_t>(bundle.ValueByte(b) |
-                                               (bundle.MaskByte(b) & seg.Features[b - 1]));
+    seg.Features[b - 1] =
+        static_cast<uint8_t>(bundle.ValueByte(b) | (bundle.MaskByte(b) & seg.Features[b - 1]));
 }
 
 void ApplyVariableFeatures(Segment& seg, const CompiledElement& variables,
@@ -66,7 +66,9 @@ void ApplyVariableFeatures(Segment& seg, const CompiledElement& variables,
   }
 }
 
-void LookUpText(Interpreter& in, Segment& seg) { seg.SetText(PhonemeForVector(in, seg.Features)); }
+void LookUpText(Interpreter& in, Segment& seg) {
+  seg.SetText(PhonemeForVector(in, seg.Features));
+}
 
 void ApplyBundle(Interpreter& in, Segment& seg, const CompiledElement& bundle,
                  const CompiledElement* variables, const VariableTable& table) {
@@ -83,8 +85,12 @@ void ApplyVariables(Interpreter& in, Segment& seg, const CompiledElement& variab
 
 namespace {
 
-bool DigitOrCapital(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
-bool SmallLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool DigitOrCapital(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+bool SmallLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
 
 }  // namespace
 
@@ -102,9 +108,8 @@ void AppendDisplayText(const Interpreter& in, std::string_view text, PrintState&
     return;
   }
   bool this_long = s.size() > 1;
-  if ((state.long_symbol || this_long) &&
-      ((DigitOrCapital(s[0]) && DigitOrCapital(state.last)) ||
-       (SmallLetter(s[0]) && SmallLetter(state.last))))
+  if ((state.long_symbol || this_long) && ((DigitOrCapital(s[0]) && DigitOrCapital(state.last)) ||
+                                           (SmallLetter(s[0]) && SmallLetter(state.last))))
     out.push_back(' ');
   out.append(s);
   state.last = s.back();

@@ -29,7 +29,9 @@ void WordForm::RestoreSegments() {
   Count = SavedCount;
 }
 
-uint8_t NextSegmentId(WordForm& form) { return form.NextId++; }
+uint8_t NextSegmentId(WordForm& form) {
+  return form.NextId++;
+}
 
 void ReadBaseForm(Interpreter& in, WordForm& form, std::string_view typed) {
   std::string text(typed.substr(0, kInputLineCapacity));

@@ -24,8 +24,8 @@ enum SegmentMark : uint8_t {
   MarkLeft = 1,
   MarkFocus = 2,
   MarkRight = 3,
-  MarkSkipped = 5,   // a plain segment passed over while matching
-  MarkCovered = 6,   // a later segment of an input stretch (ellipsis or group item)
+  MarkSkipped = 5,  // a plain segment passed over while matching
+  MarkCovered = 6,  // a later segment of an input stretch (ellipsis or group item)
 };
 
 // Kind of a segment: the same numbers as the literal element types of compiled rules.

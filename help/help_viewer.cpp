@@ -47,8 +47,10 @@ void ResetRequest(HelpState& h) {
   h.ShownLines = 1;
 }
 
-// One key; the end of input ends the whole request.
+// One key; the end of input ends the whole request. The row under the cursor (a bar) is
+// finished first, so that output written line by line shows it before the key is read.
 std::optional<Key> ReadHelpKey(Interpreter& in) {
+  in.screen.FinishCurrentRow();
   std::optional<Key> key = in.keyboard.ReadKey();
   if (!key) in.help.Quit = true;
   return key;

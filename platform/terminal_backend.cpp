@@ -21,7 +21,7 @@ namespace {
 struct EmergencyRestore {
   volatile sig_atomic_t armed = 0;
   volatile sig_atomic_t on_alternate = 0;
-  volatile sig_atomic_t repaint = 0;  // set after a stop: the terminal was used by others
+  volatile sig_atomic_t repaint = 0;  // after a stop or a resize: paint everything again
   termios saved{};
   termios raw{};
   char restore[2][256] = {};  // [on_alternate]
@@ -96,6 +96,11 @@ void OnStopSignal(int sig) {
   errno = saved_errno;
 }
 
+// A new window size: everything is painted again at the next flush.
+void OnResize(int) {
+  g_restore.repaint = 1;
+}
+
 void RestoreAtExit() {
   RestoreTerminalNow();
   g_restore.armed = 0;
@@ -128,7 +133,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     columns = TerminfoNumber("cols");
   }
   if (lines < kScreenRows || columns < kScreenColumns) {
-    *error = "ravek needs a terminal of at least 80 columns and 25 rows (this one has " +
+    *error = "the terminal must have at least 80 columns and 25 rows (this one has " +
              std::to_string(std::max(columns, 0)) + " columns and " +
              std::to_string(std::max(lines, 0)) + " rows)";
     return nullptr;
@@ -144,6 +149,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
     return TerminfoParameters(cup, row, column);
   };
   caps.clear_screen = Cap("clear");
+  caps.clear_to_end_of_line = Cap("el");
   if (auto ind = TerminfoString("ind")) caps.scroll_forward = *ind;
   if (auto bel = TerminfoString("bel")) caps.bell = *bel;
   caps.cursor_invisible = Cap("civis");
@@ -240,6 +246,9 @@ void TerminalBackend::InstallSignalHandlers() {
     sa.sa_flags = SA_RESTART;
     if (::sigaction(SIGTSTP, &sa, &old) == 0) old_actions_.emplace_back(SIGTSTP, old);
   }
+  sa.sa_handler = OnResize;
+  sa.sa_flags = SA_RESTART;
+  if (::sigaction(SIGWINCH, &sa, &old) == 0) old_actions_.emplace_back(SIGWINCH, old);
 }
 
 void TerminalBackend::RemoveSignalHandlers() {

@@ -36,8 +36,11 @@ bool TerminalKeyboard::Fill(int timeout_ms, bool* got_bytes) {
     pollfd p{fd_, POLLIN, 0};
     int r = ::poll(&p, 1, timeout_ms);
     if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
+      if (errno != EINTR) return false;
+      // A signal came (the program was continued, the window resized): show the screen
+      // again before waiting on.
+      if (timeout_ms < 0 && before_blocking_) before_blocking_();
+      continue;
     }
     if (r == 0) return true;
     char buf[1024];

@@ -192,6 +192,8 @@ void TerminalRenderer::Finish(const TextScreen& screen) {
     out_ += "\r\n";
     term_row_ = term_column_ = -1;
   }
+  // The row is the shell's now: blank in the terminal's own colours, not in ours.
+  out_ += caps_.clear_to_end_of_line;
   out_ += caps_.cursor_visible;
   out_ += caps_.keypad_off;
   out_ += caps_.margins_on;
@@ -201,7 +203,7 @@ std::string TerminalRenderer::EmergencyRestore(bool on_alternate) const {
   std::string s;
   if (on_alternate) s += caps_.reset_attributes + caps_.exit_alternate;
   s += caps_.reset_attributes + caps_.cursor_visible + caps_.keypad_off + caps_.margins_on;
-  s += "\r\n";
+  s += "\r\n" + caps_.clear_to_end_of_line;
   return s;
 }
 

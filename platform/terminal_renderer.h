@@ -19,6 +19,7 @@ namespace ravek {
 struct TerminalCaps {
   std::function<std::string(int row, int column)> cursor_address;  // [cup], 0-based
   std::string clear_screen;                                        // [clear]
+  std::string clear_to_end_of_line;                                // [el]
   std::string scroll_forward = "\n";                               // [ind]
   std::string bell = "\a";                                         // [bel]
   std::string cursor_invisible, cursor_visible;                    // [civis] [cnorm]

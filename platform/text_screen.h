@@ -1,7 +1,7 @@
 // The 80x25 text screen as a model: cells of a code page 437 byte and an attribute, a cursor,
 // teletype-style writing that scrolls the whole screen at row 25, and save/restore of all
 // 4000 bytes. Everything the interpreter shows goes through this model; a backend
-// (terminal_backend.h, plain_backend.h) renders it, and tests read it directly.
+// (terminal_backend.h, plain_io.h) renders it, and tests read it directly.
 #pragma once
 
 #include <array>

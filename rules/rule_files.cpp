@@ -153,6 +153,7 @@ void SaveRules(Interpreter& in) {
   if (!st.LineOk) return;  // the old file and the rules in memory are kept
   st.RulesUnsaved = false;
   st.RuleSetFileName = st.CurrentFileName;
+  if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
   ShowFreeSpace(in);
 }
 
@@ -225,6 +226,7 @@ void RemoveRules(Interpreter& in) {
     } else if (!in.files.Remove(name)) {
       ShowMessage(in, 67);
     } else {
+      if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
       WriteScreenLine(in, "     " + name + " deleted. " + FreeSpaceText(in) + " bytes now free.");
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/line_editor.h"
+#include "derive/derive_record.h"
 #include "help/help_viewer.h"
 #include "matrix/segment_inventory.h"
 #include "platform/dos_files.h"
@@ -36,6 +37,7 @@ struct Interpreter {
   HelpState help;
   BatchStream batch;
   TranscriptStream transcript;
+  DeriveRecord derive;
   // Set when the program should be treated as monochrome (no colours on the terminal).
   bool monochrome = false;
 };

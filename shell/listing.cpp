@@ -51,7 +51,11 @@ void ListMatching(Interpreter& in, const std::string& pattern, int mode) {
   }
   std::vector<std::string> list;
   for (const DirEntry& e : found) {
+    // Names are compared as DOS reports them, in capitals, so that a lower-case file on disk
+    // sorts and shows like the others.
     std::string n = e.name;
+    for (char& c : n)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (mode == 0) n = n.substr(0, n.find('.'));
     InsertSortedName(list, n);
   }

@@ -9,8 +9,6 @@
 
 namespace ravek {
 
-void DeriveBaseForm(Interpreter&) {}
 void RunMatrixEditor(Interpreter&) {}
-void ShowInventory(Interpreter&) {}
 
 }  // namespace ravek

@@ -1,0 +1,81 @@
+// Shared fixture of the derivation tests: an interpreter over a temporary directory with a
+// small feature matrix, statements entered as typed lines through the statement processor,
+// and derivations whose surface form and applied statements can be compared with a table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "derive/derive.h"
+#include "matrix/segment_inventory.h"
+#include "rules/rule_store.h"
+#include "rules/statements.h"
+#include "support/harness.h"
+
+namespace ravek::testing {
+
+// Features 1 voc, 2 hi, 3 bk, 4 nas, 5 voi, 6 cont. A vowel with +nas has no phoneme.
+inline void LoadDeriveMatrix(SegmentInventory& inv) {
+  SetUpMatrix(inv, {"voc", "hi", "bk", "nas", "voi", "cont"},
+              {
+                  {"a", "+-+-+-"},
+                  {"e", "+---+-"},
+                  {"i", "++--+-"},
+                  {"u", "+++-+-"},
+                  {"p", "------"},
+                  {"b", "----+-"},
+                  {"m", "---++-"},
+                  {"s", "-----+"},
+                  {"z", "----++"},
+                  {"th", "-+---+"},
+              });
+}
+
+struct Derived {
+  std::string surface;           // the printed form, without "=?"
+  std::vector<int> applied;      // statements that took effect, in order
+};
+
+class DeriveTest : public ::testing::Test {
+ protected:
+  DeriveTest() {
+    ClearRuleStore(s.in);
+    ClearInventory(s.in);
+    LoadDeriveMatrix(s.in.inventory);
+    s.in.derive.RecordApplied = true;
+    s.in.screen.MoveCursor(1, 25);
+  }
+
+  // Enters each line as typed at "Rvl: "; fails the test when one is not stored.
+  void Rules(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      int before = s.in.rules.NextRuleNumber;
+      s.in.state.InputLine = line;
+      s.in.state.LineOk = true;
+      s.in.state.RuleOk = true;
+      ProcessStatement(s.in);
+      ASSERT_EQ(s.in.rules.NextRuleNumber, before + 1) << "not stored: " << line;
+    }
+  }
+
+  // Derives the form as the shell does after "<<".
+  Derived Derive(const std::string& form) {
+    s.in.state.InputLine = form;
+    s.in.state.LineOk = true;
+    s.in.state.RuleOk = true;
+    DeriveBaseForm(s.in);
+    Derived d;
+    d.surface = s.in.derive.DerivedText.substr(2);
+    d.applied.assign(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
+    return d;
+  }
+
+  int LastMessage() const { return s.in.state.MessageHistory[0]; }
+  bool ScreenHas(const std::string& text) const { return s.FindRow(text) != 0; }
+
+  Session s;
+};
+
+}  // namespace ravek::testing

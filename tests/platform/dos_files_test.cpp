@@ -1,0 +1,302 @@
+// DOS file services over a temporary directory: names, safe writes, appends, renames,
+// deletes, wildcard searches, the current directory.
+#include "platform/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "support/harness.h"
+
+namespace ravek {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  DosFilesTest() : files(dir.path().string()) {}
+
+  // The names on disk, as the host spells them.
+  std::set<std::string> HostNames(const fs::path& where) const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(where)) names.insert(e.path().filename().string());
+    return names;
+  }
+  std::set<std::string> HostNames() const { return HostNames(dir.path()); }
+
+  // The temporary directory as a DOS name with a drive and "\" separators.
+  std::string DosPathOf(const std::string& leaf) const {
+    std::string p = (dir.path() / leaf).string();
+    std::replace(p.begin(), p.end(), '/', '\\');
+    return "C:" + p;
+  }
+
+  TempDir dir;
+  DosFiles files;
+};
+
+TEST_F(DosFilesTest, ExistingFilesAreFoundWhateverTheCaseAndSpellingOfTheName) {
+  dir.WriteFile("rules.rvk", "lower");
+  fs::create_directory(dir.path() / "Sub");
+  dir.WriteFile("Sub/Data.max", "nested");
+  struct Case {
+    std::string name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"RULES.RVK", "lower"},
+      {"rules.rvk", "lower"},
+      {"Rules.Rvk", "lower"},
+      {"C:RULES.RVK", "lower"},
+      {"a:rules.RVK", "lower"},
+      {"SUB\\DATA.MAX", "nested"},
+      {"sub/data.max", "nested"},
+      {"C:SUB\\DATA.MAX", "nested"},
+      {".\\SUB\\..\\RULES.RVK", "lower"},
+      {DosPathOf("RULES.RVK"), "lower"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(files.Exists(c.name));
+    EXPECT_EQ(files.ReadAll(c.name).value_or("<none>"), c.content);
+  }
+  EXPECT_EQ(fs::path(files.HostPath("RULES.RVK")).filename(), "rules.rvk");
+  EXPECT_TRUE(files.IsDirectory("SUB"));
+  EXPECT_FALSE(files.Exists("SUB"));  // a directory is not a file
+  EXPECT_FALSE(files.Exists("RULES"));
+}
+
+TEST_F(DosFilesTest, NamesThatCanNameNoFileAreRefused) {
+  dir.WriteFile("A", "x");
+  for (std::string name : {std::string(), std::string("A\0B", 3), std::string("\0", 1)}) {
+    EXPECT_EQ(files.HostPath(name), "");
+    EXPECT_FALSE(files.Exists(name));
+    EXPECT_FALSE(files.ReadAll(name).has_value());
+    EXPECT_FALSE(files.WriteAll(name, "data"));
+    EXPECT_FALSE(files.Append(name, "data"));
+  }
+  EXPECT_EQ(dir.ReadFile("A"), "x");
+}
+
+TEST_F(DosFilesTest, ANewFileTakesTheSpellingGivenAndAnOldOneKeepsItsOwn) {
+  ASSERT_TRUE(files.WriteAll("NEW.RVK", "one"));
+  dir.WriteFile("old.max", "old");
+  ASSERT_TRUE(files.WriteAll("OLD.MAX", "replaced"));
+  EXPECT_EQ(HostNames(), (std::set<std::string>{"NEW.RVK", "old.max"}));
+  EXPECT_EQ(dir.ReadFile("old.max"), "replaced");
+  EXPECT_EQ(dir.ReadFile("NEW.RVK"), "one");
+}
+
+TEST_F(DosFilesTest, CodePageLettersInNamesAreUtf8OnDisk) {
+  dir.WriteFile("caf\xC3\xA9.rvk", "accent");  // café.rvk
+  EXPECT_EQ(files.ReadAll("CAF\x82.RVK").value_or(""), "accent");
+  ASSERT_TRUE(files.WriteAll("\xE0\xE1.MAX", "greek"));  // αß in code page 437
+  EXPECT_EQ(dir.ReadFile("\xCE\xB1\xC3\x9F.MAX"), "greek");
+}
+
+TEST_F(DosFilesTest, WriteAllKeepsTheOldFileWhenTheWriteFails) {
+  dir.WriteFile("KEEP.RVK", "old contents\r\n");
+  files.InjectFailures(true);
+  EXPECT_FALSE(files.WriteAll("KEEP.RVK", "new contents\r\n"));
+  EXPECT_FALSE(files.WriteAll("OTHER.RVK", "new"));
+  files.InjectFailures(false);
+  EXPECT_EQ(dir.ReadFile("KEEP.RVK"), "old contents\r\n");
+  // The temporary file is gone too, and no new file was made.
+  EXPECT_EQ(HostNames(), std::set<std::string>{"KEEP.RVK"});
+  EXPECT_TRUE(files.WriteAll("KEEP.RVK", "new contents\r\n"));
+  EXPECT_EQ(dir.ReadFile("KEEP.RVK"), "new contents\r\n");
+  EXPECT_EQ(HostNames(), std::set<std::string>{"KEEP.RVK"});
+}
+
+TEST_F(DosFilesTest, WriteAllRefusesADirectoryOrMissingDirectoryWhereTheFileShouldBe) {
+  fs::create_directory(dir.path() / "TEST.RVK");
+  dir.WriteFile("TEST.RVK/inside", "kept");
+  EXPECT_FALSE(files.WriteAll("TEST.RVK", "data"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "TEST.RVK"));
+  EXPECT_EQ(dir.ReadFile("TEST.RVK/inside"), "kept");
+  EXPECT_FALSE(files.WriteAll("NOSUCH\\TEST.RVK", "data"));
+  EXPECT_EQ(HostNames(), std::set<std::string>{"TEST.RVK"});
+  EXPECT_EQ(HostNames(dir.path() / "TEST.RVK"), std::set<std::string>{"inside"});
+}
+
+TEST_F(DosFilesTest, WriteAllKeepsThePermissionsOfTheFileItReplaces) {
+  dir.WriteFile("MODE.RVK", "x");
+  fs::permissions(dir.path() / "MODE.RVK", fs::perms(0640));
+  ASSERT_TRUE(files.WriteAll("MODE.RVK", "y"));
+  EXPECT_EQ(fs::status(dir.path() / "MODE.RVK").permissions(), fs::perms(0640));
+}
+
+TEST_F(DosFilesTest, AFullDeviceFailsAppendAndIsNeverReplacedByWriteAll) {
+  struct stat st;
+  if (::stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode)) GTEST_SKIP() << "no /dev/full";
+  // "\" starts from the root of the drive, the host's "/"; DEV and FULL match case-blind.
+  EXPECT_FALSE(files.Append("\\DEV\\FULL", "text"));
+  EXPECT_FALSE(files.Append("C:\\dev\\full", "text"));
+  EXPECT_FALSE(files.WriteAll("\\DEV\\FULL", "text"));
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(DosFilesTest, AppendCreatesAddsAndFailsWithoutChangingTheFile) {
+  EXPECT_TRUE(files.Append("TRANS.TXT", ""));
+  EXPECT_TRUE(dir.Has("TRANS.TXT"));
+  EXPECT_TRUE(files.Append("trans.txt", "one\r\n"));
+  EXPECT_TRUE(files.Append("TRANS.TXT", "two\r\n"));
+  EXPECT_EQ(dir.ReadFile("TRANS.TXT"), "one\r\ntwo\r\n");
+  files.InjectFailures(true);
+  EXPECT_FALSE(files.Append("TRANS.TXT", "three\r\n"));
+  files.InjectFailures(false);
+  EXPECT_EQ(dir.ReadFile("TRANS.TXT"), "one\r\ntwo\r\n");
+  fs::create_directory(dir.path() / "ADIR");
+  EXPECT_FALSE(files.Append("ADIR", "x"));
+}
+
+TEST_F(DosFilesTest, RenameAndRemoveFollowDosRules) {
+  dir.WriteFile("test.rvk", "rules");
+  dir.WriteFile("TEST.RV1", "backup");
+  // The new name exists: nothing happens.
+  EXPECT_FALSE(files.Rename("TEST.RVK", "test.rv1"));
+  EXPECT_EQ(dir.ReadFile("TEST.RV1"), "backup");
+  ASSERT_TRUE(files.Remove("test.RV1"));
+  EXPECT_FALSE(dir.Has("TEST.RV1"));
+  ASSERT_TRUE(files.Rename("TEST.RVK", "TEST.RV1"));
+  EXPECT_EQ(HostNames(), std::set<std::string>{"TEST.RV1"});
+  EXPECT_EQ(dir.ReadFile("TEST.RV1"), "rules");
+  // Only the case differs: the file takes the new spelling.
+  ASSERT_TRUE(files.Rename("TEST.RV1", "Test.rv1"));
+  EXPECT_EQ(HostNames(), std::set<std::string>{"Test.rv1"});
+
+  EXPECT_FALSE(files.Rename("MISSING.RVK", "OTHER.RVK"));
+  EXPECT_FALSE(files.Remove("MISSING.RVK"));
+  fs::create_directory(dir.path() / "KEEPDIR");
+  EXPECT_FALSE(files.Remove("KEEPDIR"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "KEEPDIR"));
+
+  files.InjectFailures(true);
+  EXPECT_FALSE(files.Rename("TEST.RV1", "TEST.RV2"));
+  EXPECT_FALSE(files.Remove("TEST.RV1"));
+  files.InjectFailures(false);
+  EXPECT_EQ(HostNames(), (std::set<std::string>{"KEEPDIR", "Test.rv1"}));
+}
+
+TEST(WildcardMatch, FollowsDosRules) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.*", "RULES.RVK", true},
+      {"*.*", "README", true},
+      {"*.*", "archive.tar.gz", true},
+      {"*", "README", true},
+      {"*", "RULES.RVK", false},  // no dot: names without an extension only
+      {"*.", "README", true},
+      {"*.RVK", "rules.rvk", true},  // case-insensitive
+      {"*.rvk", "RULES.RVK", true},
+      {"*.RVK", "RULES.RVB", false},
+      {"*.RVK", "RULES.RVKX", false},
+      {"????????.MAX", "A.MAX", true},  // "?" also stands for nothing at the end
+      {"????????.MAX", "ABCDEFGH.MAX", true},
+      {"????????.MAX", "ABCDEFGHI.MAX", false},
+      {"????????.MX?", "RULES.MX1", true},
+      {"????????.MX?", "RULES.MX", true},
+      {"????????.MX?", "RULES.MX12", false},
+      {"????????.???", "RULES", true},
+      {"????????.???", "RULES.RVK", true},
+      {"????????.???", "RULES.TEXT", false},
+      {"A?C", "ABC", true},
+      {"A?C", "AC", false},  // "?" inside a part needs a character
+      {"TEST.*", "TEST", true},
+      {"TEST.*", "TEST.RVK", true},
+      {"TEST.*", "TESTS.RVK", false},
+      {"T*T.RV?", "TEST.RV1", true},
+      {"T*T.RV?", "TEST.RVK", true},
+      {"T*T.RV?", "TESX.RV1", false},
+      {"*.RV?", "A.B.RV2", true},  // the extension is what follows the last dot
+      {"RULES.RVK", "rules.rvk", true},
+      {"RULES.RVK", "RULES.RV", false},
+      {"", "", true},
+      {"", "A", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosFiles::WildcardMatch(c.pattern, c.name), c.match)
+        << "pattern " << c.pattern << " name " << c.name;
+  }
+  // Many stars cost no more than a pass over the name.
+  EXPECT_FALSE(DosFiles::WildcardMatch(std::string(200, '*') + "B", std::string(200, 'A')));
+}
+
+TEST_F(DosFilesTest, FindListsMatchingFilesSortedByName) {
+  dir.WriteFile("test.rvk", "12345");
+  dir.WriteFile("ALPHA.RVK", "");
+  dir.WriteFile("Beta.rvk", "");
+  dir.WriteFile("beta.RVB", "");
+  dir.WriteFile("longername.rvk", "");
+  dir.WriteFile(".hidden.rvk", "");
+  fs::create_directory(dir.path() / "DIR.RVK");
+  fs::create_directory(dir.path() / "sub");
+  dir.WriteFile("sub/inner.rvk", "");
+
+  auto names = [](const std::vector<DirEntry>& found) {
+    std::vector<std::string> out;
+    for (const DirEntry& e : found) out.push_back(e.name + (e.directory ? "/" : ""));
+    return out;
+  };
+  EXPECT_EQ(names(files.Find("*.RVK")),
+            (std::vector<std::string>{"ALPHA.RVK", "Beta.rvk", "longername.rvk", "test.rvk"}));
+  EXPECT_EQ(names(files.Find("????????.RVK")),
+            (std::vector<std::string>{"ALPHA.RVK", "Beta.rvk", "test.rvk"}));
+  EXPECT_EQ(names(files.Find("*.rvk", true)),
+            (std::vector<std::string>{"ALPHA.RVK", "Beta.rvk", "DIR.RVK/", "longername.rvk",
+                                      "test.rvk"}));
+  EXPECT_EQ(names(files.Find("SUB\\*.*")), std::vector<std::string>{"inner.rvk"});
+  EXPECT_EQ(names(files.Find(".*.rvk")), std::vector<std::string>{".hidden.rvk"});
+  EXPECT_TRUE(files.Find("*.MAX").empty());
+  EXPECT_TRUE(files.Find("NOSUCH\\*.*").empty());
+  auto test = files.Find("TEST.RVK");
+  ASSERT_EQ(test.size(), 1u);
+  EXPECT_EQ(test[0].size, 5u);
+  EXPECT_FALSE(test[0].directory);
+}
+
+TEST_F(DosFilesTest, FindShowsHostNamesInCodePage437) {
+  dir.WriteFile("\xCE\xB1.max", "");           // α
+  dir.WriteFile("\xE6\x97\xA5.max", "");       // a letter code page 437 does not have
+  dir.WriteFile(std::string("\xFF.max"), "");  // no UTF-8 at all
+  std::vector<std::string> found;
+  for (const DirEntry& e : files.Find("*.MAX")) found.push_back(e.name);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"?.max", "?.max", "\xE0.max"}));
+}
+
+TEST_F(DosFilesTest, CurrentDirectoryLooksLikeDos) {
+  std::string expected = fs::canonical(dir.path()).string();
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  std::transform(expected.begin(), expected.end(), expected.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  EXPECT_EQ(files.CurrentDrive(), 'C');
+  EXPECT_EQ(files.CurrentDirectory(), "C:" + expected);
+  EXPECT_EQ(DosFiles("/").CurrentDirectory(), "C:\\");
+  EXPECT_EQ(DosFiles((dir.path() / "missing").string()).CurrentDirectory(), "");
+  EXPECT_GT(files.FreeSpace(), 0u);
+}
+
+TEST_F(DosFilesTest, TextReaderTakesCrLfAndLfLineEnds) {
+  dir.WriteFile("LINES.RVB", "one\r\ntwo\n\r\nlast");
+  TextReader reader;
+  ASSERT_TRUE(reader.Open(files, "lines.rvb"));
+  std::vector<std::string> lines;
+  while (auto line = reader.ReadLine()) lines.push_back(*line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "last"}));
+  EXPECT_FALSE(reader.Open(files, "MISSING.RVB"));
+  EXPECT_FALSE(reader.ReadLine().has_value());
+}
+
+}  // namespace
+}  // namespace ravek

@@ -1,0 +1,116 @@
+// Plain mode: finished screen rows as UTF-8 lines, and standard input read line by line.
+#include "platform/plain_io.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/text_screen.h"
+
+namespace ravek {
+namespace {
+
+class PlainOutputTest : public ::testing::Test {
+ protected:
+  PlainOutputTest() : output(text) { screen.SetObserver(&output); }
+  std::string Finished() {
+    output.Finish(screen);
+    return text.str();
+  }
+  std::ostringstream text;
+  PlainOutput output;
+  TextScreen screen;
+};
+
+TEST_F(PlainOutputTest, LineEndsFinishRowsWithoutTrailingBlanks) {
+  screen.Write("first   ");
+  screen.LineEnd();
+  screen.LineEnd();                // an empty line is still a line
+  screen.Write("third\x07 line");  // the bell is dropped
+  screen.LineEnd();
+  EXPECT_EQ(Finished(), "first\n\nthird line\n");
+}
+
+TEST_F(PlainOutputTest, ACarriageReturnOverwriteShowsTheFinalText) {
+  screen.Write("Recompiling..");
+  screen.Put(13);
+  screen.Write("Recompiled.  ");
+  screen.LineEnd();
+  EXPECT_EQ(Finished(), "Recompiled.\n");
+}
+
+TEST_F(PlainOutputTest, AMoveToAnotherRowFinishesTheRowAndTheEndWritesTheLastOne) {
+  screen.Write("top");
+  screen.MoveCursor(1, 25);
+  screen.Write("Rvl: ");
+  screen.MoveCursor(6, 25);  // same row: not finished yet
+  screen.Write("<<kata");
+  EXPECT_EQ(text.str(), "top\n");
+  EXPECT_EQ(Finished(), "top\nRvl: <<kata\n");
+  // A second finish writes nothing more.
+  EXPECT_EQ(Finished(), "top\nRvl: <<kata\n");
+}
+
+TEST_F(PlainOutputTest, WrappingAtColumn80AndScrollingKeepEveryLine) {
+  screen.MoveCursor(1, 25);
+  screen.Write(std::string(80, 'x') + "y");
+  screen.LineEnd();
+  for (int i = 0; i < 30; ++i) {
+    screen.Write("line " + std::to_string(i));
+    screen.LineEnd();
+  }
+  std::string expected = std::string(80, 'x') + "\ny\n";
+  for (int i = 0; i < 30; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(Finished(), expected);
+}
+
+TEST_F(PlainOutputTest, CodePageGlyphsBecomeUtf8) {
+  screen.Write("\xC9\xCD\xBB \xE0\xE1\xE3 \x82\x94 \x01");
+  screen.LineEnd();
+  EXPECT_EQ(Finished(), "╔═╗ αßπ éö ☺\n");
+}
+
+TEST(StdinLines, ReadsLinesWithEitherLineEndUntilTheEnd) {
+  std::istringstream in("first\r\nsecond\n\nlast without end");
+  StdinLines lines(in);
+  EXPECT_TRUE(lines.LineMode());
+  EXPECT_FALSE(lines.KeyWaiting());
+  EXPECT_EQ(lines.ReadLine(), "first");
+  EXPECT_EQ(lines.ReadLine(), "second");
+  EXPECT_EQ(lines.ReadLine(), "");
+  EXPECT_EQ(lines.ReadLine(), "last without end");
+  EXPECT_EQ(lines.ReadLine(), std::nullopt);
+  EXPECT_EQ(lines.ReadKey(), std::nullopt);
+}
+
+TEST(StdinLines, AKeyIsTheFirstCharacterOfALineAndAnEmptyLineIsReturn) {
+  std::istringstream in("yes\n\n\xC3\xA9t\xC3\xA9\nn");
+  StdinLines lines(in);
+  EXPECT_EQ(lines.ReadKey(), PlainKey('y'));
+  EXPECT_EQ(lines.ReadKey(), PlainKey(kKeyReturn));
+  EXPECT_EQ(lines.ReadKey(), PlainKey(130));  // é
+  EXPECT_EQ(lines.ReadKey(), PlainKey('n'));
+  EXPECT_EQ(lines.ReadKey(), std::nullopt);
+}
+
+TEST(StdinLines, ControlBytesBadUtf8AndHugeLinesAreTamed) {
+  using namespace std::string_literals;
+  std::string input =
+      "a\0b\x01"
+      "c\x7f\xff\xfe\td \xCE\xB1 \xE2\x82\xAC!\n"s;
+  input += std::string(10000, 'z') + "\n";
+  input += "\x1b[A\n";
+  input += "after\n";
+  std::istringstream in(input);
+  StdinLines lines(in);
+  EXPECT_EQ(lines.ReadLine(), "abc\td \xE0 !");  // α kept, € dropped
+  std::optional<std::string> huge = lines.ReadLine();
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_EQ(*huge, std::string(StdinLines::kMaxLineBytes, 'z'));
+  EXPECT_EQ(lines.ReadLine(), "[A");
+  EXPECT_EQ(lines.ReadLine(), "after");
+  EXPECT_EQ(lines.ReadLine(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ravek

@@ -1,0 +1,74 @@
+// The terminal keyboard's reading over a pipe standing in for the terminal: keys already
+// buffered count as waiting, a lone Esc becomes the Esc key, the end of input ends reading.
+#include "platform/terminal_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace ravek {
+namespace {
+
+class TerminalKeyboardTest : public ::testing::Test {
+ protected:
+  TerminalKeyboardTest() {
+    EXPECT_EQ(::pipe(fds), 0);
+    keyboard = std::make_unique<TerminalKeyboard>(fds[0], KeyDecoder(CommonKeySequences()));
+    keyboard->SetBeforeBlocking([this] { ++flushes; });
+  }
+  ~TerminalKeyboardTest() override {
+    ::close(fds[0]);
+    if (fds[1] >= 0) ::close(fds[1]);
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseInput() {
+    ::close(fds[1]);
+    fds[1] = -1;
+  }
+
+  int fds[2] = {-1, -1};
+  int flushes = 0;
+  std::unique_ptr<TerminalKeyboard> keyboard;
+};
+
+TEST_F(TerminalKeyboardTest, BufferedKeysAreWaitingAndReadInOrder) {
+  EXPECT_FALSE(keyboard->LineMode());
+  EXPECT_FALSE(keyboard->KeyWaiting());
+  Send("a\x1b[Ab");
+  EXPECT_TRUE(keyboard->KeyWaiting());
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('a'));
+  // The pipe is empty now, but two keys are in the buffer.
+  EXPECT_TRUE(keyboard->KeyWaiting());
+  EXPECT_EQ(keyboard->ReadKey(), ExtendedKey(scan::kUp));
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('b'));
+  EXPECT_EQ(flushes, 0) << "no read had to wait";
+  EXPECT_FALSE(keyboard->KeyWaiting());
+}
+
+TEST_F(TerminalKeyboardTest, AnUnknownSequenceIsNotAKeyWaiting) {
+  Send("\x1b[200~");
+  EXPECT_FALSE(keyboard->KeyWaiting());
+  Send("x");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('x'));
+}
+
+TEST_F(TerminalKeyboardTest, ALoneEscIsTheEscKeyAndTheEndOfInputEndsReading) {
+  Send("\x1b");
+  EXPECT_TRUE(keyboard->KeyWaiting());
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyEscape));
+  Send("\xC3");  // half a character, then the input ends
+  CloseInput();
+  EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
+  EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
+  EXPECT_FALSE(keyboard->KeyWaiting());
+}
+
+TEST_F(TerminalKeyboardTest, TheScreenIsBroughtUpToDateBeforeAReadWaits) {
+  CloseInput();
+  EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
+  EXPECT_EQ(flushes, 1);
+}
+
+}  // namespace
+}  // namespace ravek
