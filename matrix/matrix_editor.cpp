@@ -468,8 +468,7 @@ void MoveHighlights(Interpreter& in, MatrixEditor& ed) {
   }
   if (ed.CursorColumn != ed.PreviousColumn) {
     if (ed.PreviousColumn >= kFirstPhonemeColumn) {
-      const int previous =
-          ed.FirstVisible + (ed.PreviousColumn - kFirstPhonemeColumn) / Width(inv);
+      const int previous = ed.FirstVisible + (ed.PreviousColumn - kFirstPhonemeColumn) / Width(inv);
       DrawPhonemeName(in, ed, previous, TextCategory::Normal);
     }
     if (ed.CursorColumn >= kFirstPhonemeColumn)

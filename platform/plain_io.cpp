@@ -21,7 +21,10 @@ void PlainOutput::Finish(TextScreen& screen) {
 
 std::optional<std::string> StdinLines::ReadLine() {
   std::streambuf* buf = in_.rdbuf();
-  if (buf == nullptr || !in_.good()) return std::nullopt;
+  if (buf == nullptr || !in_.good()) {
+    end_of_input_ = true;
+    return std::nullopt;
+  }
   std::string raw;
   bool any = false;
   for (;;) {
@@ -34,7 +37,10 @@ std::optional<std::string> StdinLines::ReadLine() {
     if (c == '\n') break;
     if (raw.size() < kMaxLineBytes) raw.push_back(static_cast<char>(c));
   }
-  if (!any) return std::nullopt;
+  if (!any) {
+    end_of_input_ = true;
+    return std::nullopt;
+  }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
   std::string line = Cp437FromUtf8(raw);
   std::string out;

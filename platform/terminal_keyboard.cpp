@@ -85,7 +85,10 @@ std::optional<Key> TerminalKeyboard::ReadKey() {
       timed_out = false;
       continue;
     }
-    if (at_end_) return std::nullopt;  // the buffer is empty here
+    if (at_end_) {  // the buffer is empty here
+      end_of_input_ = true;
+      return std::nullopt;
+    }
     timed_out = false;
     int timeout = kEscapeTimeoutMs;
     if (buffer_.empty()) {

@@ -4,7 +4,6 @@
 
 #include <termios.h>
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>

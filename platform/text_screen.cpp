@@ -28,6 +28,14 @@ void TextScreen::FinishCurrentRow() {
   LeaveRow();
 }
 
+void TextScreen::FinishDrawnRows() {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (r == row_ || !dirty_[r]) continue;
+    dirty_[r] = false;
+    if (observer_) observer_->RowFinished(Row(r));
+  }
+}
+
 void TextScreen::ScrollUp() {
   std::move(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
   std::fill(cells_.end() - kScreenColumns, cells_.end(), Cell{' ', attr_});

@@ -102,6 +102,9 @@ class TextScreen {
   }
   // Flushes the row under the cursor to the observer if it changed (used at the end).
   void FinishCurrentRow();
+  // Finishes every changed row but the cursor's, top to bottom: a picture drawn by placing
+  // cells (the title screen) then reaches a backend that writes finished rows.
+  void FinishDrawnRows();
 
  private:
   static int Index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }

@@ -2,6 +2,7 @@
 // interpreter over the current directory.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,15 @@ int main(int argc, char** argv) {
   ravek::Interpreter in(backend->keyboard(), files, std::move(args));
   backend->Attach(in.screen);
   in.monochrome = backend->Monochrome();
-  int code = ravek::RunInterpreter(in);
+  int code = 1;
+  try {
+    code = ravek::RunInterpreter(in);
+  } catch (const std::exception& e) {
+    // Give the terminal back before the report, so that it can be read.
+    backend->Finish();
+    std::fprintf(stderr, "ravek: fatal error: %s\n", e.what());
+    return 2;
+  }
   backend->Finish();
   return code;
 }

@@ -173,6 +173,7 @@ void DrawTitleScreen(Interpreter& in) {
     s.PutCellAt(6 + static_cast<int>(k), 24, static_cast<uint8_t>(cond[k]), green);
   SetCategory(in, TextCategory::Normal);
   s.MoveCursor(1, 25);
+  s.FinishDrawnRows();
 }
 
 void DrawClosingPicture(Interpreter& in) {

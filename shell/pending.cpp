@@ -9,6 +9,5 @@
 
 namespace ravek {
 
-void RunMatrixEditor(Interpreter&) {}
 
 }  // namespace ravek

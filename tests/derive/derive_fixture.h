@@ -34,8 +34,8 @@ inline void LoadDeriveMatrix(SegmentInventory& inv) {
 }
 
 struct Derived {
-  std::string surface;           // the printed form, without "=?"
-  std::vector<int> applied;      // statements that took effect, in order
+  std::string surface;       // the printed form, without "=?"
+  std::vector<int> applied;  // statements that took effect, in order
 };
 
 class DeriveTest : public ::testing::Test {
@@ -45,6 +45,7 @@ class DeriveTest : public ::testing::Test {
     ClearInventory(s.in);
     LoadDeriveMatrix(s.in.inventory);
     s.in.derive.RecordApplied = true;
+    s.in.state.MessageHistory = {0, 0, 0};
     s.in.screen.MoveCursor(1, 25);
   }
 
@@ -70,6 +71,28 @@ class DeriveTest : public ::testing::Test {
     d.surface = s.in.derive.DerivedText.substr(2);
     d.applied.assign(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
     return d;
+  }
+
+  // A table row: statements, base form, expected surface form and the statements that take
+  // effect, in order.
+  struct Case {
+    std::vector<std::string> rules;
+    std::string form;
+    std::string surface;
+    std::vector<int> applied;
+  };
+
+  // Runs each case over a fresh rule store.
+  void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      ClearRuleStore(s.in);
+      Rules(c.rules);
+      Derived d = Derive(c.form);
+      std::string label = c.form + " with";
+      for (const std::string& r : c.rules) label += " [" + r + "]";
+      EXPECT_EQ(d.surface, c.surface) << label;
+      EXPECT_EQ(d.applied, c.applied) << label;
+    }
   }
 
   int LastMessage() const { return s.in.state.MessageHistory[0]; }

@@ -51,6 +51,10 @@ TEST_F(CompilerTest, RuleTable) {
       {"a --> b / {| c |} __", true, 38, 0, "1:{|11+2i1 1:'c' 1:|}11 2:/a/ 4:/b/"},
       {"a --> b / {| {| c |} |} __", true, 38, 0,
        "1:{|11+4i0 1:{|14+2i1 1:'c' 1:|}14 1:|}11 2:/a/ 4:/b/"},
+      {"a --> b / {| ... c |} __", false, 0, 47, ""},
+      {"a --> b / __ {| c ... |}", false, 0, 47, ""},
+      {"a --> b / __ {| c ... d |}", true, 38, 0,
+       "2:/a/ 3:{|14+4i1 3:'c' 3:...0 3:/d/ 3:|}14 4:/b/"},
       // Groups must close within their part.
       {"a --> b / ( c __", false, 0, 51, ""},
       {"a --> b / c ) __", false, 0, 52, ""},
@@ -144,6 +148,14 @@ TEST_F(CompilerTest, LengthsAndSegmentCount) {
     EXPECT_EQ(Last().OutputLength, c.out);
     EXPECT_EQ(Last().SegmentCount, c.segments);
   }
+}
+
+TEST_F(CompilerTest, GreekVariables) {
+  // alpha and beta stand for A and B.
+  ASSERT_TRUE(Enter(Cp437("a --> b / {α back -ß voc} __")));
+  EXPECT_EQ(LastElements(), "1:{000000/000000} 1:V40,4,33 2:/a/ 4:/b/");
+  ASSERT_TRUE(Enter(Cp437("a --> b / {Γ back δ voc ε cons} __")));
+  EXPECT_EQ(LastElements(), "1:{000000/000000} 1:V00,68,97,130 2:/a/ 4:/b/");
 }
 
 TEST_F(CompilerTest, PhonemeElementCarriesItsVector) {

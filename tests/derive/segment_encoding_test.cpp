@@ -1,0 +1,145 @@
+// Feature vectors and symbols: the phoneme lookup by vector, the rewriting of a segment by
+// literals, bundles and variables, and the printed text of segments and forms.
+#include "derive/segment_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include "derive_fixture.h"
+#include "rules/notation.h"
+
+namespace ravek::testing {
+namespace {
+
+class EncodingTest : public DeriveTest {
+ protected:
+  FeatureVector Vector(const std::string& name) {
+    return s.in.inventory.Phonemes[FindPhonemeByName(s.in.inventory, name)].Vector;
+  }
+  // A bundle element of the output part: values, and the mask of the features to keep.
+  static CompiledElement OutputBundle(FeatureVector values, FeatureVector keep) {
+    CompiledElement e;
+    e.b[0] = PartOutput;
+    e.b[1] = ElemBundle;
+    for (int k = 0; k < 3; ++k) {
+      e.b[2 + k] = values[k];
+      e.b[5 + k] = keep[k];
+    }
+    return e;
+  }
+  static CompiledElement Variables(uint8_t negation, std::vector<uint8_t> entries) {
+    CompiledElement e;
+    e.b[0] = PartOutput;
+    e.b[1] = ElemVariables;
+    e.b[2] = negation;
+    for (size_t k = 0; k < entries.size() && k < 9; ++k) e.b[3 + k] = entries[k];
+    return e;
+  }
+};
+
+TEST_F(EncodingTest, EveryPhonemeIsFoundByItsVector) {
+  for (const char* name : {"a", "e", "i", "u", "p", "b", "m", "s", "z", "th"})
+    EXPECT_EQ(PhonemeForVector(s.in, Vector(name)), name);
+  EXPECT_EQ(s.in.state.MessageHistory[0], 0);
+}
+
+TEST_F(EncodingTest, NoPhonemeGivesTheMarkAndMessage64) {
+  FeatureVector nasal_a = Vector("a");
+  nasal_a[0] |= FeatureBitMask(4);
+  EXPECT_EQ(PhonemeForVector(s.in, nasal_a), kNoPhonemeText);
+  EXPECT_EQ(LastMessage(), 64);
+  EXPECT_TRUE(ScreenHas("No Surface Form -- continuing..."));
+  ClearInventory(s.in);
+  s.in.state.MessageHistory = {0, 0, 0};
+  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{}), kNoPhonemeText);
+  EXPECT_EQ(LastMessage(), 64);
+}
+
+TEST_F(EncodingTest, OnlyTheSignificantBytesTakePart) {
+  // Six features: one significant byte, so a second byte is not looked at.
+  ASSERT_EQ(s.in.inventory.VectorBytes, 1);
+  FeatureVector v = Vector("u");
+  v[1] = 0x80;
+  v[2] = 0x01;
+  EXPECT_EQ(PhonemeForVector(s.in, v), "u");
+  // With nine features the ninth (byte 2) tells two phonemes apart.
+  SetUpMatrix(s.in.inventory, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"},
+              {{"x", "+--------"}, {"y", "+-------+"}, {"w", "-+-------"}});
+  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{0x80, 0x80, 0}), "y");
+  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{0x80, 0, 0}), "x");
+  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{0x40, 0, 0}), "w");
+}
+
+TEST_F(EncodingTest, BundleWithKeepMaskOfOnesOnlyLooksTheTextUp) {
+  Segment seg;
+  seg.Kind = KindPhoneme;
+  seg.SetText("zz");
+  seg.Features = Vector("m");
+  ApplyBundle(s.in, seg, OutputBundle({0, 0, 0}, {0xFF, 0xFF, 0xFF}), nullptr, VariableTable{});
+  EXPECT_EQ(seg.Features, Vector("m"));
+  EXPECT_EQ(seg.TextView(), "m");
+  // +nas on p: the kept features and the new value give m.
+  seg.Features = Vector("p");
+  FeatureVector nas_voi{static_cast<uint8_t>(FeatureBitMask(4) | FeatureBitMask(5)), 0, 0};
+  FeatureVector keep{static_cast<uint8_t>(~nas_voi[0]), 0xFF, 0xFF};
+  ApplyBundle(s.in, seg, OutputBundle(nas_voi, keep), nullptr, VariableTable{});
+  EXPECT_EQ(seg.TextView(), "m");
+}
+
+TEST_F(EncodingTest, VariablesSetOrClearWithNegationAndTheNinthEntryIsNeverNegated) {
+  VariableTable vars{};
+  vars[0] = {1, 3};  // A bound to "+"
+  vars[1] = {1, 4};  // B bound to "+"
+  Segment seg;
+  seg.Kind = KindPhoneme;
+  seg.Features = Vector("u");
+  // Entries 1..8 are "-B hi" and clear hi; entry 9 is "A bk" and, although every negation
+  // bit is set, sets bk.
+  const uint8_t b_hi = static_cast<uint8_t>(32 * 1 + 2);
+  const uint8_t a_bk = static_cast<uint8_t>(32 * 0 + 3);
+  seg.Features[0] &= static_cast<uint8_t>(~FeatureBitMask(3));  // u without bk
+  ApplyVariables(s.in, seg, Variables(0xFF, {b_hi, b_hi, b_hi, b_hi, b_hi, b_hi, b_hi, b_hi, a_bk}),
+                 vars);
+  EXPECT_EQ(seg.TextView(), "a");  // -hi +bk vowel
+  // An unbound variable counts as "-".
+  ApplyVariables(s.in, seg, Variables(0, {static_cast<uint8_t>(32 * 5 + 3)}), vars);
+  EXPECT_EQ(seg.TextView(), "e");
+}
+
+TEST_F(EncodingTest, PaddedDisplayText) {
+  s.in.state.InputLine = "][ kw TH =#";
+  ProcessStatement(s.in);
+  auto atom = [&](const std::string& name) {
+    for (int n = 1; n <= s.in.inventory.Symbols.AtomCount; ++n)
+      if (AtomName(s.in.inventory, static_cast<uint8_t>(n)) == name)
+        return std::string{kAtomCode, static_cast<char>(n)};
+    return std::string();
+  };
+  auto print = [&](std::vector<std::string> texts) {
+    PrintState state;
+    std::string out;
+    for (const std::string& t : texts) AppendDisplayText(s.in, t, state, out);
+    return out;
+  };
+  EXPECT_EQ(print({atom("kw"), "a"}), "kwa");  // PadSymbols off: nothing added
+  s.in.state.PadSymbols = true;
+  EXPECT_EQ(print({atom("kw"), "a"}), "kw a");
+  EXPECT_EQ(print({"p", "a"}), "pa");
+  EXPECT_EQ(print({"a", atom("TH")}), "aTH");
+  EXPECT_EQ(print({"th", "a", "th"}), "th a th");
+  EXPECT_EQ(print({"1", atom("TH"), "A"}), "1 TH A");
+  // The first symbol of a form never gets a blank.
+  EXPECT_EQ(print({"th"}), "th");
+}
+
+TEST_F(EncodingTest, ResidueTextOfAForm) {
+  WordForm f;
+  ReadBaseForm(s.in, f, "th a#p");
+  EXPECT_EQ(FormResidueText(s.in, f), "=?tha#p");
+  s.in.state.PadSymbols = true;
+  EXPECT_EQ(FormResidueText(s.in, f), "=?th a#p");
+  WordForm empty;
+  EXPECT_EQ(FormResidueText(s.in, empty), "=?");
+}
+
+}  // namespace
+}  // namespace ravek::testing

@@ -1,0 +1,71 @@
+// The real program, run as a user or a script runs it: arguments, plain mode over pipes, and
+// the end of input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/harness.h"
+
+namespace ravek {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command line in dir (with a time limit, so a hang fails the test).
+Result RunIn(const std::filesystem::path& dir, const std::string& command) {
+  std::string line = "cd '" + dir.string() + "' && timeout 20 " + command + " 2>&1";
+  Result r;
+  FILE* p = popen(line.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+const std::string kRavek = std::string(RAVEK_BINARY_DIR) + "/ravek";
+
+TEST(Program, HelpAndVersionExitZero) {
+  testing::TempDir dir;
+  Result help = RunIn(dir.path(), kRavek + " --help </dev/null");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: ravek"), std::string::npos) << help.out;
+  Result version = RunIn(dir.path(), kRavek + " --version </dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("ravek ", 0), 0u) << version.out;
+}
+
+TEST(Program, PlainModeEndsAtXOrAtTheEndOfInput) {
+  testing::TempDir dir;
+  for (const std::string& cmd : {"printf 'X\\n' | " + kRavek, kRavek + " X </dev/null",
+                                 "printf 'q\\n//DFI40\\n' | " + kRavek}) {
+    Result r = RunIn(dir.path(), cmd);
+    EXPECT_EQ(r.status, 0) << cmd << "\n" << r.out;
+    EXPECT_NE(r.out.find("# # # # # # # #"), std::string::npos) << cmd << "\n" << r.out;
+    EXPECT_NE(r.out.find("Type ? for help"), std::string::npos) << cmd;
+  }
+}
+
+TEST(Program, HostileInputNeitherCrashesNorHangs) {
+  testing::TempDir dir;
+  // A 10,000-byte line, control and high bytes, NUL, a lone "<<" and "?", then the end.
+  std::string input(10000, 'a');
+  input += "\n\x01\x1b[A\xff\xfe";
+  input.push_back('\0');
+  input += "x\n<<\n?\n\r\n--> / __ {|\n";
+  dir.WriteFile("input.txt", input);
+  Result r = RunIn(dir.path(), kRavek + " <input.txt");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("# # # # # # # #"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace ravek
