@@ -586,6 +586,7 @@ void KeyLoop(Interpreter& in, MatrixEditor& ed) {
     if (ed.StatusStale &&
         (ed.CursorColumn != ed.PreviousColumn || ed.CursorRow != ed.PreviousRow)) {
       ShowEditorStatus(in, 84);
+      ed.StatusStale = false;
     }
     if (ed.CursorRow == 1 || ed.CurrentPhoneme > EditedPhonemeCount(inv))
       PhonemeNameEntry(in, ed);

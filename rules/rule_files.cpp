@@ -99,12 +99,16 @@ std::string RuleFileBytes(const Interpreter& in) {
 }
 
 void LoadRuleFile(Interpreter& in) {
+  ReadRuleSetFile(in);
+}
+
+bool ReadRuleSetFile(Interpreter& in) {
   ShellState& st = in.state;
-  if (!st.LineOk) return;
+  if (!st.LineOk) return false;
   std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName);
   if (!bytes) {
     ShowMessageWith(in, 10, st.CurrentFileName);
-    return;
+    return false;
   }
   const std::vector<std::string> lines = SplitRuleFile(*bytes);
   ClearRuleStore(in);
@@ -113,6 +117,7 @@ void LoadRuleFile(Interpreter& in) {
     st.InputLine = lines[i];
     ProcessStatement(in);
   }
+  return true;
 }
 
 void WriteRuleFile(Interpreter& in) {

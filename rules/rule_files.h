@@ -23,6 +23,8 @@ std::string RuleFileBytes(const Interpreter& in);
 // each statement whose number is a multiple of 10. Does nothing when LineOk is clear; a
 // file that cannot be read shows message 10 and leaves the store as it was.
 void LoadRuleFile(Interpreter& in);
+// The same; false when the store was left as it was (LineOk clear, or the file unreadable).
+bool ReadRuleSetFile(Interpreter& in);
 // Writes all statements to the file named CurrentFileName, replacing it only once the
 // whole file is written. A write error shows message 1 and clears LineOk, so that a
 // following LoadRuleFile leaves the rules in memory alone.

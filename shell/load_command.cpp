@@ -21,10 +21,10 @@ void LoadRuleSet(Interpreter& in) {
   ShellState& st = in.state;
   ShowMessage(in, 77);
   st.LoadingQuiet = true;
-  LoadRuleFile(in);
+  // A file that could not be read leaves the rules in memory, and whether they were saved.
+  if (ReadRuleSetFile(in)) st.RulesUnsaved = false;
   st.LoadingQuiet = false;
   ScreenLineEnd(in);
-  st.RulesUnsaved = false;
   if (!st.LineOk) {
     ShowMessage(in, 59);  // the statements read before the refused line stay
     return;

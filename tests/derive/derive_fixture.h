@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text_output.h"
 #include "derive/derive.h"
 #include "matrix/segment_inventory.h"
 #include "rules/rule_store.h"
@@ -46,6 +47,7 @@ class DeriveTest : public ::testing::Test {
     LoadDeriveMatrix(s.in.inventory);
     s.in.derive.RecordApplied = true;
     s.in.state.MessageHistory = {0, 0, 0};
+    ResetCategoryColours(s.in.state);
     s.in.screen.MoveCursor(1, 25);
   }
 

@@ -66,7 +66,7 @@ TEST_F(DeriveTest, SkippedPlainSegments) {
       {{"a --> e / __ b"}, "a+b", "e+b", {1}},
       {{"][ skp-", "a --> e / __ b"}, "a+b", "a+b", {}},
       {{"a b -->"}, "a+b", "+", {1}},
-      {{"][ skp-", "a + b -->"}, "pa+bp", "pp", {1}},
+      {{"][ skp-", "a + b -->"}, "pa+bp", "pp", {2}},
       {{"a b ==> 2,1"}, "a+b", "b+a", {1}},
   });
 }
@@ -117,6 +117,45 @@ TEST_F(DeriveTest, IndexRules) {
       // An item listed twice is there twice.
       {{"p a ==> 2,1,2", "a --> e / __ p"}, "pa", "epa", {1, 2}},
   });
+}
+
+TEST_F(DeriveTest, MarksOfAnAbandonedAttemptNeverCount) {
+  // The attempt from the first a (A = "+") reaches the last b and marks it as input before it
+  // fails; the match from e (A = "-") ends earlier. The index rule keeps every segment that is
+  // not part of its own input, that last b included.
+  Check({{{"][ skp-", "{+voc A bk} ... b ==> 3,2,1 / __ m ... {+voc A bk}"},
+          "axebmbyibp",
+          "axbembyibp",
+          {2}}});
+}
+
+TEST_F(DeriveTest, BundleWithVariablesIsLookedUpOnce) {
+  // +nas alone would give a nasal vowel, which has no phoneme; the variable then takes nas
+  // back to "-": no message for the value in between.
+  Check({{{"{+voc} --> {+nas A nas} / {-voc A nas} __"}, "pa", "pa", {1}}});
+  EXPECT_FALSE(ScreenHas("No Surface Form"));
+}
+
+TEST_F(DeriveTest, ForgottenBindingIsUnboundAndCountsAsMinus) {
+  // The inline alternative binds A to "+" (from u) and then fails; the continuation line's
+  // alternative binds nothing, so A is unbound when the output reads it: a becomes -bk.
+  Check({{{"{+voc} --> {A bk} / __ {|{-voc} {+voc A bk} s|}",
+           std::string(23, ' ') + "{|{-voc} {+voc}|}"},
+          "abu",
+          "ebu",
+          {1}}});
+}
+
+TEST_F(DeriveTest, IndexRuleKeepsTheWholeFormInReach) {
+  Check({
+      {{"p a ==> 1,2,2", "a --> e / a __"}, "pa", "pae", {1, 2}},
+      {{"p a ==> 2", "a --> e / __ a"}, "pa", "a", {1}},
+  });
+}
+
+TEST_F(DeriveTest, AtomsArePrintedByTheirNumber) {
+  // zz is atom 1; aa, defined later, sorts before it in the table.
+  Check({{{"][ zz =#", "][ aa =#", "b --> aa / zz __"}, "zzb", "zzaa", {3}}});
 }
 
 }  // namespace

@@ -52,6 +52,14 @@ class RecordingKeyboard : public Keyboard {
   }
   void Enter() { Push(PlainKey(kKeyReturn)); }
   void Mark() { items_.push_back({Key{}, true}); }
+  // Keys in order; kMark among them records the screen there.
+  void Push(const std::vector<Key>& keys) {
+    for (const Key& k : keys)
+      if (k == Key{0, 0})
+        Mark();
+      else
+        Push(k);
+  }
 
   bool LineMode() const override { return false; }
   bool KeyWaiting() override { return false; }
@@ -133,8 +141,21 @@ struct EditorSession {
   Interpreter in;
 };
 
+// Keys for tables of key sequences; kMark records the screen.
+inline constexpr Key kMark{0, 0};
+inline constexpr Key kUp{0, scan::kUp}, kDown{0, scan::kDown}, kLeft{0, scan::kLeft},
+    kRight{0, scan::kRight}, kIns{0, scan::kIns}, kDel{0, scan::kDel}, kF1{0, scan::kF1},
+    kF3{0, scan::kF3}, kF4{0, scan::kF4}, kF5{0, scan::kF5}, kF6{0, scan::kF6}, kF9{0, scan::kF9},
+    kCtrlLeft{0, scan::kCtrlLeft}, kCtrlRight{0, scan::kCtrlRight};
+inline constexpr Key kEnter{kKeyReturn, 0};
+inline Key Ch(char c) {
+  return PlainKey(static_cast<uint8_t>(c));
+}
+
 // The status line texts (messages 84, 85, 86 and 87 begin so).
-inline const std::string kCellsStatus = " F1:Save \xb3" "F5:Classify";
+inline const std::string kCellsStatus =
+    " F1:Save \xb3"
+    "F5:Classify";
 inline const std::string kNameStatus = " RETURN: Exit to Matrix";
 inline const std::string kDeleteStatus = " Del to Confirm Deletion";
 inline const std::string kMoveStatus = " Use Cursor Keys to Go to Destination";

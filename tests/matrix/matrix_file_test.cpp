@@ -11,8 +11,11 @@
 
 #include "console/text_output.h"
 #include "matrix/segment_inventory.h"
+#include "rules/rule_store.h"
+#include "rules/statements.h"
 #include "shell/commands.h"
 #include "shell/interpreter.h"
+#include "shell/main_loop.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -420,6 +423,45 @@ TEST_F(MatrixFiles, WriteErrorKeepsTheOldFile) {
   s.files.InjectFailures(false);
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"PHON.MAX", "old"}}));
   EXPECT_EQ(s.in.inventory.PhonemeCount, 7);
+}
+
+TEST_F(MatrixFiles, ExitOffersToSaveAnEditedMatrix) {
+  SmallMatrix(s.in.inventory);
+  s.in.state.MatrixFileName = "EXIT.MAX";
+  s.in.state.MatrixUnsaved = true;
+  s.keys.Type("y");  // Matrix Edited But Not Saved. Save?
+  s.keys.Type("y");  // Save as EXIT.MAX?
+  ExitSequence(s.in);
+  EXPECT_TRUE(Shows("     Save as EXIT.MAX? (y/n)")) << s.ScreenText();
+  EXPECT_EQ(s.dir.ReadFile("EXIT.MAX"), MatrixBytes(s.in.inventory, 9, 7));
+}
+
+TEST_F(MatrixFiles, RecompileReloadsTheEditedMatrixQuietly) {
+  ClearRuleStore(s.in);
+  s.in.state.InputLine = "a --> i / __ t";
+  s.in.state.LineOk = true;
+  ProcessStatement(s.in);  // no matrix yet: compiled as a string
+  ASSERT_EQ(s.in.rules.Count(), 1);
+  ASSERT_EQ(s.in.rules.Elements(1)[0].Type(), ElemLiteral);
+
+  // What the matrix editor leaves behind when it changed the matrix.
+  SmallMatrix(s.in.inventory);
+  s.in.state.MatrixFileName = "_RVLTMP.MAX";
+  SaveMatrix(s.in);
+  ClearInventory(s.in);
+  s.in.state.MatrixFileName = "PHON.MAX";
+  s.in.state.MatrixChanged = true;
+  s.in.state.MatrixUnsaved = true;
+
+  s.in.state.LineOk = true;
+  RecompileBeforeDerivation(s.in);
+  EXPECT_TRUE(s.in.state.LineOk) << s.ScreenText();
+  EXPECT_EQ(s.in.inventory.PhonemeCount, 7);
+  EXPECT_EQ(s.in.state.MatrixFileName, "PHON.MAX");
+  EXPECT_TRUE(s.in.state.MatrixUnsaved);
+  EXPECT_FALSE(s.in.state.MatrixChanged);
+  EXPECT_FALSE(Shows("Loading..")) << s.ScreenText();
+  EXPECT_EQ(s.in.rules.Elements(1)[0].Type(), ElemPhoneme);
 }
 
 }  // namespace

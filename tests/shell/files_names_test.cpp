@@ -319,6 +319,7 @@ TEST(FileNames, WholeFileWriteFailureKeepsTheOldFile) {
   EXPECT_FALSE(WriteWholeFile(s.in, "ADIR.RVK", "x"));
   EXPECT_FALSE(s.in.state.LineOk);
   EXPECT_NE(s.FindRow("ADIR.RVK"), 0) << s.ScreenText();
+  EXPECT_FALSE(WriteWholeFile(s.in, "\\DEV\\FULL", "x"));  // a device, not a file
   s.files.InjectFailures(true);
   EXPECT_FALSE(WriteWholeFile(s.in, "KEEP.RVK", "new"));
   s.files.InjectFailures(false);
