@@ -4,19 +4,15 @@
 #include <cctype>
 
 #include "help/help_viewer.h"
+#include "matrix/inventory_display.h"
+#include "matrix/matrix_editor.h"
+#include "rules/rule_files.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/transcript.h"
 
 namespace ravek {
-
-void ShowInventory(Interpreter& in);
-void EditRule(Interpreter& in);
-void InsertRules(Interpreter& in);
-void RunMatrixEditor(Interpreter& in);
-void RemoveRules(Interpreter& in);
-void SaveRules(Interpreter& in);
 
 void DispatchCommand(Interpreter& in) {
   ShellState& st = in.state;

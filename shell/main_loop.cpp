@@ -3,9 +3,13 @@
 
 #include "console/line_editor.h"
 #include "console/text_output.h"
+#include "derive/derive.h"
 #include "help/help_viewer.h"
+#include "matrix/matrix_editor.h"
+#include "matrix/matrix_file.h"
 #include "matrix/segment_inventory.h"
 #include "rules/notation.h"
+#include "rules/rule_files.h"
 #include "rules/rule_store.h"
 #include "rules/statements.h"
 #include "shell/batch.h"
@@ -15,13 +19,6 @@
 #include "shell/transcript.h"
 
 namespace ravek {
-
-void DeriveBaseForm(Interpreter& in);
-void SaveRules(Interpreter& in);
-void RunMatrixEditor(Interpreter& in);
-void LoadMatrix(Interpreter& in);
-void WriteRuleFile(Interpreter& in);
-void LoadRuleFile(Interpreter& in);
 
 void FreshStart(Interpreter& in) {
   ShellState& st = in.state;

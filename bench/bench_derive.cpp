@@ -1,0 +1,139 @@
+// Speed of the derivation engine without display, as residue checking runs it: a cascade
+// of ten feature rules on short forms, an iterative harmony loop on 20-segment forms, and a
+// worst case of nested ellipses and alternatives over a 119-segment form.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "derive/derive.h"
+#include "matrix/segment_inventory.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard.h"
+#include "rules/rule_store.h"
+#include "rules/statements.h"
+#include "shell/interpreter.h"
+
+namespace {
+
+using namespace ravek;
+
+struct Engine {
+  ScriptedKeyboard keys;
+  DosFiles files{"."};
+  Interpreter in{keys, files, {}};
+
+  explicit Engine(const std::vector<std::string>& statements) {
+    ClearRuleStore(in);
+    SetUpMatrix(in.inventory, {"voc", "hi", "bk", "nas", "voi", "cont", "rnd", "lo"},
+                {{"a", "+-+-+--+"},
+                 {"e", "+---+---"},
+                 {"i", "++--+---"},
+                 {"u", "+++-+-+-"},
+                 {"o", "+-+-+-+-"},
+                 {"y", "++--+-+-"},
+                 {"p", "--------"},
+                 {"b", "----+---"},
+                 {"m", "---++---"},
+                 {"n", "-+-++---"},
+                 {"s", "-----+--"},
+                 {"z", "----++--"},
+                 {"t", "-+------"},
+                 {"d", "-+--+---"},
+                 {"k", "-++-----"},
+                 {"g", "-++-+---"}});
+    for (const std::string& s : statements) {
+      in.state.InputLine = s;
+      in.state.LineOk = in.state.RuleOk = true;
+      ProcessStatement(in);
+      if (in.rules.NextRuleNumber <= 1 || !in.state.RuleOk) std::abort();
+    }
+  }
+};
+
+std::vector<std::string> RandomForms(int count, int min_len, int max_len, unsigned seed) {
+  static const char* const kSymbols[] = {"a", "e", "i", "u", "o", "y", "p", "b",
+                                         "m", "n", "s", "z", "t", "d", "k", "g"};
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> len(min_len, max_len);
+  std::uniform_int_distribution<int> sym(0, 15);
+  std::vector<std::string> forms;
+  for (int f = 0; f < count; ++f) {
+    std::string s;
+    int n = len(gen);
+    for (int k = 0; k < n; ++k) s += kSymbols[sym(gen)];
+    forms.push_back(s);
+  }
+  return forms;
+}
+
+// (a) Ten feature rules in a row, on forms of 6 to 12 segments.
+void BM_FeatureCascade(benchmark::State& state) {
+  Engine e({
+      "{-voc} --> {+voi} / {+voc} __ {+voc}",
+      "{+voc -hi} --> {-bk} / __ {-voc} {+voc +hi -bk}",
+      "{-voc +voi -nas} --> {+cont} / {+voc} __",
+      "{+voc} --> {+nas} / __ {-voc +nas}",
+      "{+voc +nas} --> {-nas +hi}",
+      "{-voc +cont} --> {-voi} / __ {-voc -voi}",
+      "{+voc +hi} --> {-rnd} / {-voc -bk} __",
+      "{-voc -voi} --> {+voi} / {-voc +nas} __",
+      "{+voc +lo} --> {-lo -bk} / {+voc -bk} {-voc} __",
+      "{-voc +hi -bk} --> {+bk} / __ {+voc +bk}",
+  });
+  std::vector<std::string> forms = RandomForms(1024, 6, 12, 1);
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 1023]));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FeatureCascade);
+
+// (b) Vowel harmony spreading left to right in an iterative loop, on 20-segment forms.
+void BM_HarmonyLoop(benchmark::State& state) {
+  Engine e({
+      "[>",
+      "{+voc} --> {A bk B rnd} / {+voc A bk B rnd} {-voc} __",
+      "{+voc} --> {A bk} / {+voc A bk} __",
+      "<]",
+  });
+  std::vector<std::string> forms = RandomForms(256, 20, 20, 2);
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 255]));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HarmonyLoop);
+
+// (c) Nested ellipses and alternatives that search a 119-segment form without finding
+// their last element: every way of covering the form is tried.
+void BM_WorstCaseSearch(benchmark::State& state) {
+  const std::string rule = "a --> e / __ ... {|p|} ... {|b|} ... {|m|} ... g";
+  auto column = [&](size_t nth) {
+    size_t at = std::string::npos;
+    for (size_t k = 0; k <= nth; ++k) at = rule.find("{|", at + 1);
+    return at;
+  };
+  Engine e({
+      rule,
+      std::string(column(0), ' ') + "{|t|}",
+      std::string(column(1), ' ') + "{|d|}",
+      std::string(column(2), ' ') + "{|n|}",
+  });
+  std::string form = "a";
+  const char* const kFill[] = {"p", "t", "b", "d", "m", "n"};
+  for (int k = 1; k < 119; ++k) form += kFill[k % 6];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, form));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WorstCaseSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
