@@ -27,23 +27,15 @@ struct Engine {
 
   explicit Engine(const std::vector<std::string>& statements) {
     ClearRuleStore(in);
+    // Vowels and consonants closed under the changes the rules below make, so that every
+    // result has a phoneme.
     SetUpMatrix(in.inventory, {"voc", "hi", "bk", "nas", "voi", "cont", "rnd", "lo"},
-                {{"a", "+-+-+--+"},
-                 {"e", "+---+---"},
-                 {"i", "++--+---"},
-                 {"u", "+++-+-+-"},
-                 {"o", "+-+-+-+-"},
-                 {"y", "++--+-+-"},
-                 {"p", "--------"},
-                 {"b", "----+---"},
-                 {"m", "---++---"},
-                 {"n", "-+-++---"},
-                 {"s", "-----+--"},
-                 {"z", "----++--"},
-                 {"t", "-+------"},
-                 {"d", "-+--+---"},
-                 {"k", "-++-----"},
-                 {"g", "-++-+---"}});
+                {{"a", "+-+-+--+"},  {"e", "+---+---"}, {"i", "++--+---"},  {"u", "+++-+-+-"},
+                 {"o", "+-+-+-+-"},  {"y", "++--+-+-"}, {"w", "+++-+---"},  {"q", "+---+-+-"},
+                 {"v", "+-+-+---"},  {"p", "--------"}, {"b", "----+---"},  {"m", "---++---"},
+                 {"n", "-+-++---"},  {"s", "-----+--"}, {"z", "----++--"},  {"t", "-+------"},
+                 {"d", "-+--+---"},  {"k", "-++-----"}, {"g", "-++-+---"},  {"th", "-+---+--"},
+                 {"dh", "-+--++--"}, {"x", "-++--+--"}, {"gh", "-++-++--"}, {"ng", "-++++---"}});
     for (const std::string& s : statements) {
       in.state.InputLine = s;
       in.state.LineOk = in.state.RuleOk = true;
@@ -69,21 +61,29 @@ std::vector<std::string> RandomForms(int count, int min_len, int max_len, unsign
   return forms;
 }
 
+// Forms whose derivation left a segment without a phoneme (message 64 each time).
+int Unrepresentable(Engine& e, const std::vector<std::string>& forms) {
+  int n = 0;
+  for (const std::string& f : forms) n += DeriveQuietly(e.in, f).find('\xB0') != std::string::npos;
+  return n;
+}
+
 // (a) Ten feature rules in a row, on forms of 6 to 12 segments.
 void BM_FeatureCascade(benchmark::State& state) {
   Engine e({
       "{-voc} --> {+voi} / {+voc} __ {+voc}",
-      "{+voc -hi} --> {-bk} / __ {-voc} {+voc +hi -bk}",
+      "{+voc -hi -lo} --> {-bk} / __ {-voc} {+voc +hi -bk}",
       "{-voc +voi -nas} --> {+cont} / {+voc} __",
-      "{+voc} --> {+nas} / __ {-voc +nas}",
-      "{+voc +nas} --> {-nas +hi}",
+      "{+voc -hi -lo} --> {+hi} / __ {-voc +nas}",
+      "{+voc +hi} --> {-bk} / __ {-voc +nas} {+voc -bk}",
       "{-voc +cont} --> {-voi} / __ {-voc -voi}",
       "{+voc +hi} --> {-rnd} / {-voc -bk} __",
       "{-voc -voi} --> {+voi} / {-voc +nas} __",
-      "{+voc +lo} --> {-lo -bk} / {+voc -bk} {-voc} __",
+      "{+voc +lo} --> {-lo -rnd} / {+voc -bk} {-voc} __",
       "{-voc +hi -bk} --> {+bk} / __ {+voc +bk}",
   });
   std::vector<std::string> forms = RandomForms(1024, 6, 12, 1);
+  state.counters["unrepresentable"] = Unrepresentable(e, forms);
   size_t k = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 1023]));
@@ -96,11 +96,12 @@ BENCHMARK(BM_FeatureCascade);
 void BM_HarmonyLoop(benchmark::State& state) {
   Engine e({
       "[>",
-      "{+voc} --> {A bk B rnd} / {+voc A bk B rnd} {-voc} __",
-      "{+voc} --> {A bk} / {+voc A bk} __",
+      "{+voc -lo} --> {A bk B rnd} / {+voc A bk B rnd} {-voc} __",
+      "{+voc -lo} --> {A bk} / {+voc A bk} __",
       "<]",
   });
   std::vector<std::string> forms = RandomForms(256, 20, 20, 2);
+  state.counters["unrepresentable"] = Unrepresentable(e, forms);
   size_t k = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 255]));
@@ -127,12 +128,35 @@ void BM_WorstCaseSearch(benchmark::State& state) {
   std::string form = "a";
   const char* const kFill[] = {"p", "t", "b", "d", "m", "n"};
   for (int k = 1; k < 119; ++k) form += kFill[k % 6];
+  state.counters["unrepresentable"] = Unrepresentable(e, {form});
   for (auto _ : state) {
     benchmark::DoNotOptimize(DeriveQuietly(e.in, form));
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WorstCaseSearch)->Unit(benchmark::kMillisecond);
+
+// (c) again, densely: every segment between the first and the last fits every group, and the
+// last fits none, so the search tries every way of placing the groups over 117 positions
+// before it fails (with n groups, n + 1 nested ellipses).
+void BM_DenseSearch(benchmark::State& state) {
+  std::string rule = "a --> e / __";
+  for (int g = 0; g < state.range(0); ++g) rule += " ... {|p|}";
+  rule += " ... g";
+  std::vector<std::string> statements = {rule};
+  std::string continuation(rule.size(), ' ');
+  for (size_t at = rule.find("{|"); at != std::string::npos; at = rule.find("{|", at + 1))
+    continuation.replace(at, 5, "{|b|}");
+  statements.push_back(continuation);
+  Engine e(statements);
+  std::string form = "a" + std::string(117, 'p') + "t";
+  state.counters["unrepresentable"] = Unrepresentable(e, {form});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, form));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DenseSearch)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

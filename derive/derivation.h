@@ -121,6 +121,9 @@ class Derivation {
   void RetrySkip(int r, int& i, int& j);
   void RetryAlternative(int r, int& i, int& j);
   bool FindNextAlternative(ChoiceRecord& r, int& first);
+  // The element cannot match the segment and matching would not pass over it either.
+  bool FailsAtOnce(const CompiledElement& e, const Segment& s) const;
+  void PassHopelessStarts(int& j);
   void ReopenChain();
   void ForgetBindings(int p);
   void MarkFocusSpan(int item, int first, int end);
@@ -200,6 +203,15 @@ class Derivation {
   int domain_start_ = 1;  // the domain clamped to the form, for one MatchRule
   int domain_end_ = 0;
   int mark_high_ = 0;  // highest position the present attempt has marked
+  // Fixed for one MatchRule: the statement's SegmentCount, whether it is a rule, the
+  // significant vector bytes, and whether matched input is checked against earlier cycles.
+  int segment_count_ = 0;
+  bool match_is_rule_ = false;
+  int vector_bytes_ = 1;
+  bool strict_in_cycle_ = false;
+  // Bit x set while variable x is bound in the table, and in the saved bindings.
+  uint8_t bound_mask_ = 0;
+  uint8_t saved_bound_mask_ = 0;
 
   // Saved match of the last application.
   ChoiceRecords saved_records_{};

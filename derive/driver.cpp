@@ -28,18 +28,18 @@ void Derivation::Run(std::string_view base_form) {
   record.Applied.clear();
   steps_left_ = record.StepLimit;
 
-  // 1. A fresh state.
+  // A fresh state for this base form.
   display_on_ = !st.ResidueMode && !quiet_;
   skip_plain_ = in_.inventory.MatrixLoaded;
   st.MessageHistory[0] = st.MessageHistory[1] = 82;
   if (rules_.CyclicMode) st.RuleOk = true;
-  const std::string base(base_form);
+  // The residue report shows the base form as typed; InputLine is read anew by then.
+  const std::string base = st.ResidueMode && !quiet_ ? std::string(base_form) : std::string();
 
-  // 2, 3. Reading; in cyclic mode a bracket message gives the derivation up.
-  ReadBaseForm(in_, form_, base);
+  // Reading; in cyclic mode a bracket message gives the derivation up.
+  ReadBaseForm(in_, form_, base_form);
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
   if (!given_up) {
-    // 4, 5.
     form_.DomainStart = 1;
     form_.DomainEnd = form_.Count;
     if (!st.ResidueMode && !quiet_) {
@@ -51,9 +51,9 @@ void Derivation::Run(std::string_view base_form) {
       }
       ShowForm();
     }
-    // 6. The statement pass.
+    // The statement pass.
     while (statement_index_ < rules_.NextRuleNumber) ProcessStatement();
-    // 7.
+    // The places remembered by rules in loops hold for one derivation only.
     if (work_blocks_used_) {
       for (int s = 1; s < rules_.NextRuleNumber; ++s) {
         StatementEntry& e = in_.rules.Entry(s);
@@ -68,7 +68,7 @@ void Derivation::Run(std::string_view base_form) {
     ResidueStep(in_, base, record.DerivedText);
     return;
   }
-  // 8. The closing line.
+  // The closing line (the residue step writes its own).
   if (st.ResidueMode) {
     WritePrompt(in_, "Res: ");
     WriteScreen(in_, IntToText(st.ResidueForms));

@@ -73,10 +73,20 @@ void Derivation::MatchRule(int statement) {
   match_statement_ = current_statement_ = statement;
   matched_ = false;
   items_.fill(ItemEntry{});
-  if (IsRuleKind(se.Kind))
+  match_is_rule_ = IsRuleKind(se.Kind);
+  segment_count_ = se.SegmentCount;
+  vector_bytes_ = std::clamp<int>(in_.inventory.VectorBytes, 1, 3);
+  strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
+  saved_bound_mask_ = 0;
+  for (size_t x = 0; x < saved_variables_.size(); ++x)
+    if (saved_variables_[x].BoundAt != 0) saved_bound_mask_ |= static_cast<uint8_t>(1u << x);
+  if (match_is_rule_) {
     variables_ = VariableTable{};
-  else
+    bound_mask_ = 0;
+  } else {
     variables_ = saved_variables_;
+    bound_mask_ = saved_bound_mask_;
+  }
   domain_start_ = std::max<int>(1, form_.DomainStart);
   domain_end_ = std::min<int>(form_.DomainEnd, form_.Count);
   if (work_limit_reached_) {
@@ -111,6 +121,7 @@ void Derivation::MatchRule(int statement) {
     depth_ = 1;
     for (int p = 1; p <= form_.Count; ++p) form_.Segments[p].Mark = MarkNone;
     mark_high_ = 0;
+    PassHopelessStarts(j);
   }
 
   for (;;) {
@@ -193,42 +204,47 @@ void Derivation::MatchRule(int statement) {
 }
 
 bool Derivation::MatchElement(int& i, int& j) {
+  static constexpr Segment kNoSegment{};
   const int saved = j;
-  const int bytes = in_.inventory.VectorBytes;
   for (;;) {
     --steps_left_;
-    SetMark(j, MarkNone);
-    const Segment& seg = form_.At(j);
+    Segment* seg = (j >= 1 && j <= form_.Count) ? &form_.Segments[j] : nullptr;
+    if (seg != nullptr) {
+      seg->Mark = MarkNone;
+      if (j > mark_high_) mark_high_ = j;
+    }
+    const Segment& s = seg != nullptr ? *seg : kNoSegment;
     const CompiledElement& e = El(i);
+    const uint8_t type = e.Type();
     bool ok = false;
-    if (e.Type() == ElemBundle && seg.Kind == KindPhoneme) {
-      ok = true;
-      for (int b = 1; b <= bytes && b <= 3; ++b)
-        if ((seg.Features[b - 1] & e.MaskByte(b)) != e.ValueByte(b)) ok = false;
-      if (ok && El(i + 1).Type() == ElemVariables) {
-        ok = CheckVariables(i + 1, j);
-        ++i;
+    if (type == ElemBundle) {
+      if (s.Kind == KindPhoneme) {
+        ok = true;
+        for (int b = 0; b < vector_bytes_; ++b)
+          if ((s.Features[b] & e.b[5 + b]) != e.b[2 + b]) ok = false;
+        if (ok && El(i + 1).Type() == ElemVariables) {
+          ok = CheckVariables(i + 1, j);
+          ++i;
+        }
       }
-    } else if (e.Type() == ElemLiteral || e.Type() == ElemPhoneme) {
-      const bool same_text = e.b[2] == seg.Text[0] && e.b[3] == seg.Text[1] &&
-                             e.b[4] == seg.Text[2] && e.b[5] == seg.Text[3];
-      ok = (same_text && e.Type() == seg.Kind) ||
-           (e.b[2] == 1 && e.b[3] == '_' && seg.Kind == KindPlain);
+    } else if (type == ElemLiteral || type == ElemPhoneme) {
+      const bool same_text =
+          e.b[2] == s.Text[0] && e.b[3] == s.Text[1] && e.b[4] == s.Text[2] && e.b[5] == s.Text[3];
+      ok = (same_text && type == s.Kind) || (e.b[2] == 1 && e.b[3] == '_' && s.Kind == KindPlain);
     }
     if (!ok) {
-      if (skip_plain_ && seg.Kind == KindPlain && j < domain_end_) {
-        SetMark(j, MarkSkipped);
+      if (skip_plain_ && s.Kind == KindPlain && j < domain_end_) {
+        seg->Mark = MarkSkipped;
         ++j;
         continue;
       }
       j = saved;
+      return false;
     }
-    if (j > domain_end_) ok = false;
-    if (ok) {
-      SetMark(j, El(i).Part());
-      if (InCyclicLoop() && strict_cycle_ && !StrictCycleCheck(i, j)) ok = false;
-    }
-    return ok;
+    if (j > domain_end_ || seg == nullptr) return false;
+    seg->Mark = El(i).Part();
+    if (strict_in_cycle_ && !StrictCycleCheck(i, j)) return false;
+    return true;
   }
 }
 
@@ -249,6 +265,7 @@ bool Derivation::CheckVariables(int v, int j) {
     if (var.BoundAt == 0) {
       var.Value = val;
       var.BoundAt = static_cast<uint8_t>(j);
+      bound_mask_ |= static_cast<uint8_t>(1u << x);
     } else if (var.Value != val) {
       return false;
     }
@@ -383,8 +400,8 @@ void Derivation::Backtrack(int& i, int& j) {
       RetryShift(1, i, j);
       focus_start_ = focus_end_ = j - 1;
       focus_depth_ = depth_;
-      const int segment_count = rules_.Entry(match_statement_).SegmentCount;
-      if (domain_end_ - j < segment_count) j = domain_end_ + 1;
+      if (domain_end_ - j < segment_count_) j = domain_end_ + 1;
+      PassHopelessStarts(j);
       return;
     }
   }
@@ -392,6 +409,51 @@ void Derivation::Backtrack(int& i, int& j) {
     focus_start_ = focus_end_ = j - 1;
     focus_depth_ = depth_;
   }
+}
+
+bool Derivation::FailsAtOnce(const CompiledElement& e, const Segment& s) const {
+  if (skip_plain_ && s.Kind == KindPlain) return false;
+  switch (e.Type()) {
+    case ElemBundle:
+      if (s.Kind != KindPhoneme) return true;
+      for (int b = 0; b < vector_bytes_; ++b)
+        if ((s.Features[b] & e.b[5 + b]) != e.b[2 + b]) return true;
+      return false;
+    case ElemLiteral:
+    case ElemPhoneme: {
+      const bool same_text = e.b[2] == s.Text[0] && e.b[3] == s.Text[1] && e.b[4] == s.Text[2] &&
+                             e.b[5] == s.Text[3];
+      return !((same_text && e.Type() == s.Kind) ||
+               (e.b[2] == 1 && e.b[3] == '_' && s.Kind == KindPlain));
+    }
+    default:
+      return false;
+  }
+}
+
+// Starts at which the first element fails at once are passed over just as their retries
+// would pass them, without running the search loop for each.
+void Derivation::PassHopelessStarts(int& j) {
+  const CompiledElement& e = El(first_);
+  const uint8_t type = e.Type();
+  if (type == ElemBundle || type == ElemLiteral || type == ElemPhoneme) {
+    const int last_start = domain_end_ - segment_count_;
+    int k = j;
+    while (k <= domain_end_ && k >= 1 && FailsAtOnce(e, form_.Segments[k])) {
+      ++k;
+      if (k > last_start) {
+        k = domain_end_ + 1;
+        break;
+      }
+    }
+    if (k != j) {
+      steps_left_ -= k - j;
+      j = k;
+      focus_start_ = focus_end_ = j - 1;
+      focus_depth_ = depth_;
+    }
+  }
+  records_[1].Start = static_cast<uint8_t>(std::min(j, 255));
 }
 
 void Derivation::ReopenChain() {
@@ -480,12 +542,23 @@ bool Derivation::FindNextAlternative(ChoiceRecord& r, int& first) {
 }
 
 void Derivation::ForgetBindings(int p) {
-  for (VariableBinding& v : variables_)
-    if (v.BoundAt >= p) v = VariableBinding{};
+  if (bound_mask_ != 0) {
+    for (size_t x = 0; x < variables_.size(); ++x) {
+      if (variables_[x].BoundAt >= p) {
+        variables_[x] = VariableBinding{};
+        bound_mask_ &= static_cast<uint8_t>(~(1u << x));
+      }
+    }
+  }
+  if (saved_bound_mask_ == 0) return;
   const int kind = KindAt(current_statement_);
   if (IsRuleKind(kind) || kind == KindContinuation) return;
-  for (size_t x = 0; x < variables_.size(); ++x)
-    if (saved_variables_[x].BoundAt != 0) variables_[x] = saved_variables_[x];
+  for (size_t x = 0; x < variables_.size(); ++x) {
+    if (saved_variables_[x].BoundAt != 0) {
+      variables_[x] = saved_variables_[x];
+      bound_mask_ |= static_cast<uint8_t>(1u << x);
+    }
+  }
 }
 
 void Derivation::MarkFocusSpan(int item, int first, int end) {
@@ -496,7 +569,7 @@ void Derivation::MarkFocusSpan(int item, int first, int end) {
 }
 
 bool Derivation::AlreadyApplied(int j) {
-  if (!InLoop() || !IsRuleKind(KindAt(match_statement_))) return false;
+  if (!InLoop() || !match_is_rule_) return false;
   int a = focus_start_;
   int b = focus_end_;
   if (a == b && form_.At(j - 1).Mark == MarkRight) {
@@ -527,6 +600,7 @@ void Derivation::ResumeVariableMatch(int& i, int& j) {
   depth_ = (cv >= 1 && cv <= kVariableSpans) ? variable_spans_[cv].Record : 1;
   depth_ = std::clamp(depth_, 1, kChoiceRecords);
   variables_ = saved_variables_;
+  bound_mask_ = saved_bound_mask_;
   focus_start_ = saved_focus_start_;
   focus_end_ = saved_focus_end_;
   focus_depth_ = depth_;

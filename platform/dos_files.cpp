@@ -359,10 +359,17 @@ std::string DosFiles::CurrentDirectory() const {
 }
 
 DateTime DosFiles::Now() {
-  std::time_t t = std::time(nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
   std::tm tm{};
-  localtime_r(&t, &tm);
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  localtime_r(&now.tv_sec, &tm);
+  return DateTime{tm.tm_year + 1900,
+                  tm.tm_mon + 1,
+                  tm.tm_mday,
+                  tm.tm_hour,
+                  tm.tm_min,
+                  tm.tm_sec,
+                  static_cast<int>(now.tv_nsec / 10000000)};
 }
 
 bool TextReader::Open(const DosFiles& files, std::string_view name) {

@@ -73,9 +73,19 @@ class ScriptedKeyboard : public Keyboard {
     keys_.push_back(PlainKey(kKeyReturn));
   }
   bool LineMode() const override { return false; }
-  bool KeyWaiting() override { return waiting_ && !keys_.empty(); }
-  // Makes KeyWaiting answer true while keys are queued (to test interrupts).
-  void SetKeysWaiting(bool waiting) { waiting_ = waiting; }
+  bool KeyWaiting() override {
+    if (quiet_polls_ > 0) {
+      --quiet_polls_;
+      return false;
+    }
+    return waiting_ && !keys_.empty();
+  }
+  // Makes KeyWaiting answer true while keys are queued (to test interrupts), after the
+  // given number of polls that answer false.
+  void SetKeysWaiting(bool waiting, int after_polls = 0) {
+    waiting_ = waiting;
+    quiet_polls_ = after_polls;
+  }
   std::optional<Key> ReadKey() override {
     if (keys_.empty()) {
       end_of_input_ = true;
@@ -91,6 +101,7 @@ class ScriptedKeyboard : public Keyboard {
  private:
   std::deque<Key> keys_;
   bool waiting_ = false;
+  int quiet_polls_ = 0;
 };
 
 // Lines for tests of line mode: what a script piped into the program would supply.

@@ -12,7 +12,9 @@ namespace ravek {
 void StartBatch(Interpreter& in) {
   in.batch.reader.Open(in.files, in.state.CurrentFileName);
   in.batch.name = in.state.CurrentFileName;
-  in.batch.startup = in.state.CurrentFileName == "CONFIG.RVB";
+  // CONFIG.RVB, and a batch file started from it or from the arguments, are read again at
+  // every restart; a "///" in them must not restart without end.
+  in.batch.startup = in.state.CurrentFileName == "CONFIG.RVB" || in.state.LineFromStartupInput;
   ShowMessage(in, 73);
 }
 
@@ -27,8 +29,12 @@ void EndResidueMode(Interpreter& in) {
   st.IgnoreShow = false;
   st.ResidueMode = false;
   if (st.TranscriptOpen) {
+    // Closed as the T command closes it; the line being worked on is kept, so that the
+    // main loop does not take the "t" for a command of its own.
+    std::string line = st.InputLine;
     st.InputLine = "t";
     TranscriptCommand(in);
+    st.InputLine = line;
   }
   st.TranscriptFileName = st.DefaultTranscriptName;
 }

@@ -55,7 +55,6 @@ void FreshStart(Interpreter& in) {
   if (in.files.Exists("CONFIG.RVB")) {
     st.CurrentFileName = "CONFIG.RVB";
     st.BatchActive = true;
-    in.batch.startup = true;
     StartBatch(in);
   } else {
     st.BatchActive = false;
@@ -99,6 +98,7 @@ void RunLineLoop(Interpreter& in) {
       ++st.NextArgument;
       from_startup = true;
     } else {
+      from_startup = false;
       in.screen.MoveCursor(1, 25);
       in.screen.ClearToEndOfRow();
       WritePrompt(in, "Rvl: ");
@@ -106,6 +106,7 @@ void RunLineLoop(Interpreter& in) {
       // At the end of input (no more keys or lines) the prompt acts as X.
       if (in.keyboard.EndOfInput() && st.InputLine.empty()) st.InputLine = "X";
     }
+    st.LineFromStartupInput = from_startup;
     DispatchLine(in);
     if (st.ExitRequested && st.InputLine == "///" && from_startup)
       st.RestartFromStartupInput = true;

@@ -81,6 +81,9 @@ struct ShellState {
   // A "///" that came from the command-line arguments or CONFIG.RVB: the restart it causes
   // does not take those sources again, so such a line cannot restart without end.
   bool RestartFromStartupInput = false;
+  // The line being worked on came from the arguments, CONFIG.RVB or a batch file that one
+  // of those started.
+  bool LineFromStartupInput = false;
 };
 
 }  // namespace ravek

@@ -11,7 +11,8 @@ namespace ravek {
 struct BatchStream {
   TextReader reader;
   std::string name;
-  // The batch file is CONFIG.RVB read at a fresh start.
+  // The batch file belongs to the start-up input: CONFIG.RVB, or one that the arguments or
+  // CONFIG.RVB started.
   bool startup = false;
 };
 

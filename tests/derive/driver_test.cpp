@@ -204,5 +204,21 @@ TEST_F(DeriveTest, FormNeverGrowsBeyond120Segments) {
           Repeat(2, 1)}});
 }
 
+TEST(ResidueChecking, DerivedFormsGoToTheResidueStep) {
+  Session s;
+  s.dir.WriteFile("T.RVB", "// residue check\r\n<<pa\r\n=?pe\r\n<<ba\r\n=?bx\r\n");
+  s.keys.TypeLine("a --> e");
+  s.keys.TypeLine("L/T.RVB");
+  s.keys.TypeLine("X");
+  s.keys.Type("n");
+  s.Run();
+  std::string report = s.dir.ReadFile("T.RES");
+  EXPECT_NE(report.find("<<ba\r\n  bx\r\n* be\r\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("<<pa"), std::string::npos) << report;
+  EXPECT_NE(report.find("Total Residue: 1 in 2"), std::string::npos) << report;
+  // Without display: no derivation lines on the screen.
+  EXPECT_EQ(s.FindRow("Base Form:"), 0) << s.ScreenText();
+}
+
 }  // namespace
 }  // namespace ravek::testing
