@@ -3,6 +3,7 @@
 // worst case of nested ellipses and alternatives over a 119-segment form.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -40,7 +41,10 @@ struct Engine {
       in.state.InputLine = s;
       in.state.LineOk = in.state.RuleOk = true;
       ProcessStatement(in);
-      if (in.rules.NextRuleNumber <= 1 || !in.state.RuleOk) std::abort();
+      if (in.rules.NextRuleNumber <= 1 || !in.state.RuleOk) {
+        std::fprintf(stderr, "statement refused: %s\n", s.c_str());
+        std::abort();
+      }
     }
   }
 };

@@ -69,8 +69,9 @@ struct ShellState {
   uint8_t DerivedFormColumn = 35;
   bool AppliedRuleDisplay = true;
   std::array<CategoryColour, kCategoryCount> CategoryColours{};
-  int16_t ResidueForms = 0;
-  int16_t ResidueCount = 0;
+  // 32 bits, so that data sets of more than 32767 forms are counted right.
+  int32_t ResidueForms = 0;
+  int32_t ResidueCount = 0;
   bool TranscriptOpen = false;
 
   // Message state.

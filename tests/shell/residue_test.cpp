@@ -3,6 +3,8 @@
 // the batch file; and the transcript of an ordinary derivation.
 #include <gtest/gtest.h>
 
+#include "shell/batch.h"
+#include "shell/main_loop.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -138,6 +140,22 @@ TEST(Residue, RestartInsideABatchFileStartsAfresh) {
   argument.keys.TypeLine("X");
   EXPECT_EQ(argument.Run(), 0);
   EXPECT_EQ(argument.in.state.DerivedFormColumn, 35);
+}
+
+TEST(Residue, CountsPastThe16BitRange) {
+  Session s;
+  s.dir.WriteFile("BIG.RVB", "=?ab\r\n");
+  FreshStart(s.in);
+  s.in.state.CurrentFileName = "BIG.RVB";
+  s.in.state.BatchActive = true;
+  StartBatch(s.in);
+  s.in.state.ResidueMode = true;
+  s.in.state.ResidueForms = 32767;
+  s.in.state.LineOk = true;
+  ResidueStep(s.in, "ab", "=?ab");
+  s.in.state.LineOk = true;
+  ReadBatchLine(s.in);  // the end of the file: the totals
+  EXPECT_NE(s.FindRow("Res: Total Residue: 0 in 32768"), 0) << s.ScreenText();
 }
 
 TEST(DerivationTranscript, RulesAndFormsAtTheDerivedFormColumn) {
