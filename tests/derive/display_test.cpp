@@ -63,6 +63,13 @@ TEST_F(DisplayTest, RuleLinesAndFormsAtTheDerivedFormColumn) {
   EXPECT_EQ(Attr(35, row), kNormalAttr);
 }
 
+TEST_F(DisplayTest, EmptyRuleStoreShowsTheBaseFormAndTheClosingLine) {
+  Derive("pa");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Base Form:                        pa"}));
+  EXPECT_EQ(s.Row(24), "");
+  EXPECT_EQ(s.in.screen.CursorColumn(), 1);
+}
+
 TEST_F(DisplayTest, NoRuleLinesWhenAppliedRulesAreNotShown) {
   s.in.state.AppliedRuleDisplay = false;
   Rules({"a --> e", "p --> b"});

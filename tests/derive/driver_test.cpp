@@ -193,6 +193,13 @@ TEST_F(DeriveTest, InsertionsInACycleAdjustTheConstituents) {
           {3, 4, 4}}});
 }
 
+TEST_F(DeriveTest, IndexRuleInACycleKeepsTheConstituentInReach) {
+  // The index rule lengthens the constituent by one; the domain's end moves with it, so the
+  // "]" that closes it can still be matched.
+  Check(
+      {{{"][ skp-", "[> syn cyc", "b ==> 1,1", "--> x / b __ ]", "<]"}, "[ab]", "[abbx]", {3, 4}}});
+}
+
 TEST_F(DeriveTest, FormNeverGrowsBeyond120Segments) {
   const std::string form = "p" + std::string(118, 'a');
   Check({{{"a --> e b b"}, form, "peb" + std::string(117, 'a'), {1}}});

@@ -129,6 +129,19 @@ TEST_F(DeriveTest, MarksOfAnAbandonedAttemptNeverCount) {
           {2}}});
 }
 
+TEST_F(DeriveTest, AnEllipsisClosedEarlierIsNotClosedAgain) {
+  // After m closes the ellipsis, b finds no open ellipsis: the stretch stays "s" (without
+  // m), so the condition takes the rule back and the ellipsis grows to cover "s m b".
+  Check({{{"a --> e / __ p ...1 m b", "+v*1 m"}, "apsmbmb", "epsmbmb", {1, 2, 1}}});
+}
+
+TEST_F(DeriveTest, SixteenthOpenConstructReusesTheLastRecord) {
+  std::string rule = "a --> e / __";
+  for (int k = 0; k < 16; ++k) rule += " (p)";
+  Check({{{rule + " b"}, "a" + std::string(16, 'p') + "b", "e" + std::string(16, 'p') + "b", {1}}});
+  EXPECT_TRUE(ScreenHas("Rule Too Conflated -- Too Many ...,(,),{|,|}"));
+}
+
 TEST_F(DeriveTest, BundleWithVariablesIsLookedUpOnce) {
   // +nas alone would give a nasal vowel, which has no phoneme; the variable then takes nas
   // back to "-": no message for the value in between.

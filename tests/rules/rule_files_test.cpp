@@ -23,13 +23,6 @@ using testing::Describe;
 using testing::Image;
 using testing::Session;
 
-std::map<std::string, std::string> Files(const testing::TempDir& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    if (e.is_regular_file()) out[e.path().filename().string()] = dir.ReadFile(e.path().filename());
-  return out;
-}
-
 class RuleFiles : public ::testing::Test {
  protected:
   RuleFiles() {
@@ -347,9 +340,9 @@ TEST_F(RuleFiles, SaveWithoutANameAsksAndFallsBackToTheTemporaryFile) {
   EXPECT_EQ(s.dir.ReadFile("_RVLTMP.RV1"), "[] one\r\n");
 
   // Typed by the user, the same name is refused as before.
-  const auto files = Files(s.dir);
+  const auto files = s.dir.Files();
   Command("S/_RVLTMP.RVK");
-  EXPECT_EQ(Files(s.dir), files);
+  EXPECT_EQ(s.dir.Files(), files);
   EXPECT_FALSE(s.in.state.LineOk);
 }
 
@@ -369,11 +362,11 @@ TEST_F(RuleFiles, SaveUnderANameOfAnotherKindTouchesNoFile) {
   s.dir.WriteFile("TEST.MX1", "old matrix");
   s.dir.WriteFile("TEST.RVB", "batch");
   s.dir.WriteFile("TEST.RVK", "rules");
-  const auto files = Files(s.dir);
+  const auto files = s.dir.Files();
   for (std::string command : {"S/TEST.MAX", "S/test.rvb", "S/TEST.MX1"}) {
     s.in.state.RulesUnsaved = true;
     Command(command);
-    EXPECT_EQ(Files(s.dir), files) << command;
+    EXPECT_EQ(s.dir.Files(), files) << command;
     EXPECT_FALSE(s.in.state.LineOk) << command;
     EXPECT_TRUE(s.in.state.RulesUnsaved) << command;
     EXPECT_EQ(s.in.state.RuleSetFileName, "") << command;
@@ -386,7 +379,7 @@ TEST_F(RuleFiles, WriteErrorsKeepTheOldFileAndTheRules) {
   Command("S/GOOD");
   ASSERT_EQ(s.in.state.RuleSetFileName, "GOOD.RVK");
   EnterAll({"[] three"});
-  const auto files = Files(s.dir);
+  const auto files = s.dir.Files();
 
   // The target is a directory.
   std::filesystem::create_directory(s.dir.path() / "ADIR.RVK");
@@ -399,7 +392,7 @@ TEST_F(RuleFiles, WriteErrorsKeepTheOldFileAndTheRules) {
   Command("S/");
   s.files.InjectFailures(false);
 
-  EXPECT_EQ(Files(s.dir), files);
+  EXPECT_EQ(s.dir.Files(), files);
   EXPECT_EQ(s.in.rules.Count(), 3);
   EXPECT_TRUE(s.in.state.RulesUnsaved);
   EXPECT_EQ(s.in.state.RuleSetFileName, "GOOD.RVK");

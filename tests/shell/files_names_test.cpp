@@ -17,14 +17,6 @@ namespace {
 using testing::LineSession;
 using testing::Session;
 
-// Every regular file of the directory with its bytes.
-std::map<std::string, std::string> Files(const testing::TempDir& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    if (e.is_regular_file()) out[e.path().filename().string()] = dir.ReadFile(e.path().filename());
-  return out;
-}
-
 struct Prepared {
   FileKind kind;
   bool ok;
@@ -223,12 +215,12 @@ TEST(FileNames, WritingRefusesOtherKindsBeforeTouchingAnyFile) {
     s.dir.WriteFile("RULES.RVK", "rules");
     s.dir.WriteFile("RULES.RV1", "old rules");
     if (!c.typed_new_name.empty()) s.keys.TypeLine(c.typed_new_name);
-    auto before = Files(s.dir);
+    auto before = s.dir.Files();
     s.in.state.OverwriteConfirmed = false;
     Prepared p = Prepare(s, c.name, {.for_writing = true, .required = FileKind::RuleSetFile});
     EXPECT_FALSE(p.ok) << c.name;
     EXPECT_EQ(p.kind, FileKind::None) << c.name;
-    EXPECT_EQ(Files(s.dir), before) << c.name;
+    EXPECT_EQ(s.dir.Files(), before) << c.name;
     EXPECT_EQ(s.in.state.MessageHistory[0] == 28, c.message) << c.name << "\n" << s.ScreenText();
   }
 }
@@ -258,7 +250,7 @@ TEST(FileNames, BackupGenerations) {
     s.in.state.BackupGenerations = c.generations;
     s.in.state.CurrentFileName = "TEST.RVK";
     EXPECT_TRUE(RotateBackups(s.in, FileKind::RuleSetFile));
-    EXPECT_EQ(Files(s.dir), c.after) << c.generations;
+    EXPECT_EQ(s.dir.Files(), c.after) << c.generations;
   }
 
   // A matrix keeps one backup, whatever the rule-set generations.
@@ -268,7 +260,7 @@ TEST(FileNames, BackupGenerations) {
   m.in.state.BackupGenerations = '5';
   m.in.state.CurrentFileName = "PHON.MAX";
   EXPECT_TRUE(RotateBackups(m.in, FileKind::MatrixFile));
-  EXPECT_EQ(Files(m.dir),
+  EXPECT_EQ(m.dir.Files(),
             (std::map<std::string, std::string>{{"PHON.MAX", "new"}, {"PHON.MX1", "new"}}));
 }
 
@@ -290,7 +282,7 @@ TEST(FileNames, BackupFailureKeepsTheFileAndReportsIt) {
   f.files.InjectFailures(true);
   EXPECT_FALSE(RotateBackups(f.in, FileKind::RuleSetFile));
   f.files.InjectFailures(false);
-  EXPECT_EQ(Files(f.dir),
+  EXPECT_EQ(f.dir.Files(),
             (std::map<std::string, std::string>{{"TEST.RVK", "v0"}, {"TEST.RV1", "v1"}}));
 }
 
@@ -324,7 +316,7 @@ TEST(FileNames, WholeFileWriteFailureKeepsTheOldFile) {
   EXPECT_FALSE(WriteWholeFile(s.in, "KEEP.RVK", "new"));
   s.files.InjectFailures(false);
   EXPECT_EQ(s.dir.ReadFile("KEEP.RVK"), "old");
-  EXPECT_EQ(Files(s.dir).size(), 1u);  // no temporary file left behind
+  EXPECT_EQ(s.dir.Files().size(), 1u);  // no temporary file left behind
 }
 
 }  // namespace

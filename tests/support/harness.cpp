@@ -42,6 +42,13 @@ bool TempDir::Has(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
 
+std::map<std::string, std::string> TempDir::Files() const {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(path_))
+    if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path().filename());
+  return out;
+}
+
 static std::string JoinScreen(const TextScreen& screen) {
   std::string out;
   for (int r = 1; r <= kScreenRows; ++r) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ class TempDir {
   void WriteFile(const std::string& name, const std::string& bytes) const;
   std::string ReadFile(const std::string& name) const;
   bool Has(const std::string& name) const;
+  // Every regular file of the directory with its bytes.
+  std::map<std::string, std::string> Files() const;
 
  private:
   std::filesystem::path path_;
