@@ -421,8 +421,8 @@ bool Derivation::FailsAtOnce(const CompiledElement& e, const Segment& s) const {
       return false;
     case ElemLiteral:
     case ElemPhoneme: {
-      const bool same_text = e.b[2] == s.Text[0] && e.b[3] == s.Text[1] && e.b[4] == s.Text[2] &&
-                             e.b[5] == s.Text[3];
+      const bool same_text =
+          e.b[2] == s.Text[0] && e.b[3] == s.Text[1] && e.b[4] == s.Text[2] && e.b[5] == s.Text[3];
       return !((same_text && e.Type() == s.Kind) ||
                (e.b[2] == 1 && e.b[3] == '_' && s.Kind == KindPlain));
     }
