@@ -10,29 +10,13 @@
 
 #include "console/text_output.h"
 #include "derive/derive.h"
+#include "derive/derive_matrix.h"
 #include "matrix/segment_inventory.h"
 #include "rules/rule_store.h"
 #include "rules/statements.h"
 #include "support/harness.h"
 
 namespace ravek::testing {
-
-// Features 1 voc, 2 hi, 3 bk, 4 nas, 5 voi, 6 cont. A vowel with +nas has no phoneme.
-inline void LoadDeriveMatrix(SegmentInventory& inv) {
-  SetUpMatrix(inv, {"voc", "hi", "bk", "nas", "voi", "cont"},
-              {
-                  {"a", "+-+-+-"},
-                  {"e", "+---+-"},
-                  {"i", "++--+-"},
-                  {"u", "+++-+-"},
-                  {"p", "------"},
-                  {"b", "----+-"},
-                  {"m", "---++-"},
-                  {"s", "-----+"},
-                  {"z", "----++"},
-                  {"th", "-+---+"},
-              });
-}
 
 struct Derived {
   std::string surface;       // the printed form, without "=?"

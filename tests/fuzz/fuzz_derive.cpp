@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "derive/derive.h"
+#include "derive/derive_matrix.h"
 #include "matrix/segment_inventory.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
@@ -172,17 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedKeyboard keys;
   DosFiles files("/nonexistent-ravek-fuzz");
   Interpreter in(keys, files, {});
-  SetUpMatrix(in.inventory, {"voc", "hi", "bk", "nas", "voi", "cont"},
-              {{"a", "+-+-+-"},
-               {"e", "+---+-"},
-               {"i", "++--+-"},
-               {"u", "+++-+-"},
-               {"p", "------"},
-               {"b", "----+-"},
-               {"m", "---++-"},
-               {"s", "-----+"},
-               {"z", "----++"},
-               {"th", "-+---+"}});
+  testing::LoadDeriveMatrix(in.inventory);
   in.derive.StepLimit = 2'000'000;
   in.screen.MoveCursor(1, 25);
   uint8_t flags = r.Byte();

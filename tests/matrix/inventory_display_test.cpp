@@ -17,18 +17,11 @@ using testing::Session;
 
 struct Fixture {
   Session s;
-  Fixture() { FreshStart(s.in); }
+  Fixture() { s.Start(); }
   void Enter(const std::string& statement) {
-    s.in.state.LineOk = true;
-    s.in.state.InputLine = statement;
-    ProcessStatement(s.in);
-    ASSERT_TRUE(s.in.state.LineOk) << statement << "\n" << s.ScreenText();
+    ASSERT_TRUE(s.Line(statement)) << statement << "\n" << s.ScreenText();
   }
-  void D(const std::string& line) {
-    s.in.state.LineOk = true;
-    s.in.state.InputLine = line;
-    DispatchCommand(s.in);
-  }
+  void D(const std::string& line) { s.Line(line); }
 };
 
 TEST(InventoryDisplay, NoRulesShowsTheSpaceLineAndNoFiles) {

@@ -14,17 +14,9 @@ using testing::Session;
 
 struct Fixture {
   Session s;
-  Fixture() {
-    FreshStart(s.in);
-    s.in.state.LineOk = true;
-  }
+  Fixture() { s.Start(); }
   // Runs one option line; true when it was accepted (no attention message).
-  bool Option(const std::string& line) {
-    s.in.state.LineOk = true;
-    s.in.state.InputLine = line;
-    SetOption(s.in);
-    return s.in.state.LineOk;
-  }
+  bool Option(const std::string& line) { return s.Line(line); }
   CategoryColour Colour(TextCategory c) const {
     return s.in.state.CategoryColours[static_cast<int>(c)];
   }

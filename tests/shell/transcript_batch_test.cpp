@@ -16,12 +16,8 @@ using testing::Session;
 
 struct Fixture {
   Session s;
-  Fixture() { FreshStart(s.in); }
-  void T(const std::string& line) {
-    s.in.state.LineOk = true;
-    s.in.state.InputLine = line;
-    TranscriptCommand(s.in);
-  }
+  Fixture() { s.Start(); }
+  void T(const std::string& line) { s.Line(line); }
 };
 
 TEST(Transcript, OnThenOffWithFreeSpaceLines) {

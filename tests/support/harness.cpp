@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "shell/main_loop.h"
 
 namespace ravek::testing {
 
@@ -63,6 +64,17 @@ Session::Session(std::vector<std::string> args)
 
 int Session::Run() {
   return RunInterpreter(in);
+}
+
+void Session::Start() {
+  FreshStart(in);
+}
+
+bool Session::Line(const std::string& line) {
+  in.state.LineOk = true;
+  in.state.InputLine = line;
+  DispatchLine(in);
+  return in.state.LineOk;
 }
 
 std::string Session::ScreenText() const {

@@ -42,6 +42,11 @@ struct Session {
 
   // Runs the program body until it ends (the scripted keys run out: the prompt acts as X).
   int Run();
+  // A fresh start without the line loop, for tests that then hand it single lines.
+  void Start();
+  // One input line as the main loop handles it (base form, command, help or statement);
+  // true when no attention message stopped its work.
+  bool Line(const std::string& line);
   std::string Row(int row) const { return in.screen.RowTrimmed(row); }
   // All rows of the screen, trimmed, joined by newlines (for failure messages).
   std::string ScreenText() const;
