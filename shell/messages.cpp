@@ -136,10 +136,10 @@ const MessageText* Catalogue(int n) {
 // The banner of the title screen as runs: 0 starts a new row (at column 15, one row lower
 // than the last) with a run of "#"; the other bytes are run lengths, alternately "#" and
 // blanks.
-constexpr uint8_t kBanner[] = {
-    0, 6, 4, 5, 3, 2, 3, 2, 2, 7, 2, 2, 3, 2, 0, 2, 3, 2, 2, 2, 3, 2, 2, 2, 3, 2, 2, 2, 7, 2, 2, 2,
-    0, 2, 3, 2, 2, 2, 3, 2, 2, 2, 3, 2, 2, 5, 4, 5, 0, 6, 3, 7, 3, 2, 1, 2, 3, 2, 7, 2, 2, 2, 0, 2,
-    2, 2, 3, 2, 3, 2, 4, 3, 4, 2, 7, 2, 3, 2, 0, 2, 3, 2, 2, 2, 3, 2, 5, 1, 5, 7, 2, 2, 3, 2};
+constexpr uint8_t kBanner[80] = {0, 6, 4, 2, 4, 2, 2, 2, 2, 6, 2, 2, 1, 2, 0, 2, 2, 2, 3, 4,
+                                 3, 2, 2, 2, 2, 2, 6, 4, 0, 6, 2, 2, 2, 2, 3, 4, 3, 4, 4, 3,
+                                 0, 4, 4, 6, 3, 4, 3, 2, 6, 3, 0, 2, 1, 2, 3, 2, 2, 2, 4, 2,
+                                 4, 2, 6, 4, 0, 2, 2, 2, 2, 2, 2, 2, 4, 2, 4, 6, 2, 2, 1, 2};
 
 void WriteHighlighted(Interpreter& in, std::string_view text) {
   SetCategory(in, TextCategory::Prompt);
