@@ -2,6 +2,7 @@
 #include "shell/listing.h"
 
 #include "console/text_output.h"
+#include "rules/notation.h"
 #include "shell/interpreter.h"
 
 namespace ravek {
@@ -54,8 +55,7 @@ void ListMatching(Interpreter& in, const std::string& pattern, int mode) {
     // Names are compared as DOS reports them, in capitals, so that a lower-case file on disk
     // sorts and shows like the others.
     std::string n = e.name;
-    for (char& c : n)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    UpperCaseText(n);
     if (mode == 0) n = n.substr(0, n.find('.'));
     InsertSortedName(list, n);
   }

@@ -1,9 +1,8 @@
 // SetOption: the first step of the option table that fits the line decides.
 #include "shell/options.h"
 
-#include <algorithm>
-
 #include "console/text_output.h"
+#include "rules/notation.h"
 #include "shell/commands.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
@@ -64,7 +63,7 @@ void SetOption(Interpreter& in) {
     st.ExitRequested = true;
     return;
   }
-  line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
+  RemoveBlanks(line);
   if (line == "//PP+") {
     st.PadSymbols = true;
   } else if (line == "//PP-") {

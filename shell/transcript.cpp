@@ -1,9 +1,8 @@
 // The transcript: the T command, appending, the stamp line and closing.
 #include "shell/transcript.h"
 
-#include <cctype>
-
 #include "console/text_output.h"
+#include "rules/notation.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
 #include "shell/messages.h"
@@ -25,16 +24,6 @@ void FlushTranscript(Interpreter& in) {
     in.state.TranscriptFileName = in.state.DefaultTranscriptName;
     ShowMessage(in, 1);
   }
-}
-
-std::string NormaliseName(std::string name) {
-  std::string out;
-  for (char c : name) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 }  // namespace
@@ -61,7 +50,9 @@ void TranscriptCommand(Interpreter& in) {
     return;
   }
   if (st.InputLine.size() > 5) {
-    std::string name = NormaliseName(st.InputLine.substr(2));
+    std::string name = st.InputLine.substr(2);
+    NormaliseBlanks(name);
+    UpperCaseText(name);
     bool letter_start = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
     bool dir_start = name.size() > 1 && name[0] == '\\' && name[1] >= 'A' && name[1] <= 'Z';
     if (name.size() > 3 && (letter_start || dir_start)) {

@@ -61,6 +61,26 @@ std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
   return keys;
 }
 
+// Keys typed on the small matrix, and the phoneme and feature names they leave.
+struct EditCase {
+  const char* what;
+  std::vector<Key> keys;
+  std::string phonemes;
+  std::string features;
+};
+
+void ExpectEdits(const std::vector<EditCase>& cases) {
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorSession s;
+    SmallMatrix(s);
+    s.keys.Push(c.keys);
+    s.Run();
+    EXPECT_EQ(s.Phonemes(), c.phonemes);
+    EXPECT_EQ(s.Features(), c.features);
+  }
+}
+
 TEST(MatrixEditor, NewMatrixLeftAtOnceChangesNothing) {
   EditorSession s;
   s.in.screen.MoveCursor(1, 25);
@@ -119,13 +139,7 @@ TEST(MatrixEditor, ThreeCharacterNameWidensEveryColumnAndIsSavedToTheTemporaryFi
 }
 
 TEST(MatrixEditor, NamesComposeAndStopAtTheirLimits) {
-  struct Case {
-    const char* what;
-    std::vector<Key> keys;
-    std::string phonemes;
-    std::string features;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<EditCase> cases = {
       {"accent composes", Join({{kUp}, Typed("'a"), {kEnter, kF9}}), "\xa0,t,n", "voc,cons,nas"},
       {"greek composes", Join({{kUp}, Typed("&b"), {kEnter, kF9}}), "\xe1,t,n", "voc,cons,nas"},
       {"fourth character is consumed", Join({{kUp}, Typed("abcd"), {kF9}}), "abc,t,n",
@@ -135,15 +149,7 @@ TEST(MatrixEditor, NamesComposeAndStopAtTheirLimits) {
       {"Enter alone keeps the name", Join({{kUp, kEnter, kF9}}), "a,t,n", "voc,cons,nas"},
       {"blank keeps the name", Join({{kLeft, Ch(' '), kF9}}), "a,t,n", "voc,cons,nas"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EditorSession s;
-    SmallMatrix(s);
-    s.keys.Push(c.keys);
-    s.Run();
-    EXPECT_EQ(s.Phonemes(), c.phonemes);
-    EXPECT_EQ(s.Features(), c.features);
-  }
+  ExpectEdits(cases);
 }
 
 TEST(MatrixEditor, RightPastTheLastPhonemeEntersTheSpareColumn) {
@@ -360,13 +366,7 @@ TEST(MatrixEditor, MovingFeatureThreeToRowOneTakesEverySignAlong) {
 }
 
 TEST(MatrixEditor, MovingPhonemesAndCancellingMoves) {
-  struct Case {
-    const char* what;
-    std::vector<Key> keys;
-    std::string phonemes;
-    std::string features;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<EditCase> cases = {
       {"phoneme 3 to 1",
        {kRight, kRight, kUp, kF3, kEnter, kLeft, kLeft, kUp, kF3, kF9},
        "n,a,t",
@@ -392,15 +392,7 @@ TEST(MatrixEditor, MovingPhonemesAndCancellingMoves) {
        "a,t,n",
        "voc,cons,nas"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EditorSession s;
-    SmallMatrix(s);
-    s.keys.Push(c.keys);
-    s.Run();
-    EXPECT_EQ(s.Phonemes(), c.phonemes);
-    EXPECT_EQ(s.Features(), c.features);
-  }
+  ExpectEdits(cases);
 }
 
 TEST(MatrixEditor, SignsAreTypedIntoTheCellsOnly) {
