@@ -101,10 +101,6 @@ void FillToLineEnd(Interpreter& in, char ch, bool newline) {
   if (newline) in.screen.LineEnd();
 }
 
-std::string IntToText(int32_t value) {
-  return std::to_string(value);
-}
-
 bool IsMonochrome(const Interpreter& in) {
   return in.monochrome;
 }

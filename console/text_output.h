@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/notation.h"
 #include "shell/shell_state.h"
 
 namespace ravek {
@@ -30,7 +31,6 @@ void WriteScreenLine(Interpreter& in, std::string_view text);
 void ScreenLineEnd(Interpreter& in);
 // From the cursor's column up to and including column 79: ch; then a line end if asked.
 void FillToLineEnd(Interpreter& in, char ch, bool newline);
-std::string IntToText(int32_t value);
 // Text written only to the transcript (nothing happens when it is closed).
 void WriteTranscript(Interpreter& in, std::string_view text);
 void WriteTranscriptLine(Interpreter& in, std::string_view text);

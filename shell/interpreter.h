@@ -1,27 +1,30 @@
-// The interpreter object: it owns every long-lived record of one ravek session (shell
-// state, screen, rule store, inventory, line editor, help, batch and transcript streams)
-// and is passed by reference to every operation. Two interpreters can run side by side.
+// The interpreter object: one engine instance (the Workbench it is: rule store, inventory,
+// derivation record) and every long-lived record of one ravek session around it (shell
+// state, screen, line editor, help, batch and transcript streams). It is passed by
+// reference to every operation. Two interpreters can run side by side.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "console/line_editor.h"
-#include "derive/derive_record.h"
+#include "engine/workbench.h"
 #include "help/help_viewer.h"
-#include "matrix/segment_inventory.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
-#include "rules/rule_store.h"
+#include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/streams.h"
 
 namespace ravek {
 
-struct Interpreter {
+struct Interpreter : Workbench {
   Interpreter(Keyboard& keyboard_in, DosFiles& files_in, std::vector<std::string> args)
-      : keyboard(keyboard_in), files(files_in), arguments(std::move(args)) {}
+      : keyboard(keyboard_in), files(files_in), arguments(std::move(args)) {
+    BindState(state);
+    sink = &screen_sink;
+  }
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
@@ -31,13 +34,11 @@ struct Interpreter {
 
   TextScreen screen;
   ShellState state;
-  RuleStore rules;
-  SegmentInventory inventory;
+  ScreenSink screen_sink{*this};
   LineEditorState editor;
   HelpState help;
   BatchStream batch;
   TranscriptStream transcript;
-  DeriveRecord derive;
   // Set when the program should be treated as monochrome (no colours on the terminal).
   bool monochrome = false;
 };

@@ -2,7 +2,7 @@
 #include "shell/transcript.h"
 
 #include "console/text_output.h"
-#include "rules/notation.h"
+#include "engine/notation.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
 #include "shell/messages.h"

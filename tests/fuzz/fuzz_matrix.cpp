@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "matrix/matrix_file.h"
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
+#include "shell/matrix_file.h"
 
 namespace {
 
