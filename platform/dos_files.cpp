@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 #include "platform/utf8.h"
 
 namespace fs = std::filesystem;

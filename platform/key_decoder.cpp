@@ -1,7 +1,7 @@
 // Decoding of terminal key input into PC keys.
 #include "platform/key_decoder.h"
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 #include "platform/utf8.h"
 
 namespace ravek {

@@ -1,7 +1,7 @@
 // Plain-mode output and input.
 #include "platform/plain_io.h"
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 
 namespace ravek {
 

@@ -1,4 +1,5 @@
-// Reading and writing rule-set files, and the save, insert, edit and remove commands.
+// Reading and writing rule-set files (their lines are engine/rule_text's), and the save,
+// insert, edit and remove commands.
 #include "shell/rule_files.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "console/text_output.h"
 #include "engine/notation.h"
 #include "engine/rule_store.h"
+#include "engine/rule_text.h"
 #include "engine/segment_inventory.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
@@ -18,8 +20,6 @@
 namespace ravek {
 
 namespace {
-
-constexpr char kEndOfFile = 26;
 
 // A prompt on a fresh bottom row, then the line editor on InputLine.
 void EditAtPrompt(Interpreter& in, std::string_view prompt) {
@@ -70,32 +70,6 @@ void UpperCase(std::string& text) {
 }
 
 }  // namespace
-
-std::vector<std::string> SplitRuleFile(std::string_view bytes) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  const size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
-  while (pos < end) {
-    std::string line;
-    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') {
-      if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(bytes[pos]);
-      ++pos;
-    }
-    if (pos < end && bytes[pos] == '\r') ++pos;
-    if (pos < end && bytes[pos] == '\n') ++pos;
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-std::string RuleFileBytes(const Interpreter& in) {
-  std::string out;
-  for (int i = 1; i <= in.rules.Count(); ++i) {
-    out += in.rules.Text(i);
-    out += "\r\n";
-  }
-  return out;
-}
 
 void LoadRuleFile(Interpreter& in) {
   ReadRuleSetFile(in);

@@ -7,16 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/rule_text.h"
+
 namespace ravek {
 
 struct Interpreter;
-
-// The lines of a rule-set file as a load reads them: a line ends at CR (a LF after it is
-// skipped) or at a LF alone; only its first 245 characters count; the file ends at its
-// physical end or at the first byte 26.
-std::vector<std::string> SplitRuleFile(std::string_view bytes);
-// The file's bytes for the statements of the store.
-std::string RuleFileBytes(const Interpreter& in);
 
 // Empties the store and processes each line of the file named CurrentFileName as a
 // statement, until the end of the file or until LineOk is cleared; a "." is written before

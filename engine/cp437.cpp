@@ -1,5 +1,5 @@
 // Code page 437 glyph table and conversions to and from UTF-8.
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 
 #include <array>
 

@@ -1,0 +1,53 @@
+// Rule-set text: the lines of a ".RVK" file, the file's bytes for a rule store, and a rule
+// set entered from bytes.
+#include "engine/rule_text.h"
+
+#include <algorithm>
+
+#include "engine/diagnostics.h"
+#include "engine/statements.h"
+#include "engine/workbench.h"
+
+namespace ravek {
+namespace {
+
+constexpr char kEndOfFile = 26;
+
+}  // namespace
+
+std::vector<std::string> SplitRuleFile(std::string_view bytes) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  const size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
+  while (pos < end) {
+    std::string line;
+    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') {
+      if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(bytes[pos]);
+      ++pos;
+    }
+    if (pos < end && bytes[pos] == '\r') ++pos;
+    if (pos < end && bytes[pos] == '\n') ++pos;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string RuleFileBytes(const Workbench& wb) {
+  std::string out;
+  for (int i = 1; i <= wb.rules.Count(); ++i) {
+    out += wb.rules.Text(i);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void LoadRuleText(Workbench& wb, std::string_view bytes) {
+  EngineState& st = wb.State();
+  ClearRuleStore(wb);
+  for (std::string& line : SplitRuleFile(bytes)) {
+    if (!st.LineOk) break;
+    EnterStatement(wb, line);
+  }
+}
+
+}  // namespace ravek
