@@ -363,7 +363,7 @@ void Derivation::RunRule() {
       ApplyArrowRule();
       break;
   }
-  if (observer_) observer_->RuleApplied(rule_statement_, rules_.Text(rule_statement_), form_);
+  if (observer_) observer_->RuleApplied(kind, rule_statement_, rules_.Text(rule_statement_), form_);
   if (display_on_) observer_->FormShown(View());
 }
 

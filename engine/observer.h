@@ -24,9 +24,10 @@ class DerivationObserver {
   virtual ~DerivationObserver() = default;
   // The base form has been read (display on, not residue checking).
   virtual void BaseFormRead(const FormView& /*form*/) {}
-  // A rule or condition took effect; form is the form after it. Called whether or not the
-  // display is on.
-  virtual void RuleApplied(int /*number*/, std::string_view /*text*/, const WordForm& /*form*/) {}
+  // A rule or condition (kind as stored) took effect; form is the form after it. Called
+  // whether or not the display is on.
+  virtual void RuleApplied(int /*kind*/, int /*number*/, std::string_view /*text*/,
+                           const WordForm& /*form*/) {}
   // The display shows statement number (a rule that applied, or a continuation line of it).
   virtual void RuleShown(int /*kind*/, int /*number*/, std::string_view /*text*/) {}
   // The display shows the form.

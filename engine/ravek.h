@@ -21,7 +21,7 @@ typedef struct ravek_workbench ravek_workbench;
 
 /* A message: its number and its argument (UTF-8, often empty). */
 typedef void (*ravek_message_handler)(void* user, int number, const char* argument);
-/* A rule or condition that took effect: its number, its text and the form after it. */
+/* A rule that applied: its number, its text and the form after it. */
 typedef void (*ravek_rule_handler)(void* user, int number, const char* text, const char* form);
 /* A pair whose derived form differs: its index in the list, and the three forms. */
 typedef void (*ravek_mismatch_handler)(void* user, size_t index, const char* base,
@@ -47,7 +47,7 @@ RAVEK_API int ravek_statement_count(const ravek_workbench* wb);
 
 /* Derives base_form (the text after "<<"); on_rule, if not NULL, is called for every rule
  * that applied, in order. Returns the surface form (the text after "=?"), valid until the
- * next call on wb. */
+ * next call on wb. Conditions that took effect are not rules and are not reported. */
 RAVEK_API const char* ravek_derive(ravek_workbench* wb, const char* base_form,
                                    ravek_rule_handler on_rule, void* user);
 

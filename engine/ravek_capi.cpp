@@ -12,6 +12,7 @@
 #include "engine/observer.h"
 #include "engine/ravek.h"
 #include "engine/residue.h"
+#include "engine/rule_store.h"
 #include "engine/rule_text.h"
 #include "engine/segment_encoding.h"
 #include "engine/statements.h"
@@ -38,7 +39,9 @@ class RuleCallback final : public ravek::DerivationObserver {
  public:
   RuleCallback(const Workbench& wb, ravek_rule_handler handler, void* user)
       : wb_(wb), handler_(handler), user_(user) {}
-  void RuleApplied(int number, std::string_view text, const ravek::WordForm& form) override {
+  void RuleApplied(int kind, int number, std::string_view text,
+                   const ravek::WordForm& form) override {
+    if (kind != ravek::KindRule && kind != ravek::KindIndexRule) return;  // conditions
     const std::string form_text = ravek::FormResidueText(wb_, form);
     const std::string utf8_text = ravek::Utf8FromCp437(text);
     const std::string utf8_form = ravek::Utf8FromCp437(std::string_view(form_text).substr(2));

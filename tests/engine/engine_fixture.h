@@ -40,7 +40,7 @@ class RecordingObserver final : public DerivationObserver {
   RecordingObserver(const Workbench& wb, std::vector<StepAnswer> answers = {})
       : wb_(wb), answers_(std::move(answers)) {}
   void BaseFormRead(const FormView& form) override { events.push_back("base " + Text(form.form)); }
-  void RuleApplied(int number, std::string_view, const WordForm& form) override {
+  void RuleApplied(int, int number, std::string_view, const WordForm& form) override {
     events.push_back("applied " + std::to_string(number) + " " + Text(form));
   }
   void RuleShown(int, int number, std::string_view text) override {

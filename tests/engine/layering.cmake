@@ -1,7 +1,7 @@
 cmake_policy(SET CMP0057 NEW)
-# Include arrows point down: each folder may include only itself and the folders below it.
-# engine/ is the bottom and includes only engine/ and standard headers. Run with
-# -DSOURCE_DIR=<the source tree>; fails with the list of includes that point elsewhere.
+#Include arrows point down : each folder may include only itself and the folders below it.
+#engine / is the bottom and includes only engine / and standard headers.Run with
+#- DSOURCE_DIR = <the source tree>; fails with the list of includes that point elsewhere.
 set(allowed_engine engine)
 set(allowed_platform platform engine)
 set(allowed_console console platform engine)
@@ -11,7 +11,8 @@ set(allowed_bindings bindings engine)
 
 set(faults "")
 foreach(layer engine platform)
-  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${
+  layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
   foreach(src ${sources})
     file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${lines})
