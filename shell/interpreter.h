@@ -1,12 +1,13 @@
 // The interpreter object: one engine instance (the Workbench it is: rule store, inventory,
 // derivation record) and every long-lived record of one ravek session around it (shell
-// state, screen, line editor, help, batch and transcript streams). It is passed by
-// reference to every operation. Two interpreters can run side by side.
+// state, screen, keyboard, line editor, files, help, batch and transcript streams). It is
+// passed by reference to every operation. Two interpreters can run side by side.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/line_editor.h"
 #include "engine/workbench.h"
 #include "help/help_viewer.h"
@@ -19,28 +20,28 @@
 
 namespace ravek {
 
-struct Interpreter : Workbench {
+// The engine instance (Workbench), the console (screen, keyboard, line editor) and the help
+// desk (files, help state) are its bases, so that each layer below the shell takes just
+// the part it works with.
+struct Interpreter : Workbench, Console, HelpDesk {
   Interpreter(Keyboard& keyboard_in, DosFiles& files_in, std::vector<std::string> args)
-      : keyboard(keyboard_in), files(files_in), arguments(std::move(args)) {
+      : Console(keyboard_in), HelpDesk(*this, *this, files_in), arguments(std::move(args)) {
     BindState(state);
+    BindRecord(state);
     sink = &screen_sink;
   }
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  Keyboard& keyboard;
-  DosFiles& files;
+  // Mirrored text goes to the transcript file.
+  void Transcribe(std::string_view bytes) override;
+
   std::vector<std::string> arguments;  // each one input line
 
-  TextScreen screen;
   ShellState state;
   ScreenSink screen_sink{*this};
-  LineEditorState editor;
-  HelpState help;
   BatchStream batch;
   TranscriptStream transcript;
-  // Set when the program should be treated as monochrome (no colours on the terminal).
-  bool monochrome = false;
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit

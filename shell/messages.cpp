@@ -187,18 +187,4 @@ bool AskYesNo(Interpreter& in) {
   }
 }
 
-void ShowSuppressedLog(Interpreter& in) {
-  ShellState& st = in.state;
-  in.screen.MoveCursor(1, 25);
-  for (int k = 1; k <= st.SuppressedCount && k <= kSuppressedLogRecords; ++k) {
-    const SuppressedRecord& r = st.SuppressedLog[k];
-    std::string number = IntToText(r.rule_number);
-    if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
-    WriteScreenLine(in, "Rule " + number + " ---");
-    st.MessageArgument = r.argument;
-    ShowMessage(in, r.message);
-    if ((k + 1) % 10 == 0) ShowMessage(in, 70);
-  }
-}
-
 }  // namespace ravek

@@ -30,7 +30,5 @@ void ShowMessage(Interpreter& in, int n);
 void ShowMessageWith(Interpreter& in, int n, std::string_view argument);
 // Writes " (y/n) " and reads keys until Y, y, N or n; true for yes. End of input is "no".
 bool AskYesNo(Interpreter& in);
-// "?/sm": the suppressed messages of the last load, with a pause every ten.
-void ShowSuppressedLog(Interpreter& in);
 
 }  // namespace ravek

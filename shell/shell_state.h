@@ -7,26 +7,17 @@
 #include <cstdint>
 #include <string>
 
+#include "console/console.h"
 #include "engine/diagnostics.h"
 
 namespace ravek {
 
-// The six text categories and their colours (foreground 0..15, background 0..7).
-enum class TextCategory : uint8_t { Prompt, Normal, Italic, Deemphasized, Hidden, AppliedRule };
-constexpr int kCategoryCount = 6;
-
-struct CategoryColour {
-  uint8_t foreground = 15;
-  uint8_t background = 0;
-};
-
 constexpr int kFileNameCapacity = 50;
 
-// The engine's status and settings (EngineState) and what only the interactive program
-// keeps.
-struct ShellState : EngineState {
+// The engine's status and settings (EngineState), the console's input line, colours and
+// transcript flag (ConsoleState), and what only the shell keeps.
+struct ShellState : EngineState, ConsoleState {
   // Input and control.
-  std::string InputLine;  // capacity 245
   bool ExitRequested = false;
   int NextArgument = 1;  // 1-based index of the next command-line argument
   bool BatchActive = false;
@@ -46,11 +37,9 @@ struct ShellState : EngineState {
   // Display and option settings.
   uint8_t DerivedFormColumn = 35;
   bool AppliedRuleDisplay = true;
-  std::array<CategoryColour, kCategoryCount> CategoryColours{};
   // 32 bits, so that data sets of more than 32767 forms are counted right.
   int32_t ResidueForms = 0;
   int32_t ResidueCount = 0;
-  bool TranscriptOpen = false;
 
   // A "///" that came from the command-line arguments or CONFIG.RVB: the restart it causes
   // does not take those sources again, so such a line cannot restart without end.

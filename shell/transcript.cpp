@@ -34,6 +34,10 @@ void TranscriptWrite(Interpreter& in, std::string_view bytes) {
   if (in.transcript.pending.size() >= kBufferSize) FlushTranscript(in);
 }
 
+void Interpreter::Transcribe(std::string_view bytes) {
+  TranscriptWrite(*this, bytes);
+}
+
 void CloseTranscript(Interpreter& in) {
   if (!in.state.TranscriptOpen) return;
   TranscriptWrite(in, "\r\n");
