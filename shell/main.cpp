@@ -28,7 +28,9 @@ void PrintUsage() {
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n"
       "\n"
-      "Type ? at the prompt for the manual.\n",
+      "Type ? at the prompt for the manual. The engine is also a library:\n"
+      "libravek.so (C interface engine/ravek.h) and the Python module in\n"
+      "bindings/python.\n",
       RAVEK_VERSION);
 }
 
