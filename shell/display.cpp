@@ -266,13 +266,7 @@ void DeriveBaseForm(Interpreter& in) {
     return;
   }
   // The closing line (the residue step writes its own).
-  if (st.ResidueMode) {
-    WritePrompt(in, "Res: ");
-    WriteScreen(in, IntToText(st.ResidueForms));
-    in.screen.Put('\r');
-  } else {
-    ScreenLineEnd(in);
-  }
+  EndDerivationLine(in);
 }
 
 }  // namespace ravek
