@@ -54,6 +54,22 @@ class RuleCallback final : public ravek::DerivationObserver {
   void* user_;
 };
 
+// Tags each message with the line of the rule set being entered.
+class LineSink final : public ravek::MessageSink {
+ public:
+  LineSink(ravek_line_message_handler handler, void* user) : handler_(handler), user_(user) {}
+  void Show(int number, std::string_view argument) override {
+    if (handler_ == nullptr) return;
+    const std::string text = ravek::Utf8FromCp437(argument);
+    handler_(user_, line, number, text.c_str());
+  }
+  int line = 0;
+
+ private:
+  ravek_line_message_handler handler_;
+  void* user_;
+};
+
 // Each call is one line of work: the status flags start clear.
 void BeginLine(Workbench& wb) {
   wb.State().LineOk = wb.State().RuleOk = true;
@@ -116,6 +132,23 @@ int ravek_enter_statement(ravek_workbench* wb, const char* statement) {
   return ravek::EnterStatement(wb->wb, line) ? 1 : 0;
 }
 
+int ravek_enter_rules(ravek_workbench* wb, const char* text, ravek_line_message_handler on_message,
+                      void* user) {
+  LineSink sink(on_message, user);
+  wb->wb.sink = &sink;
+  BeginLine(wb->wb);
+  ravek::ClearRuleStore(wb->wb);
+  // Lines are split after the conversion, so that a line's length counts characters.
+  const std::string bytes = ravek::Cp437FromUtf8(text == nullptr ? "" : text);
+  for (std::string& line : ravek::SplitRuleFile(bytes)) {
+    ++sink.line;
+    BeginLine(wb->wb);
+    ravek::EnterStatement(wb->wb, line);
+  }
+  wb->wb.sink = &wb->sink;
+  return wb->wb.rules.Count();
+}
+
 int ravek_statement_count(const ravek_workbench* wb) {
   return wb->wb.rules.Count();
 }
@@ -150,6 +183,20 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
     }
   }
   return found.size();
+}
+
+size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity) {
+  std::string text;
+  for (const std::string& line :
+       ravek::SplitRuleFile(std::string_view(bytes, bytes ? length : 0))) {
+    text += ravek::Utf8FromCp437(line);
+    text += '\n';
+  }
+  if (out != nullptr && capacity > text.size()) {
+    text.copy(out, text.size());
+    out[text.size()] = '\0';
+  }
+  return text.size();
 }
 
 const char* ravek_message_text(int number) {
