@@ -1,0 +1,238 @@
+// The page in a real browser: headless chromium driven over the DevTools protocol, with
+// node's own test runner. It opens the demo, enters the demo files as a user would (file
+// inputs, typing), checks the derived forms and residue marks against build/ravek run on
+// copies of the same files, and keeps a screenshot and the timings in build-web/test-web/.
+//
+//   node --experimental-websocket web/tools/test-web.mjs
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const site = path.join(root, "build-web", "web", "index.html");
+const artifacts = path.join(root, "build-web", "test-web");
+const ravek = path.join(root, "build", "ravek");
+const report = {};
+
+let work; // temporary folder: copies of examples/ and the browser profile
+let browser;
+let cdp;
+
+// ---- a minimal DevTools protocol client over one page session ----
+class Cdp {
+  constructor(ws) {
+    this.ws = ws;
+    this.next = 1;
+    this.pending = new Map();
+    this.waiters = [];
+    ws.addEventListener("message", (e) => {
+      const msg = JSON.parse(e.data);
+      if (msg.id && this.pending.has(msg.id)) {
+        const { resolve, reject } = this.pending.get(msg.id);
+        this.pending.delete(msg.id);
+        if (msg.error) reject(new Error(msg.error.message));
+        else resolve(msg.result);
+      } else if (msg.method) {
+        this.waiters = this.waiters.filter((w) => !(w.method === msg.method && (w.resolve(msg.params), true)));
+      }
+    });
+  }
+  send(method, params = {}, sessionId = this.sessionId) {
+    const id = this.next++;
+    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+  once(method) {
+    return new Promise((resolve) => this.waiters.push({ method, resolve }));
+  }
+  // Evaluates expression in the page and returns its value.
+  async eval(expression) {
+    const r = await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+    return r.result.value;
+  }
+  async until(expression, what, ms = 15000) {
+    const end = Date.now() + ms;
+    for (;;) {
+      const v = await this.eval(expression);
+      if (v) return v;
+      if (Date.now() > end) throw new Error("timed out waiting for " + what);
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
+  async open(url) {
+    await this.send("Page.navigate", { url: "about:blank" });
+    const loaded = this.once("Page.loadEventFired");
+    await this.send("Page.navigate", { url });
+    await loaded;
+    await this.until("window.ravekPage && window.ravekPage.ready", "the engine");
+  }
+  async setFile(selector, file) {
+    const { root: doc } = await this.send("DOM.getDocument");
+    const { nodeId } = await this.send("DOM.querySelector", { nodeId: doc.nodeId, selector });
+    await this.send("DOM.setFileInputFiles", { nodeId, files: [file] });
+  }
+  async type(selector, text) {
+    await this.eval(`(() => { const el = document.querySelector(${JSON.stringify(selector)});
+      el.focus(); el.value = ${JSON.stringify(text)}; el.dispatchEvent(new Event("input")); })()`);
+  }
+}
+
+// The rows of the results table as data.
+const rowsExpr = `[...document.querySelectorAll("#results tbody tr")].map((tr) => ({
+  base: tr.querySelector(".base").textContent, surface: tr.querySelector(".surface").textContent,
+  expected: tr.querySelector(".expected").textContent, mark: [...tr.classList].filter((c) => c !== "chosen").join(" ") }))`;
+
+// Runs build/ravek on a batch file in the copy of examples/: its residue report as lines
+// (decoded by the page's engine from the file's code page 437 bytes) and the wall time.
+async function terminalCheck(batch) {
+  const dir = path.join(work, "examples");
+  const res = path.join(dir, batch.replace(/\.RVB$/, ".RES"));
+  fs.rmSync(res, { force: true });
+  const t0 = process.hrtime.bigint();
+  const run = spawnSync(ravek, ["L/" + batch, "X"], { cwd: dir, input: "", timeout: 60000 });
+  const ms = Number(process.hrtime.bigint() - t0) / 1e6;
+  assert.equal(run.status, 0, `ravek L/${batch} X: ${run.stderr}`);
+  const bytes = fs.readFileSync(res).toString("base64");
+  const text = await cdp.eval(`(() => { const s = atob(${JSON.stringify(bytes)});
+    const b = Uint8Array.from(s, (c) => c.charCodeAt(0)); return ravekPage.engine.fileText(b); })()`);
+  const lines = text.split("\n");
+  // After the stamp: records of three lines ("<<base", "  expected", "* derived"), then the total.
+  const total = lines.find((l) => l.startsWith("Total Residue: "));
+  const mismatches = [];
+  for (let k = 0; k < lines.length; ++k)
+    if (lines[k].startsWith("<<") && lines[k + 2]?.startsWith("* "))
+      mismatches.push({ base: lines[k].slice(2), expected: lines[k + 1].slice(2), derived: lines[k + 2].slice(2) });
+  return { total, mismatches, ms };
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(site), "build the page first: make web");
+  assert.ok(fs.existsSync(ravek), "build the program first: make build");
+  work = fs.mkdtempSync(path.join(os.tmpdir(), "ravek-web-"));
+  fs.cpSync(path.join(root, "examples"), path.join(work, "examples"), { recursive: true });
+  fs.mkdirSync(artifacts, { recursive: true });
+  const profile = path.join(work, "profile");
+  browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+    "--remote-debugging-port=0", "--user-data-dir=" + profile, "--window-size=1280,1600", "about:blank"],
+  { stdio: "ignore" });
+  const portFile = path.join(profile, "DevToolsActivePort");
+  const end = Date.now() + 30000;
+  while (!fs.existsSync(portFile) || fs.readFileSync(portFile, "utf8").split("\n").length < 2) {
+    if (Date.now() > end) throw new Error("chromium did not start");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const [port, wsPath] = fs.readFileSync(portFile, "utf8").split("\n");
+  const ws = new WebSocket(`ws://127.0.0.1:${port}${wsPath}`);
+  await new Promise((resolve, reject) => { ws.onopen = resolve; ws.onerror = reject; });
+  cdp = new Cdp(ws);
+  const { targetId } = await cdp.send("Target.createTarget", { url: "about:blank" });
+  cdp.sessionId = (await cdp.send("Target.attachToTarget", { targetId, flatten: true })).sessionId;
+  for (const domain of ["Page", "Runtime", "DOM"]) await cdp.send(domain + ".enable");
+  await cdp.send("Emulation.setDeviceMetricsOverride", { width: 1280, height: 1600, deviceScaleFactor: 1, mobile: false });
+});
+
+// The page's files, and the .wasm that the engine script carries inside as base64.
+function sizes() {
+  const dir = path.dirname(site);
+  const script = fs.readFileSync(path.join(dir, "ravek-engine.js"), "utf8");
+  const wasm = /data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(script);
+  report.wasmBytes = wasm ? Buffer.from(wasm[1], "base64").length : null;
+  report.engineScriptBytes = Buffer.byteLength(script);
+  report.pageBytes = fs.readdirSync(dir).reduce((n, f) => n + fs.statSync(path.join(dir, f)).size, 0);
+}
+
+after(async () => {
+  sizes();
+  cdp?.ws.close();
+  if (browser && browser.exitCode === null) {
+    const exited = new Promise((resolve) => browser.once("exit", resolve));
+    browser.kill();
+    await exited;
+  }
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(artifacts, { recursive: true });
+  fs.writeFileSync(path.join(artifacts, "report.json"), JSON.stringify(report, null, 2) + "\n");
+  console.log("timings and sizes:", JSON.stringify(report, null, 2));
+});
+
+test("#demo shows the demo's derivations at once, with no residue", async () => {
+  await cdp.open(pathToFileURL(site).href + "#demo");
+  await cdp.until("ravekPage.timings.firstDerivation !== undefined", "the first derivation");
+  report.firstDerivationMs = await cdp.eval("ravekPage.timings.firstDerivation");
+  report.engineReadyMs = await cdp.eval("ravekPage.timings.engineReady");
+  const rows = await cdp.eval(rowsExpr);
+  assert.equal(rows.length, 22);
+  assert.ok(rows.every((r) => r.mark === "match" && r.surface === r.expected), JSON.stringify(rows));
+  const terminal = await terminalCheck("CHECK.RVB");
+  assert.equal(terminal.total, "Total Residue: 0 in 22");
+  assert.match(await cdp.eval(`document.getElementById("residue-summary").textContent`), /^Total Residue: 0 in 22 /);
+  const shot = await cdp.send("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(artifacts, "demo.png"), Buffer.from(shot.data, "base64"));
+
+  // The same check in the page and in the program, timed in the same run.
+  const repeats = 200;
+  report.pageCheckMs = await cdp.eval(`(() => { const pairs = ravekPage.results.map((r) => ({ base: r.base, expected: r.expected }));
+    const t0 = performance.now(); for (let k = 0; k < ${repeats}; ++k) ravekPage.engine.check(pairs);
+    return (performance.now() - t0) / ${repeats}; })()`);
+  const runs = [];
+  for (let k = 0; k < 5; ++k) runs.push((await terminalCheck("CHECK.RVB")).ms);
+  report.terminalRunMs = Math.min(...runs);
+});
+
+test("files entered by hand give the program's derivations and residue marks", async () => {
+  await cdp.open(pathToFileURL(site).href);
+  const ex = (name) => path.join(work, "examples", name);
+  await cdp.setFile("#matrix-file", ex("DEMO.MAX"));
+  await cdp.until(`document.getElementById("matrix-status").textContent.startsWith("Matrix DEMO.MAX")`, "the matrix");
+  await cdp.setFile("#rules-file", ex("DEMO.RVK"));
+  await cdp.until(`document.getElementById("rules").value.length > 0`, "the rules");
+  assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored.");
+
+  // ERRORS.RVB holds three deliberate mistakes: the same three are marked as the program reports.
+  await cdp.setFile("#batch-file", ex("ERRORS.RVB"));
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 5`, "the residue file's forms");
+  const rows = await cdp.eval(rowsExpr);
+  const terminal = await terminalCheck("ERRORS.RVB");
+  assert.equal(terminal.total, "Total Residue: 3 in 5");
+  const marked = rows.filter((r) => r.mark === "mismatch").map((r) => ({ base: r.base, expected: r.expected, derived: r.surface }));
+  assert.deepEqual(marked, terminal.mismatches);
+  assert.deepEqual(rows.filter((r) => r.mark === "match").map((r) => r.base), ["#talo+lla#", "#task#"]);
+  assert.match(await cdp.eval(`document.getElementById("residue-summary").textContent`), /^Total Residue: 3 in 5 /);
+
+  // A typed form and a step through its rules.
+  await cdp.type("#forms", "#kylä+lla+ssa#\n#kyn+ko#");
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "typed forms");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => [r.surface, r.mark]), [["#kylä+llä+ssä#", ""], ["#kyng+kö#", ""]]);
+  await cdp.eval(`document.querySelector("#results tbody tr[data-row='1']").click()`);
+  const stepText = () => cdp.eval(`[document.getElementById("step-where").textContent, document.getElementById("step-form").textContent]`);
+  assert.deepEqual(await stepText(), ["#kyn+ko#: base form", "#kyn+ko#"]);
+  await cdp.eval(`document.getElementById("step-next").click()`);
+  assert.deepEqual(await stepText(), ["#kyn+ko#: rule 1 of 2", "#kyn+kö#"]);
+  await cdp.eval(`document.getElementById("step-last").click()`);
+  assert.deepEqual(await stepText(), ["#kyn+ko#: surface form", "#kyng+kö#"]);
+
+  // A refused statement is named with its line, and the lines after it are still entered.
+  const rules = await cdp.eval(`document.getElementById("rules").value`);
+  await cdp.type("#rules", "a b\n" + rules);
+  await cdp.until(`document.querySelectorAll("#rule-messages li").length === 1`, "the refused line");
+  assert.equal(await cdp.eval(`document.querySelector("#rule-messages li").textContent`), "line 1Not Identifiable as Rule!");
+  assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
+});
+
+test("a shared link brings back the matrix, rules and forms", async () => {
+  await cdp.open(pathToFileURL(site).href + "#demo");
+  await cdp.type("#forms", "#sinp+t# =? #sinp+t#");
+  await cdp.until(`document.querySelectorAll("#results tr.mismatch").length === 1`, "the typed pair");
+  await cdp.eval(`document.getElementById("share").click()`);
+  const link = await cdp.eval(`document.getElementById("share-link").value`);
+  assert.match(link, /#s=[A-Za-z0-9_-]+$/);
+  await cdp.open(link);
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 1`, "the shared form");
+  assert.deepEqual(await cdp.eval(rowsExpr), [{ base: "#sinp+t#", surface: "#simp+et#", expected: "#sinp+t#", mark: "mismatch" }]);
+  assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored.");
+});
