@@ -110,6 +110,30 @@ async function terminalCheck(batch) {
   return { total, mismatches, ms };
 }
 
+// The same check through the native library (the Python module over build/libravek.so):
+// milliseconds per check of the demo's residue file.
+function nativeCheck(repeats) {
+  const script = `
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import ravek
+d = sys.argv[2]
+wb = ravek.Workbench()
+wb.load_matrix(d + "/DEMO.MAX")
+wb.load_rules(d + "/DEMO.RVK")
+lines = open(d + "/CHECK.RVB", "rb").read().decode("cp437").splitlines()
+pairs = list(zip([l[2:] for l in lines if l.startswith("<<")], [l[2:] for l in lines if l.startswith("=?")]))
+assert len(pairs) == 22 and wb.check(pairs) == []
+t = time.perf_counter()
+for _ in range(int(sys.argv[3])): wb.check(pairs)
+print((time.perf_counter() - t) * 1000 / int(sys.argv[3]))
+`;
+  const run = spawnSync("python3", ["-c", script, path.join(root, "bindings", "python"), path.join(work, "examples"), String(repeats)],
+    { env: { ...process.env, RAVEK_LIBRARY: path.join(root, "build", "libravek.so"), PYTHONDONTWRITEBYTECODE: "1" }, encoding: "utf8" });
+  assert.equal(run.status, 0, run.stderr);
+  return Number(run.stdout.trim());
+}
+
 before(async () => {
   assert.ok(fs.existsSync(site), "build the page first: make web");
   assert.ok(fs.existsSync(ravek), "build the program first: make build");
@@ -182,6 +206,7 @@ test("#demo shows the demo's derivations at once, with no residue", async () => 
   const runs = [];
   for (let k = 0; k < 5; ++k) runs.push((await terminalCheck("CHECK.RVB")).ms);
   report.terminalRunMs = Math.min(...runs);
+  report.nativeCheckMs = nativeCheck(repeats);
 });
 
 test("files entered by hand give the program's derivations and residue marks", async () => {
