@@ -54,19 +54,26 @@
     return true;
   }
 
+  // "tsv" for a .TSV name or a text with tabs, else "csv".
+  function chartFormat(name, text) {
+    if (/\.tsv$/i.test(name)) return "tsv";
+    if (/\.csv$/i.test(name)) return "csv";
+    return text.includes("\t") ? "tsv" : "csv";
+  }
+
   function useChart(name, text) {
-    const r = engine.loadChart(text);
+    const r = engine.loadChart(text, chartFormat(name, text), $("chart-keep").value);
     if (r === null) {
       setStatus("matrix-status", "Reading a CSV or TSV chart is not yet available in this build of the engine (ravek_load_chart).", true);
       return;
     }
     if (!r.ok) {
-      setStatus("matrix-status", name + ": " + r.messages.map((m) => m.text).join("; "), true);
+      setStatus("matrix-status", name + ": " + r.reports.join("; "), true);
       return;
     }
     state.matrixName = name;
     state.matrix = null;
-    setStatus("matrix-status", "Matrix from the chart " + name + ".");
+    setStatus("matrix-status", "Matrix from the chart " + name + (r.reports.length ? " (" + r.reports.join("; ") + ")." : "."));
     enterRules();
   }
 
@@ -216,8 +223,8 @@
   const tableExtensions = { md: "md", tex: "tex", csv: "csv", html: "html" };
   let tableText = null;
   function drawTable() {
-    const bases = page.results.map((r) => r.base);
-    tableText = bases.length ? engine.table(bases, $("table-format").value) : "";
+    const forms = page.results.map((r) => ({ base: r.base, expected: r.expected }));
+    tableText = forms.length ? engine.table(forms, $("table-format").value) : "";
     if (tableText === null) {
       setStatus("table-status", "Derivation tables are not yet available in this build of the engine (ravek_table).", true);
       $("table-out").textContent = "";
@@ -305,14 +312,21 @@
       b.addEventListener("click", () => insert(ch));
       palette.append(b);
     }
-    for (const id of ["rules", "forms", "chart-text"]) $(id).addEventListener("focus", () => (lastField = $(id)));
+    for (const id of ["rules", "forms", "chart-text", "chart-keep"]) $(id).addEventListener("focus", () => (lastField = $(id)));
     $("rules").addEventListener("input", debounce(enterRules, 250));
     $("forms").addEventListener("input", debounce(derive, 250));
     $("matrix-file").addEventListener("change", (e) => readFile(e.target, (name, bytes) => useMatrix(name, bytes) && enterRules()));
     $("chart-file").addEventListener("change", (e) => readFile(e.target, (name, bytes) => useChart(name, fromUtf8.decode(bytes))));
     $("chart-use").addEventListener("click", () => useChart("typed chart", $("chart-text").value));
-    $("chart-start").addEventListener("click", () =>
-      setStatus("matrix-status", "The PanPhon chart comes with the chart reader, which is not yet available in this build of the engine.", true));
+    $("chart-start").addEventListener("click", () => {
+      const chart = window.RAVEK_DEMO && window.RAVEK_DEMO["IPABASES.CSV"];
+      if (!chart) setStatus("matrix-status", "This copy of the page was built without the PanPhon chart.", true);
+      else {
+        $("chart-text").value = fromUtf8.decode(fromBase64(chart));
+        $("chart-text").closest("details").open = true;
+        useChart("IPABASES.CSV", $("chart-text").value);
+      }
+    });
     $("rules-file").addEventListener("change", (e) => readFile(e.target, (name, bytes) => {
       $("rules").value = engine.fileText(bytes);
       enterRules();

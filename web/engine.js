@@ -12,6 +12,7 @@ class RavekEngine {
     this.lineMessages = [];
     this.rules = [];
     this.mismatches = [];
+    this.reports = [];
     const m = module;
     const text = (p) => m.UTF8ToString(p);
     // Callbacks live as long as the page; they write into the arrays of the current call.
@@ -27,6 +28,9 @@ class RavekEngine {
     this.onMismatch = m.addFunction((user, index, base, expected, derived) => {
       this.mismatches.push({ index, base: text(base), expected: text(expected), derived: text(derived) });
     }, "viiiii");
+    this.onReport = m.addFunction((user, line) => {
+      this.reports.push(text(line));
+    }, "vii");
     m._ravek_set_message_handler(this.wb, this.onMessage, 0);
   }
 
@@ -108,47 +112,54 @@ class RavekEngine {
     return { base, surface, rules: this.rules, messages: this.described(this.messages) };
   }
 
-  // Residue check of [{base, expected}]: the mismatches, in the order of the pairs.
-  check(pairs) {
-    this.mismatches = [];
-    const n = pairs.length;
+  // Runs fn(bases, expected, n) over C arrays of the forms of [{base, expected}]; an
+  // expected form left out is a NULL entry.
+  withForms(forms, fn) {
+    const n = forms.length;
     const bases = this.m._malloc(4 * Math.max(1, n));
     const expected = this.m._malloc(4 * Math.max(1, n));
     const strings = [];
     try {
-      pairs.forEach((pair, k) => {
-        const b = this.cString(pair.base);
-        const e = this.cString(pair.expected);
+      forms.forEach((f, k) => {
+        const b = this.cString(f.base);
+        const e = f.expected === undefined ? 0 : this.cString(f.expected);
         strings.push(b, e);
         this.m.HEAPU32[(bases >> 2) + k] = b;
         this.m.HEAPU32[(expected >> 2) + k] = e;
       });
-      this.m._ravek_check(this.wb, bases, expected, n, 1, this.onMismatch, 0);
+      return fn(bases, expected, n);
     } finally {
-      strings.forEach((p) => this.m._free(p));
+      strings.forEach((p) => p && this.m._free(p));
       this.m._free(bases);
       this.m._free(expected);
     }
+  }
+
+  // Residue check of [{base, expected}]: the mismatches, in the order of the pairs.
+  check(pairs) {
+    this.mismatches = [];
+    this.withForms(pairs, (bases, expected, n) => this.m._ravek_check(this.wb, bases, expected, n, 1, this.onMismatch, 0));
     return this.mismatches;
   }
 
-  // The derivation table of base forms in format ("md", "tex", "csv", "html"), or null
-  // when this build of the engine has no table writer.
-  table(bases, format) {
+  // The derivation table of [{base, expected}] in format ("md", "tex", "csv", "html"), or
+  // null when this build of the engine has no table writer.
+  table(forms, format) {
     if (!this.has("ravek_table")) return null;
-    const text = bases.join("\n");
-    return this.withString(text, (p) =>
-      this.withString(format, (f) => this.m.UTF8ToString(this.m._ravek_table(this.wb, p, f))),
+    return this.withForms(forms, (bases, expected, n) =>
+      this.withString(format, (f) => this.m.UTF8ToString(this.m._ravek_table(this.wb, bases, expected, n, f))),
     );
   }
 
-  // A feature chart (CSV or TSV text) as the matrix, or null when this build of the engine
-  // has no chart reader.
-  loadChart(text) {
+  // A feature chart (CSV or TSV text, format "csv" or "tsv") as the matrix, keeping the
+  // segments that selection names (blank: all). {ok, reports: [text]}, or null when this
+  // build of the engine has no chart reader.
+  loadChart(text, format, selection) {
     if (!this.has("ravek_load_chart")) return null;
-    this.messages = [];
-    const ok = this.withString(text, (p) => this.m._ravek_load_chart(this.wb, p)) === 1;
-    return { ok, messages: this.described(this.messages) };
+    this.reports = [];
+    const ok = this.withString(text, (t) => this.withString(format, (f) => this.withString(selection || "", (sel) =>
+      this.m._ravek_load_chart(this.wb, t, f, sel, this.onReport, 0)))) === 1;
+    return { ok, reports: this.reports };
   }
 }
 
