@@ -1,6 +1,6 @@
 // What the derivation engine keeps between two base forms: the text of the last derived
 // form (for callers that compare it), an optional record of the statements that took effect,
-// and the work limit of one derivation. It lives in the interpreter object.
+// and the work limit of one derivation. It lives in the workbench.
 #pragma once
 
 #include <cstdint>

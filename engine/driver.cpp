@@ -12,7 +12,7 @@
 namespace ravek {
 
 Derivation::Derivation(Workbench& wb, DerivationObserver* observer)
-    : wb_(wb), rules_(wb.rules), observer_(observer), quiet_(observer == nullptr) {}
+    : wb_(wb), rules_(wb.rules), quiet_(observer == nullptr), observer_(observer) {}
 
 int Derivation::KindAt(int statement) const {
   if (statement < 1 || statement >= rules_.NextRuleNumber) return -1;

@@ -62,13 +62,16 @@ bool Derivation::OpenAlternativeEnclosesTop() const {
 WorkBlockBytes* Derivation::WorkBlockOf(int statement, bool create) {
   if (statement < 1 || statement >= rules_.NextRuleNumber) return nullptr;
   const size_t k = static_cast<size_t>(statement);
-  if (work_blocks_.size() <= k) {
-    if (!create) return nullptr;
+  if (k < work_blocks_.size() && work_blocks_[k]) return work_blocks_[k].get();
+  return create ? NewWorkBlock(k) : nullptr;
+}
+
+// Out of line, so that the matcher's loops stay as small as they were.
+[[gnu::noinline]] WorkBlockBytes* Derivation::NewWorkBlock(size_t statement) {
+  if (work_blocks_.size() <= statement)
     work_blocks_.resize(static_cast<size_t>(rules_.NextRuleNumber));
-  }
-  std::unique_ptr<WorkBlockBytes>& block = work_blocks_[k];
-  if (!block && create) block = std::make_unique<WorkBlockBytes>();
-  return block.get();
+  work_blocks_[statement] = std::make_unique<WorkBlockBytes>();
+  return work_blocks_[statement].get();
 }
 
 void Derivation::MatchRule(int statement) {
