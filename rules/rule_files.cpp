@@ -6,7 +6,6 @@
 #include "console/line_editor.h"
 #include "console/text_output.h"
 #include "matrix/matrix_editor.h"
-#include "matrix/matrix_editor.h"
 #include "matrix/segment_inventory.h"
 #include "rules/notation.h"
 #include "rules/rule_store.h"
@@ -222,6 +221,8 @@ void RemoveRules(Interpreter& in) {
     } else if (st.RangeFrom >= 1 && st.RangeFrom <= st.RangeTo && st.RangeTo <= count) {
       RemoveStatements(in, st.RangeFrom, st.RangeTo);
       st.RulesUnsaved = true;
+    } else if (st.RangeFrom > count) {
+      ShowMessageWith(in, 95, IntToText(st.RangeFrom));
     }
   }
   if (st.LineOk && st.RangeIsText) {
