@@ -372,6 +372,12 @@ struct Compiler {
       if (text[0] == ' ') text.erase(0, 1);
       if (text.empty()) break;
       bool compiled = true;
+      if (text[0] == '{' && st.DoubleArrow && part == PartOutput &&
+          !(n > 1 && E(n - 1).Type() == ElemIndexBundle)) {
+        // A bundle in an index rule's output changes an item only as "n->{...}".
+        Message(93);
+        break;
+      }
       if (text[0] == '{')
         CompileFeatureBundle(part, text);
       else
