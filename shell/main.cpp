@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console_backend.h"
+#include "platform/plain_io.h"
 #include "shell/interpreter.h"
 
 namespace {
@@ -17,8 +18,9 @@ void PrintUsage() {
       "\n"
       "Usage: ravek [LINE]...\n"
       "\n"
-      "Every argument is one input line, taken after CONFIG.RVB (if the current\n"
-      "directory has one) and before the keyboard prompt \"Rvl: \", for example\n"
+      "Every argument is one input line (UTF-8, as standard input), taken after\n"
+      "CONFIG.RVB (if the current directory has one) and before the keyboard prompt\n"
+      "\"Rvl: \", for example\n"
       "  ravek L/DEMO* \"<<kata\"\n"
       "\n"
       "When standard input or output is not a terminal, ravek runs in plain mode:\n"
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
       std::printf("ravek %s\n", RAVEK_VERSION);
       return 0;
     }
-    args.emplace_back(argv[i]);
+    // An argument is a line of input: UTF-8 from the shell, as standard input is.
+    args.push_back(ravek::DecodeInputLine(argv[i]));
   }
   std::string error;
   std::unique_ptr<ravek::ConsoleBackend> backend = ravek::OpenConsoleBackend(&error);

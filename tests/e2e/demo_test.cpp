@@ -146,6 +146,25 @@ TEST(Demo, ScriptedRunAsAUserWouldTypeIt) {
   EXPECT_NE(out.find("Res: Total Residue: 0 in 22"), std::string::npos) << out;
 }
 
+TEST(Demo, ArgumentsAreDecodedAsStandardInputIs) {
+  DemoCopy demo;
+  const std::string ravek = std::string("timeout 60 '") + RAVEK_BINARY_DIR + "/ravek'";
+  const std::string form = "<<#kyl\u00e4+lla#";
+  const std::string cd = "cd '" + demo.dir.path().string() + "' && ";
+  ASSERT_EQ(std::system((cd + ravek + " '" + form + "' X </dev/null >args.txt 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(
+                (cd + "printf '%s\\nX\\n' '" + form + "' | " + ravek + " >stdin.txt 2>&1").c_str()),
+            0);
+  // Harmony applies: the suffix vowel becomes front.
+  for (const char* name : {"args.txt", "stdin.txt"}) {
+    const std::string out = ReadFile(demo.dir.path() / name);
+    EXPECT_NE(out.find("Base Form:                        #kyl\u00e4+lla#"), std::string::npos)
+        << name << "\n"
+        << out;
+    EXPECT_NE(out.find("#kyl\u00e4+ll\u00e4#"), std::string::npos) << name << "\n" << out;
+  }
+}
+
 // The command column of the README's first session, as a user would type it.
 std::vector<std::string> ReadmeWalkthrough() {
   std::string readme = ReadFile(fs::path(RAVEK_SOURCE_DIR) / "README.md");
