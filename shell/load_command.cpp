@@ -40,6 +40,8 @@ void LoadRuleSet(Interpreter& in) {
     return;
   }
   st.RuleSetFileName = st.CurrentFileName;
+  // The whole store was compiled just now, against the present matrix and definitions.
+  st.DefinitionsChanged = false;
   ShowMessage(in, 78);
   if (st.SuppressedCount > 0) ShowMessage(in, 81);
 }

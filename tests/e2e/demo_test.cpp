@@ -165,6 +165,23 @@ TEST(Demo, ArgumentsAreDecodedAsStandardInputIs) {
   }
 }
 
+TEST(Demo, RulesTypedBeforeAMatrixLoadAreCompiledAgainstIt) {
+  // Typed before the load, t and a are plain symbols; the next derivation recompiles the
+  // rules, and the rule then finds the phonemes.
+  testing::LineSession s({"t --> d / a __ a", "L/DEMO.MAX", "<<#ata#", "X", "n"});
+  fs::copy_file(kExamples / "DEMO.MAX", s.dir.path() / "DEMO.MAX");
+  EXPECT_EQ(s.Run(), 0);
+  const std::string screen = s.ScreenText();
+  EXPECT_NE(screen.find("Recompiled."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  1: t --> d / a __ a             #ada#"), std::string::npos) << screen;
+  // Loading a rule set after the matrix compiles it at once: nothing to do again.
+  testing::LineSession t({"t --> d / a __ a", "L/DEMO*", "n", "<<#ata#", "X"});
+  for (const char* name : {"DEMO.MAX", "DEMO.RVK"})
+    fs::copy_file(kExamples / name, t.dir.path() / name);
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.ScreenText().find("Recompil"), std::string::npos) << t.ScreenText();
+}
+
 // The command column of the README's first session, as a user would type it.
 std::vector<std::string> ReadmeWalkthrough() {
   std::string readme = ReadFile(fs::path(RAVEK_SOURCE_DIR) / "README.md");
