@@ -109,8 +109,9 @@ class Editor {
     AdjustRows();
     DrawFrom(at);
   }
-  void InsertTyped(uint8_t c) {
-    if (Cursor > 1) {
+  // A typed character may compose with the one before it; pasted text goes in as it is.
+  void InsertTyped(uint8_t c, bool pasted) {
+    if (Cursor > 1 && !pasted) {
       if (auto composed = ComposeCharacter(static_cast<uint8_t>(line_[Cursor - 2]), c)) {
         line_.erase(Cursor - 2, 1);
         --Cursor;
@@ -267,7 +268,7 @@ void Editor::Run() {
         InsertText("{||}", 2);
         break;
       default:
-        if (code >= 32 && code <= 254) InsertTyped(code);
+        if (code >= 32 && code <= 254) InsertTyped(code, key && key->pasted);
         break;
     }
     Cursor = std::clamp(Cursor, 1, Length() + 1);
