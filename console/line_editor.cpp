@@ -181,6 +181,8 @@ void Editor::Run() {
   // A prefilled line is scrolled into place with its last row on the bottom row.
   AdjustRows();
   DrawFrom(1);
+  Cursor = std::clamp(ed_.StartPlace, 1, Length() + 1);
+  ed_.StartPlace = 0;
   PlaceCursor();
 
   bool done = false;
@@ -296,6 +298,7 @@ void ReadWholeLine(Interpreter& in) {
   LineEditorState& ed = in.editor;
   std::string& line = in.state.InputLine;
   ed.LineAbandoned = false;
+  ed.StartPlace = 0;
   ed.RecallActive = false;
   ed.RecallPointer = 1;
   std::optional<std::string> got = in.keyboard.ReadLine();

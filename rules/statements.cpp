@@ -70,8 +70,10 @@ bool TakeCyclicLabel(std::string& working, CompileState& st) {
   return true;
 }
 
-// One attempt at the line; true when the statement was stored.
-bool EnterStatement(Interpreter& in, const std::string& typed) {
+// One attempt at the line; true when the statement was stored. On a refusal, stop is the
+// 1-based place where the compiler stopped reading (after the line when it read it all).
+bool EnterStatement(Interpreter& in, const std::string& typed, int& stop) {
+  stop = static_cast<int>(typed.size()) + 1;
   ShellState& sh = in.state;
   RuleStore& rs = in.rules;
   if (rs.NextRuleNumber >= kStatementCapacity + 1) {
@@ -177,6 +179,7 @@ bool EnterStatement(Interpreter& in, const std::string& typed) {
   if (IsCompiledKind(st.Entry.Kind) && sh.RuleOk) {
     CompileStatement(in, st, working);
     if (st.DoubleArrow) st.Entry.Kind = KindIndexRule;
+    if (st.StopPlace > 0) stop = st.StopPlace;
   }
   if (!sh.RuleOk) return false;
 
@@ -204,13 +207,15 @@ void ProcessStatement(Interpreter& in) {
     if (sh.InputLine.size() > static_cast<size_t>(kInputLineCapacity))
       sh.InputLine.resize(kInputLineCapacity);
     const std::string typed = sh.InputLine;
-    if (EnterStatement(in, typed)) return;
+    int stop = 0;
+    if (EnterStatement(in, typed, stop)) return;
 
     // Refused: offer the line for correction.
     sh.InputLine = typed;
     if (in.screen.CursorColumn() != 1) in.screen.LineEnd();
     in.screen.MoveCursor(1, kScreenRows);
     WritePrompt(in, "Rec: ");
+    in.editor.StartPlace = stop;
     EditLine(in);
     if (in.editor.LineAbandoned || sh.InputLine.empty() || sh.InputLine == typed) return;
     sh.LineOk = true;

@@ -199,6 +199,29 @@ TEST_F(StatementsTest, RefusedLineCorrectedAtRec) {
   EXPECT_TRUE(ScreenHas("Rec: "));
 }
 
+TEST_F(StatementsTest, RecPutsTheCursorWhereReadingStopped) {
+  // "@" typed at "Rec: " lands where the cursor stood; the corrected line is the newest
+  // of the history (Esc then leaves the second "Rec: ").
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x --> {+vox} / a __", "x --> {+@vox} / a __"},
+      {"x --> y / {+voc  %cons} __", "x --> y / {+voc  @%cons} __"},
+      {"-o*  a {+vox}", "-o*  a {+@vox}"},
+      {"a b ==> 2, {+voc}, 1", "a b ==> 2, @{+voc}, 1"},
+      {"{+hi} --> y", "{+@hi} --> y"},
+      // Refused once the whole line was read: after its end.
+      {"x --> y __ z", "x --> y __ z@"},
+  };
+  for (const auto& [line, marked] : cases) {
+    s.keys.Type("@");
+    s.keys.Push(PlainKey(kKeyReturn));
+    s.keys.Push(PlainKey(kKeyEscape));
+    EXPECT_FALSE(Enter(line)) << line;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.in.editor.LineHistory.data())), marked)
+        << line;
+    EXPECT_EQ(s.keys.Remaining(), 0u) << line;
+  }
+}
+
 TEST_F(StatementsTest, UnchangedLineAtRecGivesUp) {
   s.keys.Push(PlainKey(kKeyReturn));
   EXPECT_FALSE(Enter("x --> y __ z"));
