@@ -222,6 +222,42 @@ TEST_F(StatementsTest, RecPutsTheCursorWhereReadingStopped) {
   }
 }
 
+TEST_F(StatementsTest, TextbookBundlesAreOfferedInBraces) {
+  // The line is refused with the corrected bundle in the message; RETURN at "Rec: " takes
+  // the corrected line.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"g --> [+cont, \xe0"
+       "back] / [+voc, \xe0"
+       "back] __ #",
+       "g --> {+cont \xe0"
+       "back} / {+voc \xe0"
+       "back} __ #"},
+      {"a --> {-voi, +cont} / __ #", "a --> {-voi +cont} / __ #"},
+      {"-i* [-\xe0"
+       "back]",
+       "-i* {-\xe0"
+       "back}"},
+  };
+  for (const auto& [line, corrected] : cases) {
+    s.in.screen.ClearScreen();
+    s.keys.Push(PlainKey(kKeyReturn));
+    EXPECT_TRUE(Enter(line)) << line;
+    EXPECT_EQ(LastText(), corrected);
+    EXPECT_TRUE(ScreenHas(
+        "Feature Bundles Are Written in Braces Without Commas: " +
+        corrected.substr(corrected.find('{'), corrected.find('}') - corrected.find('{') + 1)))
+        << s.ScreenText();
+  }
+  // Brackets of constituents, commas of index rules and names that are no features are
+  // left alone.
+  for (std::string line : {"a --> i / [ __", "a --> i / [+a] __", "a b ==> 2, 1"}) {
+    ClearMessages();
+    EXPECT_TRUE(Enter(line)) << line;
+    EXPECT_NE(LastMessage(), 94) << line;
+    EXPECT_EQ(LastText(), line);
+  }
+}
+
 TEST_F(StatementsTest, UnchangedLineAtRecGivesUp) {
   s.keys.Push(PlainKey(kKeyReturn));
   EXPECT_FALSE(Enter("x --> y __ z"));
