@@ -1,11 +1,13 @@
 // Derivation tables: the four formats written from one small set of derivations and compared
 // with tables made by hand; CSV and HTML read back by Python's own csv and html.parser modules;
-// LaTeX escaping of each character special to TeX; the rows a table keeps and drops; errors.
+// LaTeX escaping of each character special to TeX; the rows a table keeps and drops; errors;
+// the manual's examples, which must be what the writer gives.
 #include "derive/derivation_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "support/harness.h"
@@ -230,6 +232,67 @@ for row in p.rows:
     sys.stdout.write("\x1f".join(row) + "\n")
 )");
   EXPECT_EQ(rows, kFixtureCells);
+}
+
+// The example of the manual's section on derivation tables: the derivations of HANDOUT.RVB.
+DerivationTable ManualExample() {
+  DerivationTable t;
+  t.BeginForm("#kud#");
+  t.RuleApplied(7, "[] devoicing", "{-syl -son +voi} --> {-voi} / __ #", "#kut#");
+  t.EndForm("#kut#", "#kud#");
+  t.BeginForm("#pesk#");
+  t.RuleApplied(3, "[] metathesis", "s k ==> 2,1 / __ #", "#peks#");
+  t.EndForm("#peks#", "#peks#");
+  t.BeginForm("#tak+d#");
+  t.RuleApplied(5, "[] epenthesis", "--> e / C + __ C", "#tak+ed#");
+  t.RuleApplied(7, "[] devoicing", "{-syl -son +voi} --> {-voi} / __ #", "#tak+et#");
+  t.EndForm("#tak+et#", "#tak+et#");
+  return t;
+}
+
+// The example lines ("> " lines of the manual source) after the paragraph that begins "As
+// FORMAT:" or "As FORMAT, ..." in the section on derivation tables.
+std::string ManualExampleLines(const std::string& format) {
+  std::ifstream in(std::string(RAVEK_SOURCE_DIR) + "/docs/ravek.src");
+  std::string line, text;
+  bool in_section = false, in_example = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("\u00a7", 0) == 0)
+      in_section = line.find("Derivation tables") != std::string::npos;
+    if (!in_section) continue;
+    if (line == "As " + format + ":" || line.rfind("As " + format + ", ", 0) == 0) {
+      in_example = true;
+    } else if (in_example && line.rfind("> ", 0) == 0) {
+      text += line.substr(2) + "\n";
+    } else if (in_example && !text.empty()) {
+      break;
+    }
+  }
+  return text;
+}
+
+// The help screen is code page 437: the manual writes the dash and the count sign as - and x.
+std::string AsInTheManual(std::string text) {
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"\u2014", "-"}, {"\u00d7", "x"}, {"\r\n", "\n"}}) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST(DerivationTable, TheManualShowsWhatIsWritten) {
+  const DerivationTable t = ManualExample();
+  for (const char* format : {"md", "tex", "csv"}) {
+    const std::string shown = ManualExampleLines(format);
+    ASSERT_FALSE(shown.empty()) << "no example for " << format;
+    EXPECT_EQ(shown, AsInTheManual(Written(t, format))) << format;
+  }
+  // The HTML example is one row, broken to fit: its two lines joined are a line of the page.
+  std::string row = ManualExampleLines("html");
+  ASSERT_NE(row.find("\n  "), std::string::npos) << row;
+  row.replace(row.find("\n  "), 3, "");
+  EXPECT_NE(AsInTheManual(Written(t, "html")).find(row), std::string::npos) << row;
 }
 
 TEST(DerivationTable, RowsInRuleOrderAndOnlyFinishedColumns) {
