@@ -38,6 +38,8 @@ void Derivation::Run(std::string_view base_form) {
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
   ReadBaseForm(in_, form_, base_form);
+  DerivationEvents* events = quiet_ ? nullptr : record.Events;
+  if (events) events->BaseFormRead(base_form);
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
   if (!given_up) {
     form_.DomainStart = 1;
@@ -63,6 +65,7 @@ void Derivation::Run(std::string_view base_form) {
     record.Completed = true;
   }
   record.DerivedText = FormResidueText(in_, form_);
+  if (events) events->SurfaceForm(std::string_view(record.DerivedText).substr(2), !given_up);
   if (quiet_) return;
   if (!given_up && st.ResidueMode) {
     ResidueStep(in_, base, record.DerivedText);
@@ -402,6 +405,11 @@ void Derivation::RunRule() {
       break;
   }
   if (display_on_) ShowForm();
+  if (!quiet_ && in_.derive.Events) {
+    const std::string after = FormResidueText(in_, form_);
+    in_.derive.Events->RuleApplied(rule_statement_, rules_.Text(rule_statement_),
+                                   std::string_view(after).substr(2));
+  }
 }
 
 void Derivation::UndoLastApplication() {
