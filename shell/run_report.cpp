@@ -25,6 +25,11 @@ const char* ChangeKind(bool was_right, bool is_right) {
   return "wrong to wrong";
 }
 
+// "1 form", "2 forms".
+std::string Counted(int n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void WriteResLine(Interpreter& in, std::string_view text) {
   WritePrompt(in, "Res: ");
   WriteScreenLine(in, text);
@@ -182,7 +187,7 @@ void RunReport::ResidueRunFinishing(Interpreter& in) {
 
 std::vector<std::string> RunReport::StatisticsLines(const Interpreter& in) const {
   std::vector<std::string> lines;
-  lines.push_back("Rule statistics: " + residue_file_ + ", " + std::to_string(forms_) + " forms");
+  lines.push_back("Rule statistics: " + residue_file_ + ", " + Counted(forms_, "form"));
   std::vector<int> unused;
   for (int s = 1; s < in.rules.NextRuleNumber; ++s) {
     if (!TakesEffect(in.rules.Entry(s).Kind)) continue;
@@ -192,8 +197,8 @@ std::vector<std::string> RunReport::StatisticsLines(const Interpreter& in) const
       continue;
     }
     lines.push_back("  " + std::to_string(s) + ": applied " +
-                    std::to_string(it->second.applications) + " times in " +
-                    std::to_string(it->second.forms) + " forms: " + std::string(in.rules.Text(s)));
+                    Counted(it->second.applications, "time") + " in " +
+                    Counted(it->second.forms, "form") + ": " + std::string(in.rules.Text(s)));
   }
   lines.push_back(unused.empty() ? "Every rule applied." : "Never applied:");
   for (int s : unused)
@@ -353,9 +358,9 @@ void RunReport::EmitEnd(const Interpreter& in) {
            TsvField(text));
     else
       Emit("# rule " + number +
-           (c.applications ? ": applied " + std::to_string(c.applications) + " times in " +
-                                 std::to_string(c.forms) + " forms"
-                           : ": never applied"));
+           (c.applications
+                ? ": applied " + Counted(c.applications, "time") + " in " + Counted(c.forms, "form")
+                : ": never applied"));
   }
 }
 
