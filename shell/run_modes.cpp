@@ -66,8 +66,9 @@ int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
 }
 
 void PrintReasons(const std::string& file, const RunReport& report) {
+  const std::string prefix = file.empty() ? "ravek: " : "ravek: " + file + ": ";
   for (const std::string& reason : report.Reasons())
-    std::fprintf(stderr, "ravek: %s: %s\n", file.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), reason.c_str());
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ void PrintReasons(const std::string& file, const RunReport& report) {
 int RunSession(const CommandLine& cl) {
   const bool records = cl.format != ReportFormat::Text;
   RunReport report(cl.format, records ? &std::cout : nullptr, cl.stats, false);
-  report.BeginFile("");
+  report.BeginFile();
   int code = 0;
   if (records) {
     // Standard output is for the records alone: the screen goes to standard error.
@@ -125,7 +126,7 @@ int RunCheck(const CommandLine& cl) {
   sigaction(SIGINT, &action, &previous);
   DosFiles files(".");
   for (const std::string& file : cl.lines) {
-    report.BeginFile(file);
+    report.BeginFile();
     if (g_interrupted) {
       report.Fail("interrupted");
     } else if (!files.Exists(file)) {
@@ -134,6 +135,7 @@ int RunCheck(const CommandLine& cl) {
       CheckKeyboard keyboard;
       const int code = RunPlain(keyboard, screen_out, report, {"L/" + file});
       if (code != 0) report.Fail("the program ended with status " + std::to_string(code));
+      if (report.ResidueRunOpen()) report.Fail("residue checking ended before the end of the file");
     }
     PrintReasons(file, report);
   }

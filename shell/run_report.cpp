@@ -259,8 +259,8 @@ void RunReport::ReadingStopped(Interpreter& in, bool interrupted) {
   Fail("reading stopped at " + where + " by message " + std::to_string(in.state.MessageHistory[0]));
 }
 
-void RunReport::BeginFile(std::string name) {
-  file_ = std::move(name);
+void RunReport::BeginFile() {
+  residue_active_ = false;
   file_status_ = kCheckPassed;
   reasons_.clear();
 }

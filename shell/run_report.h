@@ -68,6 +68,8 @@ class RunReport : public DerivationEvents {
   void ResidueRunFinished(Interpreter& in);
   // Residue checking was switched off (at the end or early).
   void ResidueRunEnded();
+  // A residue run began and neither reached its totals nor was switched off.
+  bool ResidueRunOpen() const { return residue_active_; }
 
   // Message n is about to be shown (or held back).
   void MessageShown(Interpreter& in, int n);
@@ -76,7 +78,7 @@ class RunReport : public DerivationEvents {
   void ReadingStopped(Interpreter& in, bool interrupted);
 
   // A check of one file begins; its status and reasons are kept apart from the others.
-  void BeginFile(std::string name);
+  void BeginFile();
   // The run could not be completed for the reason given (status 2).
   void Fail(std::string reason);
   // Status of the current file, and the worst of all files.
@@ -119,7 +121,6 @@ class RunReport : public DerivationEvents {
   std::vector<FormChange> changes_;
   int32_t forms_ = 0, residue_ = 0;
 
-  std::string file_;
   int file_status_ = kCheckPassed;
   int worst_status_ = kCheckPassed;
   std::vector<std::string> reasons_;
