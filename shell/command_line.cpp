@@ -5,9 +5,19 @@
 
 #include <cctype>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace ravek {
 namespace {
+
+// The options that take no value.
+constexpr std::pair<std::string_view, bool CommandLine::*> kFlags[] = {
+    {"help", &CommandLine::help},
+    {"version", &CommandLine::version},
+    {"check", &CommandLine::check},
+    {"stats", &CommandLine::stats},
+};
 
 bool IsOption(const std::string& arg) {
   return arg.size() > 2 && arg[0] == '-' && arg[1] == '-' &&
@@ -41,14 +51,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       cl.error = "option --" + name + " takes no value";
       return cl;
     }
-    if (name == "help") {
-      cl.help = true;
-    } else if (name == "version") {
-      cl.version = true;
-    } else if (name == "check") {
-      cl.check = true;
-    } else if (name == "stats") {
-      cl.stats = true;
+    bool CommandLine::*flag = nullptr;
+    for (const auto& [flag_name, member] : kFlags)
+      if (name == flag_name) flag = member;
+    if (flag) {
+      cl.*flag = true;
     } else if (name == "format") {
       if (!value) {
         if (i + 1 >= args.size()) {

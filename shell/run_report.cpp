@@ -230,7 +230,7 @@ void RunReport::ResidueRunEnded() {
   residue_active_ = false;
 }
 
-void RunReport::MessageShown(Interpreter&, int n) {
+void RunReport::MessageShown(Interpreter& in, int n) {
   if (!check_) return;
   switch (n) {
     case 1:
@@ -238,6 +238,13 @@ void RunReport::MessageShown(Interpreter&, int n) {
       break;
     case 2:
       Fail("unpaired \"<<\" or \"=?\" line");
+      break;
+    case 22:
+      // A check has no keyboard to name another file: the question is given up.
+      Fail(in.state.CurrentFileName + " not found");
+      break;
+    case 24:
+      Fail(in.state.CurrentFileName + " is not of a type that can be loaded");
       break;
     case 48:
     case 49:

@@ -93,6 +93,12 @@ TEST(Check, ExitStatusForEachCause) {
       {"residue", {{"T.RVB", kFailing}}, "--check T.RVB", 1, "T.RVB: Total Residue: 1 in 2"},
       {"options after the file", {{"T.RVB", kFailing}}, "T.RVB --check", 1, "Total Residue"},
       {"file not found", {}, "--check NONE.RVB", 2, "NONE.RVB: file not found"},
+      {"file named in the batch file not found",
+       {{"T.RVB",
+         Dos({"L/MISSING.MAX", "k --> g / a __", "// residue check", "<<#aka#", "=?#aga#"})}},
+       "--check T.RVB",
+       2,
+       "MISSING.MAX not found"},
       {"expected line missing",
        {{"T.RVB", ResidueFile({"<<#aka#", "<<#ko#", "=?#ko#"})}},
        "--check T.RVB",
@@ -218,20 +224,26 @@ else:
         print(row)
 )";
 
+// The records as the reader prints them; a failure when they do not parse.
+std::string ReadBack(const testing::TempDir& dir, const std::string& kind,
+                     const std::string& records) {
+  dir.WriteFile("reader.py", kReader);
+  dir.WriteFile("records", records);
+  Outcome parsed = RunTool(dir, "python3 reader.py " + kind + " records");
+  EXPECT_EQ(parsed.status, 0) << parsed.out << records;
+  return parsed.out;
+}
+
 TEST(Check, JsonAndTsvRecordsParseBack) {
   if (!HaveTool("python3 --version")) GTEST_SKIP() << "python3 is not installed";
   testing::TempDir dir;
   // "ä" is byte 132 in the batch file and must come out as UTF-8.
   dir.WriteFile("T.RVB", ResidueFile({"<<#aka\x84#", "=?#aga\x84#", "<<#aka#", "=?#aka#"}));
-  dir.WriteFile("reader.py", kReader);
   Outcome json = RunRavek(dir, "--format json --check T.RVB");
   EXPECT_EQ(json.status, 1);
   // Standard output holds the records alone; the screen went to standard error.
   EXPECT_NE(json.err.find("Type ? for help"), std::string::npos);
-  dir.WriteFile("out.json", json.out);
-  Outcome parsed = RunTool(dir, "python3 reader.py json out.json");
-  ASSERT_EQ(parsed.status, 0) << parsed.out << json.out;
-  EXPECT_EQ(parsed.out,
+  EXPECT_EQ(ReadBack(dir, "json", json.out),
             "pair base='#akaä#' derived='#agaä#' expected='#agaä#' file='T.RVB' line=5 "
             "pass=True\n"
             "pair base='#aka#' derived='#age#' expected='#aka#' file='T.RVB' line=7 pass=False\n"
@@ -242,10 +254,7 @@ TEST(Check, JsonAndTsvRecordsParseBack) {
 
   Outcome tsv = RunRavek(dir, "--format tsv --check T.RVB");
   EXPECT_EQ(tsv.status, 1);
-  dir.WriteFile("out.tsv", tsv.out);
-  parsed = RunTool(dir, "python3 reader.py tsv out.tsv");
-  ASSERT_EQ(parsed.status, 0) << parsed.out;
-  EXPECT_EQ(parsed.out,
+  EXPECT_EQ(ReadBack(dir, "tsv", tsv.out),
             "['pair', 'T.RVB', '5', '#akaä#', '#agaä#', '#agaä#', 'pass']\n"
             "['pair', 'T.RVB', '7', '#aka#', '#aka#', '#age#', 'fail']\n"
             "['total', 'T.RVB', '1', '2']\n"
@@ -258,13 +267,9 @@ TEST(Check, JsonDerivationsOutsideResidueChecking) {
   if (!HaveTool("python3 --version")) GTEST_SKIP() << "python3 is not installed";
   testing::TempDir dir;
   dir.WriteFile("R.RVB", Dos({"[>", "k --> g / a __", "<]", "a --> e / __ #"}));
-  dir.WriteFile("reader.py", kReader);
   Outcome r = RunRavek(dir, "--format json L/R.RVB \"<<akaka\" \"<<o\" X");
   EXPECT_EQ(r.status, 0) << r.err;
-  dir.WriteFile("out.json", r.out);
-  Outcome parsed = RunTool(dir, "python3 reader.py json out.json");
-  ASSERT_EQ(parsed.status, 0) << parsed.out << r.out;
-  EXPECT_EQ(parsed.out,
+  EXPECT_EQ(ReadBack(dir, "json", r.out),
             "derivation base='akaka' completed=True rules=[{'number': 2, 'text': 'k --> g / a "
             "__', 'form': 'agaka'}, {'number': 2, 'text': 'k --> g / a __', 'form': 'agaga'}] "
             "surface='agaga'\n"
