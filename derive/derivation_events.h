@@ -12,7 +12,8 @@ class DerivationEvents {
   virtual ~DerivationEvents() = default;
   // The base form as given after "<<".
   virtual void BaseFormRead(std::string_view base_form) = 0;
-  // A statement took effect; form_after is the form as the residue report prints it,
+  // A statement took effect (its continuation lines follow its text, each after a line
+  // end); form_after is the form as the residue report prints it,
   // without the leading "=?".
   virtual void RuleApplied(int number, std::string_view text, std::string_view form_after) = 0;
   // The derivation ended (also after an error): the final form, without the leading "=?".

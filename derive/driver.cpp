@@ -375,6 +375,7 @@ void Derivation::RunRule() {
                     'D');
     }
   }
+  const int last_line = statement_index_;  // the rule's last continuation line
   switch (kind) {
     case KindStopCondition:
       statement_index_ = rules_.NextRuleNumber;
@@ -406,9 +407,11 @@ void Derivation::RunRule() {
   }
   if (display_on_) ShowForm();
   if (!quiet_ && in_.derive.Events) {
+    std::string text(rules_.Text(rule_statement_));
+    for (int s = rule_statement_ + 1; s <= last_line; ++s)
+      text += "\n" + std::string(rules_.Text(s));
     const std::string after = FormResidueText(in_, form_);
-    in_.derive.Events->RuleApplied(rule_statement_, rules_.Text(rule_statement_),
-                                   std::string_view(after).substr(2));
+    in_.derive.Events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
   }
 }
 

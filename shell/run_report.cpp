@@ -37,56 +37,63 @@ void WriteResLine(Interpreter& in, std::string_view text) {
 
 }  // namespace
 
-std::string JsonString(std::string_view cp437) {
-  const std::string utf8 = Utf8FromCp437(cp437);
-  std::string out = "\"";
-  for (unsigned char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
+// Code page 437 text as UTF-8, with each control byte (which the code page shows as a
+// glyph) given to escape() instead.
+template <typename Escape>
+std::string Utf8Escaped(std::string_view cp437, Escape escape) {
+  std::string out;
+  size_t run = 0;
+  for (size_t k = 0; k <= cp437.size(); ++k) {
+    const bool end = k == cp437.size();
+    const unsigned char c = end ? 0 : static_cast<unsigned char>(cp437[k]);
+    if (!end && c >= 0x20 && c != '\\' && c != '"') continue;
+    out += Utf8FromCp437(cp437.substr(run, k - run));
+    if (!end) out += escape(c);
+    run = k + 1;
   }
-  out.push_back('"');
   return out;
 }
 
+std::string JsonString(std::string_view cp437) {
+  return "\"" +
+         Utf8Escaped(cp437,
+                     [](unsigned char c) -> std::string {
+                       switch (c) {
+                         case '"':
+                           return "\\\"";
+                         case '\\':
+                           return "\\\\";
+                         case '\n':
+                           return "\\n";
+                         case '\r':
+                           return "\\r";
+                         case '\t':
+                           return "\\t";
+                         default: {
+                           char buf[8];
+                           std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                           return buf;
+                         }
+                       }
+                     }) +
+         "\"";
+}
+
 std::string TsvField(std::string_view cp437) {
-  const std::string utf8 = Utf8FromCp437(cp437);
-  std::string out;
-  for (char c : utf8) {
-    if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out.push_back(c);
-  }
-  return out;
+  return Utf8Escaped(cp437, [](unsigned char c) -> std::string {
+    switch (c) {
+      case '\t':
+        return "\\t";
+      case '\n':
+        return "\\n";
+      case '\r':
+        return "\\r";
+      case '\\':
+        return "\\\\";
+      default:
+        return std::string(1, static_cast<char>(c));
+    }
+  });
 }
 
 RunReport::RunReport(ReportFormat format, std::ostream* records, bool stats_on_screen, bool check)

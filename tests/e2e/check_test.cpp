@@ -220,7 +220,7 @@ if kind == "json":
         assert isinstance(obj, dict)
         print(obj.pop("record"), " ".join(f"{k}={obj[k]!r}" for k in sorted(obj)))
 else:
-    for row in csv.reader(open(name, encoding="utf-8", newline=""), delimiter="\t"):
+    for row in csv.reader(open(name, encoding="utf-8", newline=""), delimiter="\t", quoting=csv.QUOTE_NONE):
         print(row)
 )";
 
@@ -237,8 +237,10 @@ std::string ReadBack(const testing::TempDir& dir, const std::string& kind,
 TEST(Check, JsonAndTsvRecordsParseBack) {
   if (!HaveTool("python3 --version")) GTEST_SKIP() << "python3 is not installed";
   testing::TempDir dir;
-  // "ä" is byte 132 in the batch file and must come out as UTF-8.
-  dir.WriteFile("T.RVB", ResidueFile({"<<#aka\x84#", "=?#aga\x84#", "<<#aka#", "=?#aka#"}));
+  // "ä" is byte 132 in the batch file and must come out as UTF-8; quote and backslash are
+  // escaped.
+  dir.WriteFile("T.RVB", ResidueFile({"<<#aka\x84#", "=?#aga\x84#", "<<#aka#", "=?#aka#",
+                                      "<<#\"a\\k#", "=?#\"a\\k#"}));
   Outcome json = RunRavek(dir, "--format json --check T.RVB");
   EXPECT_EQ(json.status, 1);
   // Standard output holds the records alone; the screen went to standard error.
@@ -247,7 +249,9 @@ TEST(Check, JsonAndTsvRecordsParseBack) {
             "pair base='#akaä#' derived='#agaä#' expected='#agaä#' file='T.RVB' line=5 "
             "pass=True\n"
             "pair base='#aka#' derived='#age#' expected='#aka#' file='T.RVB' line=7 pass=False\n"
-            "total file='T.RVB' forms=2 residue=1\n"
+            "pair base='#\"a\\\\k#' derived='#\"a\\\\k#' expected='#\"a\\\\k#' file='T.RVB' "
+            "line=9 pass=True\n"
+            "total file='T.RVB' forms=3 residue=1\n"
             "rule applications=2 file='T.RVB' forms=2 number=1 text='k --> g / a __'\n"
             "rule applications=1 file='T.RVB' forms=1 number=2 text='a --> e / __ #'\n"
             "unused applications=0 file='T.RVB' forms=0 number=3 text='z --> s'\n");
@@ -257,7 +261,8 @@ TEST(Check, JsonAndTsvRecordsParseBack) {
   EXPECT_EQ(ReadBack(dir, "tsv", tsv.out),
             "['pair', 'T.RVB', '5', '#akaä#', '#agaä#', '#agaä#', 'pass']\n"
             "['pair', 'T.RVB', '7', '#aka#', '#aka#', '#age#', 'fail']\n"
-            "['total', 'T.RVB', '1', '2']\n"
+            "['pair', 'T.RVB', '9', '#\"a\\\\\\\\k#', '#\"a\\\\\\\\k#', '#\"a\\\\\\\\k#', 'pass']\n"
+            "['total', 'T.RVB', '1', '3']\n"
             "['rule', 'T.RVB', '1', '2', '2', 'k --> g / a __']\n"
             "['rule', 'T.RVB', '2', '1', '1', 'a --> e / __ #']\n"
             "['unused', 'T.RVB', '3', '0', '0', 'z --> s']\n");
@@ -266,14 +271,18 @@ TEST(Check, JsonAndTsvRecordsParseBack) {
 TEST(Check, JsonDerivationsOutsideResidueChecking) {
   if (!HaveTool("python3 --version")) GTEST_SKIP() << "python3 is not installed";
   testing::TempDir dir;
-  dir.WriteFile("R.RVB", Dos({"[>", "k --> g / a __", "<]", "a --> e / __ #"}));
-  Outcome r = RunRavek(dir, "--format json L/R.RVB \"<<akaka\" \"<<o\" X");
+  // A rule with a continuation line: its text holds both lines.
+  dir.WriteFile(
+      "R.RVB", Dos({"[>", "k --> g / a __", "<]", "o --> u / __ {| k |}", "             {| t |}"}));
+  Outcome r = RunRavek(dir, "--format json L/R.RVB \"<<akaka\" \"<<o\" \"<<ot\" X");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadBack(dir, "json", r.out),
             "derivation base='akaka' completed=True rules=[{'number': 2, 'text': 'k --> g / a "
             "__', 'form': 'agaka'}, {'number': 2, 'text': 'k --> g / a __', 'form': 'agaga'}] "
             "surface='agaga'\n"
-            "derivation base='o' completed=True rules=[] surface='o'\n");
+            "derivation base='o' completed=True rules=[] surface='o'\n"
+            "derivation base='ot' completed=True rules=[{'number': 4, 'text': 'o --> u / __ {| k "
+            "|}\\n             {| t |}', 'form': 'ut'}] surface='ut'\n");
 }
 
 TEST(Check, TapIsReadByProve) {
