@@ -16,6 +16,9 @@ class DerivationEvents {
   // end); form_after is the form as the residue report prints it,
   // without the leading "=?".
   virtual void RuleApplied(int number, std::string_view text, std::string_view form_after) = 0;
+  // False when the listener needs only the numbers of the statements that took effect: the
+  // text and the form are then left empty, which saves printing the form after every rule.
+  virtual bool WantsRuleDetail() const = 0;
   // The derivation ended (also after an error): the final form, without the leading "=?".
   virtual void SurfaceForm(std::string_view form, bool completed) = 0;
 };

@@ -406,12 +406,15 @@ void Derivation::RunRule() {
       break;
   }
   if (display_on_) ShowForm();
-  if (!quiet_ && in_.derive.Events) {
+  DerivationEvents* events = quiet_ ? nullptr : in_.derive.Events;
+  if (events && !events->WantsRuleDetail()) {
+    events->RuleApplied(rule_statement_, {}, {});
+  } else if (events) {
     std::string text(rules_.Text(rule_statement_));
     for (int s = rule_statement_ + 1; s <= last_line; ++s)
       text += "\n" + std::string(rules_.Text(s));
     const std::string after = FormResidueText(in_, form_);
-    in_.derive.Events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
+    events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
   }
 }
 

@@ -111,6 +111,11 @@ void RunReport::RuleApplied(int number, std::string_view text, std::string_view 
   applied_.push_back({number, std::string(text), std::string(form_after)});
 }
 
+// Texts and forms go only into the JSON objects of derivations outside residue checking.
+bool RunReport::WantsRuleDetail() const {
+  return format_ == ReportFormat::Json && !residue_active_;
+}
+
 void RunReport::SurfaceForm(std::string_view form, bool completed) {
   if (residue_active_ || format_ != ReportFormat::Json) return;
   std::string r = "{\"record\":\"derivation\",\"base\":" + JsonString(base_) + ",\"rules\":[";
@@ -130,7 +135,7 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   residue_file_ = in.batch.name;
   const std::string& report = in.state.TranscriptFileName;
   report_stem_ = report.substr(0, report.size() >= 3 ? report.size() - 3 : 0);
-  pairs_.clear();
+  kept_.clear();
   counts_.clear();
   changes_.clear();
   previous_.clear();
@@ -168,12 +173,13 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
   p.pass = expected_line == derived_text;
   ++forms_;
   if (!p.pass) ++residue_;
-  std::map<int, bool> seen;
-  for (const AppliedStatement& a : applied_) {
-    RuleCount& c = counts_[a.number];
+  for (size_t k = 0; k < applied_.size(); ++k) {
+    const int number = applied_[k].number;
+    RuleCount& c = counts_[number];
     ++c.applications;
-    if (!seen[a.number]) ++c.forms;
-    seen[a.number] = true;
+    bool earlier = false;  // a derivation applies few statements: a scan is cheapest
+    for (size_t e = 0; e < k && !earlier; ++e) earlier = applied_[e].number == number;
+    if (!earlier) ++c.forms;
   }
   const size_t occurrence = occurrences_[p.base]++;
   auto old = previous_.find(p.base);
@@ -181,7 +187,7 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
       old->second[occurrence] != derived_text)
     changes_.push_back({p, old->second[occurrence].substr(2)});
   EmitPair(p);
-  pairs_.push_back(std::move(p));
+  kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
 }
 
 void RunReport::ResidueRunFinishing(Interpreter& in) {
@@ -225,9 +231,7 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   }
   std::string stats_file;
   for (const std::string& line : stats) stats_file += line + "\r\n";
-  std::string kept;
-  for (const PairResult& p : pairs_) kept += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
-  for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept}}) {
+  for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept_}}) {
     const std::string name = SiblingName(ext);
     if (!in.files.WriteAll(name, *bytes)) Fail("cannot write " + name);
   }

@@ -53,6 +53,7 @@ class RunReport : public DerivationEvents {
 
   void BaseFormRead(std::string_view base_form) override;
   void RuleApplied(int number, std::string_view text, std::string_view form_after) override;
+  bool WantsRuleDetail() const override;
   void SurfaceForm(std::string_view form, bool completed) override;
 
   // The residue option took effect while batch_name was read; TranscriptFileName is the
@@ -113,7 +114,7 @@ class RunReport : public DerivationEvents {
   bool residue_active_ = false;
   std::string residue_file_;  // the batch file
   std::string report_stem_;   // the report's name up to and including its dot
-  std::vector<PairResult> pairs_;
+  std::string kept_;          // the derived forms as "<<" and "=?" lines, for the next run
   std::map<int, RuleCount> counts_;
   // Forms derived by the last run, by base form: every occurrence in order.
   std::map<std::string, std::vector<std::string>, std::less<>> previous_;
