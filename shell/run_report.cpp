@@ -233,7 +233,10 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   for (const std::string& line : stats) stats_file += line + "\r\n";
   for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept_}}) {
     const std::string name = SiblingName(ext);
-    if (!in.files.WriteAll(name, *bytes)) Fail("cannot write " + name);
+    if (in.files.WriteAll(name, *bytes)) continue;
+    // The file of the last run stays as it was.
+    WriteResLine(in, "Cannot write " + name);
+    Fail("cannot write " + name);
   }
 }
 

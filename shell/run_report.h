@@ -90,11 +90,9 @@ class RunReport : public DerivationEvents {
   // Ends the record stream (the TAP plan).
   void Finish();
 
-  // The lines of the rule statistics of the last finished residue run.
-  std::vector<std::string> StatisticsLines(const Interpreter& in) const;
-  const std::vector<FormChange>& Changes() const { return changes_; }
-
  private:
+  // The lines of the rule statistics of the residue run that is ending.
+  std::vector<std::string> StatisticsLines(const Interpreter& in) const;
   void Raise(int status);
   void Emit(const std::string& record);
   void EmitPair(const PairResult& p);
