@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "derive/derivation_events.h"
+
 namespace ravek {
 
 // Matcher and statement steps one derivation may take before its statement pass is ended
@@ -24,6 +26,9 @@ struct DeriveRecord {
   bool RecordApplied = false;
   std::vector<int16_t> Applied;
   int64_t StepLimit = kDefaultDerivationSteps;
+  // When set, told of the base form, every statement that took effect and the surface form
+  // of each derivation that is not quiet.
+  DerivationEvents* Events = nullptr;
 };
 
 }  // namespace ravek

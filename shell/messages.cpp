@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "console/text_output.h"
 #include "shell/interpreter.h"
+#include "shell/run_report.h"
 
 namespace ravek {
 namespace {
@@ -205,6 +206,7 @@ void ShowMessageWith(Interpreter& in, int n, std::string_view argument) {
 
 void ShowMessage(Interpreter& in, int n) {
   ShellState& st = in.state;
+  if (in.report) in.report->MessageShown(in, n);
   if (st.MessageArgument.size() > kMessageArgumentCapacity)
     st.MessageArgument.resize(kMessageArgumentCapacity);
   // "Compiled as string" is noted once until the matrix is cleared, also when the message

@@ -6,6 +6,7 @@
 #include "shell/commands.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
+#include "shell/run_report.h"
 #include "shell/transcript.h"
 
 namespace ravek {
@@ -52,6 +53,7 @@ void StartResidueChecking(Interpreter& in) {
   st.InputLine = "t";
   TranscriptCommand(in);
   if (st.TranscriptOpen) WriteStampLine(in);
+  if (in.report) in.report->ResidueRunStarted(in);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct BatchStream {
   // The batch file belongs to the start-up input: CONFIG.RVB, or one that the arguments or
   // CONFIG.RVB started.
   bool startup = false;
+  int line = 0;  // number of the last line read
 };
 
 // The open transcript: text is appended to the file as it is written.
