@@ -110,9 +110,12 @@ std::vector<std::string> SplitName(std::string_view name, bool* absolute) {
 
 // The entry of dir whose name equals part regardless of case; the exact spelling wins, and
 // among several others the smallest, so that the choice does not depend on directory order.
+// A hidden entry (a name beginning with ".") is found only by its exact spelling: an
+// upper-cased name must not reach a user's ".profile" as ".PROFILE".
 std::optional<std::string> FindIgnoringCase(const fs::path& dir, const std::string& part) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(dir / part, ec))) return part;
+  if (!part.empty() && part[0] == '.') return std::nullopt;
   std::optional<std::string> best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();

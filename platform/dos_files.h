@@ -37,7 +37,8 @@ class DosFiles {
   const std::string& Root() const { return root_; }
 
   // The host path for a DOS name: an existing file or directory is found whatever the case
-  // of its letters; a name that does not exist keeps the spelling given. Empty for a name
+  // of its letters, except a hidden one (beginning with "."), which only its exact spelling
+  // finds; a name that does not exist keeps the spelling given. Empty for a name
   // that can name no file (empty, or holding a zero byte).
   std::string HostPath(std::string_view name) const;
 
