@@ -6,7 +6,6 @@
 #include "console/line_editor.h"
 #include "console/text_output.h"
 #include "matrix/matrix_editor.h"
-#include "matrix/matrix_editor.h"
 #include "matrix/segment_inventory.h"
 #include "rules/notation.h"
 #include "rules/rule_store.h"
