@@ -291,5 +291,110 @@ TEST(BatchFileSafety, EachCommandAndKindOfNameTypedOrFromABatchFile) {
   }
 }
 
+TEST(BatchFileSafety, NamesThatLeaveTheCurrentFolder) {
+  struct Case {
+    const char* name;
+    bool leaves;
+  } cases[] = {
+      {"NAME.RVK", false},   {"SUB\\X.RVK", false}, {"SUB/X.RVK", false},  {"X..Y.RVK", false},
+      {".RES", false},       {"SUB\\.\\X", false},  {"..\\X.RVK", true},   {"..", true},
+      {"SUB/../../X", true}, {"SUB\\..\\X", true},  {"SUB\\...\\X", true}, {"\\X.RVK", true},
+      {"/X.RVK", true},      {"C:X.RVK", true},     {"c:\\X.RVK", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeavesCurrentFolder(c.name), c.leaves) << c.name;
+}
+
+// A delete from a batch file goes ahead only on the user's "y" at the keyboard; in line
+// mode the answer is the next line of standard input, and the batch file cannot answer.
+TEST(BatchFileSafety, DeletingFromABatchFileAsksTheUser) {
+  struct Case {
+    const char* label;
+    bool line_mode;
+    std::vector<std::string> input;  // after the line that starts RUN.RVB
+    bool deleted;
+  } cases[] = {
+      {"keys, y", false, {"y"}, true},  {"keys, Y after other keys", false, {"xY"}, true},
+      {"keys, n", false, {"n"}, false}, {"keys, none", false, {}, false},
+      {"lines, y", true, {"y"}, true},  {"lines, n", true, {"n"}, false},
+      {"lines, none", true, {}, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.WriteFile("victim.rvk", "rules\r\n");
+    dir.WriteFile("RUN.RVB", "R/VICTIM.RVK\r\ny\r\n");  // a "y" in the file answers nothing
+    std::vector<std::string> lines = {"L/RUN.RVB"};
+    lines.insert(lines.end(), c.input.begin(), c.input.end());
+    DosFiles files(dir.path().string());
+    ScriptedKeyboard keys;
+    ScriptedLines line_input(lines);
+    for (const std::string& l : lines) keys.Type(l == "L/RUN.RVB" ? l + "\r" : l);
+    Keyboard& keyboard = c.line_mode ? static_cast<Keyboard&>(line_input) : keys;
+    Interpreter in(keyboard, files, {});
+    RunInterpreter(in);
+    std::string screen;
+    for (int r = 1; r <= kScreenRows; ++r) screen += in.screen.RowTrimmed(r) + "\n";
+    EXPECT_EQ(!dir.Has("victim.rvk"), c.deleted) << c.label << "\n" << screen;
+    EXPECT_NE(screen.find("     Delete VICTIM.RVK? (y/n)"), std::string::npos) << c.label;
+    EXPECT_EQ(screen.find("VICTIM.RVK deleted.") != std::string::npos, c.deleted) << c.label;
+  }
+}
+
+TEST(BatchFileSafety, ATypedNameKeepsItsReachAndAHiddenFileNeedsItsExactName) {
+  testing::Session s;
+  s.dir.WriteFile(".victim", "hidden\r\n");
+  s.Start();
+  s.Line("R/.VICTIM");
+  EXPECT_TRUE(s.dir.Has(".victim"));
+  EXPECT_NE(s.FindRow("Not Necessary"), 0) << s.ScreenText();
+  s.Line("R/.victim");  // typed: no question
+  EXPECT_FALSE(s.dir.Has(".victim"));
+  EXPECT_NE(s.FindRow(".victim deleted."), 0) << s.ScreenText();
+  EXPECT_EQ(s.FindRow("Delete .victim?"), 0) << s.ScreenText();
+}
+
+// Names the program holds are checked too when a line of a batch file uses them: the rule
+// set's name that S alone writes over without a question, and the transcript name.
+TEST(BatchFileSafety, HeldNamesFromABatchFile) {
+  struct Case {
+    const char* label;
+    const char* keys;
+    const char* batch;
+    std::vector<std::string> changed;
+    bool refused;
+  } cases[] = {
+      {"S alone after a typed S outside",
+       "S/D\\..\\..\\HELD.RVK\rL/RUN.RVB\r",
+       "S\r\n",
+       {"HELD.RVK"},
+       true},  // without the check, HELD.RV1 would appear
+      {"//TFN from a batch file, then a typed T",
+       "L/RUN.RVB\rT\r",
+       "//TFND\\..\\..\\OUT.TXT\r\n",
+       {"W/TRANS.TXT"},
+       true},
+      {"typed //TFN, T from a batch file",
+       "//TFND\\..\\..\\OUT.TXT\rL/RUN.RVB\r",
+       "T\r\n",
+       {},
+       true},
+      {"typed //TFN and T", "//TFND\\..\\..\\OUT.TXT\rT\r", "", {"OUT.TXT"}, false},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    if (*c.batch) tree.Put("W/RUN.RVB", c.batch);
+    const auto before = Snapshot(tree.top.path());
+    Scratch run(tree);
+    run.keys.Type(c.keys);
+    RunInterpreter(run.in);
+    EXPECT_EQ(Changed(before, Snapshot(tree.top.path())), c.changed) << c.label << "\n"
+                                                                     << run.Screen();
+    EXPECT_EQ(run.Screen().find("Batch File May Not Change Files Outside This Folder: ") !=
+                  std::string::npos,
+              c.refused)
+        << c.label << "\n"
+        << run.Screen();
+  }
+}
+
 }  // namespace
 }  // namespace ravek
