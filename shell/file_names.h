@@ -32,7 +32,7 @@ bool LeavesCurrentFolder(std::string_view name);
 
 // A line read from a batch file may write, append to or delete only files in the current
 // folder or below it. For such a line and a name that leaves it, shows message 16 with the
-// name (which clears LineOk and so ends batch reading) and returns true.
+// name (an attention message: the work on the line stops) and returns true.
 bool RefusedFromBatch(Interpreter& in, std::string_view name);
 
 // What a caller asks of PrepareFileName.
