@@ -154,6 +154,22 @@ bool DosFiles::Exists(std::string_view name) const {
   return !path.empty() && StatOk(path, &st) && S_ISREG(st.st_mode);
 }
 
+bool DosFiles::ReachesOutsideRoot(std::string_view name) const {
+  const std::string path = HostPath(name);
+  if (path.empty()) return false;
+  std::error_code ec;
+  const fs::path root = fs::canonical(root_, ec);
+  if (ec) return true;
+  const fs::path p(path);
+  // The folders on the way are resolved as they are; a link as the last part must lead to
+  // something that exists.
+  const fs::path real = fs::is_symlink(fs::symlink_status(p, ec)) ? fs::canonical(p, ec)
+                                                                  : fs::weakly_canonical(p, ec);
+  if (ec) return true;
+  auto [r, t] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  return r != root.end();
+}
+
 bool DosFiles::IsDirectory(std::string_view name) const {
   std::string path = HostPath(name);
   struct stat st;

@@ -43,6 +43,10 @@ class DosFiles {
   std::string HostPath(std::string_view name) const;
 
   bool Exists(std::string_view name) const;  // a regular file of that name exists
+  // True when what the name reaches on disk lies outside the root: through "..", from the
+  // host's root, or through a symbolic link (also one that leads nowhere, since writing
+  // through it would create its target).
+  bool ReachesOutsideRoot(std::string_view name) const;
   bool IsDirectory(std::string_view name) const;
 
   // The whole file as bytes; nullopt if it cannot be read.

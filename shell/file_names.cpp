@@ -64,7 +64,9 @@ bool LeavesCurrentFolder(std::string_view name) {
 }
 
 bool RefusedFromBatch(Interpreter& in, std::string_view name) {
-  if (!in.state.LineFromBatch || !LeavesCurrentFolder(name)) return false;
+  if (!in.state.LineFromBatch) return false;
+  // A folder someone sent may hold a symbolic link that leads out of it.
+  if (!LeavesCurrentFolder(name) && !in.files.ReachesOutsideRoot(name)) return false;
   ShowMessageWith(in, 16, name);
   return true;
 }

@@ -31,8 +31,9 @@ bool FileExists(Interpreter& in, std::string_view name);
 bool LeavesCurrentFolder(std::string_view name);
 
 // A line read from a batch file may write, append to or delete only files in the current
-// folder or below it. For such a line and a name that leaves it, shows message 16 with the
-// name (an attention message: the work on the line stops) and returns true.
+// folder or below it, and not through a symbolic link that leads out of it. For such a
+// line and a name that leaves it, shows message 16 with the name (an attention message:
+// the work on the line stops) and returns true.
 bool RefusedFromBatch(Interpreter& in, std::string_view name);
 
 // What a caller asks of PrepareFileName.

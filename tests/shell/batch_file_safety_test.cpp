@@ -42,11 +42,16 @@ const char* KindName(Kind k) {
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string rel = e.path().lexically_relative(root).generic_string();
+    if (e.is_symlink()) {
+      out[rel] = "link to " + fs::read_symlink(e.path()).string();
+      continue;
+    }
     if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    out[fs::relative(e.path(), root).generic_string()] = ss.str();
+    out[rel] = ss.str();
   }
   return out;
 }
@@ -288,6 +293,44 @@ TEST(BatchFileSafety, EachCommandAndKindOfNameTypedOrFromABatchFile) {
         EXPECT_NE(std::find(history.begin(), history.end(), 16), history.end()) << label;
       }
     }
+  }
+}
+
+// A folder someone sent may hold symbolic links: a batch file may not write or delete
+// through one that leads out of the current folder, nor through one that leads nowhere
+// (appending would create its target). The snapshot holds a link as where it points.
+TEST(BatchFileSafety, SymbolicLinksThatLeadOut) {
+  struct Case {
+    const char* line;
+    Origin origin;
+    std::vector<std::string> changed;
+  };
+  constexpr Origin T = Origin::Typed, B = Origin::Batch;
+  const Case cases[] = {
+      {"T/LINK.TXT", T, {"ABOVE.TXT"}},
+      {"T/LINK.TXT", B, {}},
+      {"S/UP\\NEW.RVK", T, {"NEW.RVK"}},
+      {"S/UP\\NEW.RVK", B, {}},
+      {"T/DANGLE.TXT", T, {"MADE.TXT"}},
+      {"T/DANGLE.TXT", B, {}},
+      {"R/LINK.TXT", T, {"W/LINK.TXT"}},  // the link goes, not its file
+      {"R/LINK.TXT", B, {}},
+      {"T/IN.TXT", B, {"W/VICTIM.RVK"}},  // a link within the folder is fine
+  };
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.line) + (c.origin == T ? ", typed" : ", batch");
+    Tree tree;
+    fs::create_symlink("../ABOVE.TXT", tree.work / "LINK.TXT");
+    fs::create_directory_symlink("..", tree.work / "up");
+    fs::create_symlink("../MADE.TXT", tree.work / "DANGLE.TXT");
+    fs::create_symlink("VICTIM.RVK", tree.work / "IN.TXT");
+    if (c.origin == B) tree.Put("W/RUN.RVB", std::string(c.line) + "\r\n");
+    const auto before = Snapshot(tree.top.path());
+    Scratch run(tree);
+    run.keys.Type(c.origin == B ? "L/RUN.RVB\ry" : std::string(c.line) + "\r");
+    RunInterpreter(run.in);
+    EXPECT_EQ(Changed(before, Snapshot(tree.top.path())), c.changed) << label << "\n"
+                                                                     << run.Screen();
   }
 }
 
