@@ -41,10 +41,11 @@ void StartResidueChecking(Interpreter& in) {
   size_t dot = st.CurrentFileName.find('.');
   std::string base = dot == std::string::npos ? "" : st.CurrentFileName.substr(0, dot + 1);
   const std::string report = (base + "RES").substr(0, kFileNameCapacity);
-  // The report may lie beside a batch file the user named; a name that came from a batch
-  // file (a file it loaded before this line) must stay in the current folder.
+  // The report may lie beside a batch file the user named, wherever that is; a name that
+  // came from a batch file (a file it loaded before this line) must stay in the current
+  // folder. Inside it, a report that is a link leading out is refused either way.
   const bool users_name = in.batch.named_by_user && st.CurrentFileName == in.batch.name;
-  if (!users_name && RefusedFromBatch(in, report)) return;
+  if ((!users_name || !LeavesCurrentFolder(report)) && RefusedFromBatch(in, report)) return;
   st.ResidueMode = true;
   st.ResidueForms = 0;
   st.ResidueCount = 0;

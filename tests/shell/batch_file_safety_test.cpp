@@ -316,6 +316,7 @@ TEST(BatchFileSafety, SymbolicLinksThatLeadOut) {
       {"R/LINK.TXT", T, {"W/LINK.TXT"}},  // the link goes, not its file
       {"R/LINK.TXT", B, {}},
       {"T/IN.TXT", B, {"W/VICTIM.RVK"}},  // a link within the folder is fine
+      {"//residue check", B, {}},         // RUN.RES, beside the typed RUN.RVB, leads out
   };
   for (const Case& c : cases) {
     const std::string label = std::string(c.line) + (c.origin == T ? ", typed" : ", batch");
@@ -324,6 +325,7 @@ TEST(BatchFileSafety, SymbolicLinksThatLeadOut) {
     fs::create_directory_symlink("..", tree.work / "up");
     fs::create_symlink("../MADE.TXT", tree.work / "DANGLE.TXT");
     fs::create_symlink("VICTIM.RVK", tree.work / "IN.TXT");
+    fs::create_symlink("../ABOVE.TXT", tree.work / "RUN.RES");
     if (c.origin == B) tree.Put("W/RUN.RVB", std::string(c.line) + "\r\n");
     const auto before = Snapshot(tree.top.path());
     Scratch run(tree);
