@@ -15,7 +15,6 @@
 #include "matrix/matrix_file.h"
 #include "platform/cp437.h"
 #include "shell/file_names.h"
-#include "shell/main_loop.h"
 #include "support/harness.h"
 
 namespace ravek {
