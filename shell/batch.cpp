@@ -17,6 +17,7 @@ void StartBatch(Interpreter& in) {
   // CONFIG.RVB, and a batch file started from it or from the arguments, are read again at
   // every restart; a "///" in them must not restart without end.
   in.batch.startup = in.state.CurrentFileName == "CONFIG.RVB" || in.state.LineFromStartupInput;
+  in.batch.named_by_user = in.state.CurrentFileName != "CONFIG.RVB" && !in.state.LineFromBatch;
   ShowMessage(in, 73);
 }
 

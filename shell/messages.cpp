@@ -42,7 +42,7 @@ const MessageText* Catalogue(int n) {
       {"** Rule Buffer Too Small for Rule **", true, kLineEnd},                           // 13
       {"** Base Form Contains Too Many Syntactic Boundaries ([,]) **", true, kLineEnd},   // 14
       {"** Present State of Rules and Matrix is Inconsistent! **", true, kLineEnd},       // 15
-      {nullptr, false, kOpen},                                                            // 16
+      {"Batch File May Not Change Files Outside This Folder: ", false, kOpen},            // 16
       {nullptr, false, kOpen},                                                            // 17
       {"** Missing Files In Help Subdirectory **", true, kOpen},                          // 18
       {"** Missing Files In Help Subdirectory **", true, kOpen},                          // 19
