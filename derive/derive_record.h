@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "derive/derivation_events.h"
+
 namespace ravek {
 
 // Matcher and statement steps one derivation may take before its statement pass is ended
@@ -28,6 +30,9 @@ struct DeriveRecord {
   std::vector<int16_t> Applied;
   int64_t StepLimit = kDefaultDerivationSteps;
   int64_t OutputLimit = kDefaultDerivationOutput;
+  // When set, told of the base form, every statement that took effect and the surface form
+  // of each derivation that is not quiet.
+  DerivationEvents* Events = nullptr;
 };
 
 }  // namespace ravek

@@ -39,6 +39,8 @@ void Derivation::Run(std::string_view base_form) {
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
   ReadBaseForm(in_, form_, base_form);
+  DerivationEvents* events = quiet_ ? nullptr : record.Events;
+  if (events) events->BaseFormRead(base_form);
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
   if (!given_up) {
     form_.DomainStart = 1;
@@ -67,6 +69,7 @@ void Derivation::Run(std::string_view base_form) {
     record.Completed = true;
   }
   record.DerivedText = FormResidueText(in_, form_);
+  if (events) events->SurfaceForm(std::string_view(record.DerivedText).substr(2), !given_up);
   if (quiet_) return;
   if (!given_up && st.ResidueMode) {
     ResidueStep(in_, base, record.DerivedText);
@@ -381,6 +384,7 @@ void Derivation::RunRule() {
                     'D');
     }
   }
+  const int last_line = statement_index_;  // the rule's last continuation line
   switch (kind) {
     case KindStopCondition:
       statement_index_ = rules_.NextRuleNumber;
@@ -415,8 +419,18 @@ void Derivation::RunRule() {
     // What the statement and the form took on the screen (and in the transcript).
     output_left_ -= static_cast<int64_t>(rules_.Text(rule_statement_).size()) + 7 +
                     in_.state.DerivedFormColumn + form_.Count;
-    if (output_left_ < 0) EndPassForWorkLimit(false);
   }
+  DerivationEvents* events = quiet_ ? nullptr : in_.derive.Events;
+  if (events && !events->WantsRuleDetail()) {
+    events->RuleApplied(rule_statement_, {}, {});
+  } else if (events) {
+    std::string text(rules_.Text(rule_statement_));
+    for (int s = rule_statement_ + 1; s <= last_line; ++s)
+      text += "\n" + std::string(rules_.Text(s));
+    const std::string after = FormResidueText(in_, form_);
+    events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
+  }
+  if (output_left_ < 0) EndPassForWorkLimit(false);
 }
 
 void Derivation::UndoLastApplication() {

@@ -26,6 +26,16 @@ FileKind FileKindOf(std::string_view name);
 // expanded, and a directory of that name does not count. Letter case does not matter.
 bool FileExists(Interpreter& in, std::string_view name);
 
+// True when the name reaches outside the current folder: a drive ("C:"), a leading "\" or
+// "/" (the root), or a part of two dots or more ("..", "...").
+bool LeavesCurrentFolder(std::string_view name);
+
+// A line read from a batch file may write, append to or delete only files in the current
+// folder or below it, and not through a symbolic link that leads out of it. For such a
+// line and a name that leaves it, shows message 16 with the name (an attention message:
+// the work on the line stops) and returns true.
+bool RefusedFromBatch(Interpreter& in, std::string_view name);
+
 // What a caller asks of PrepareFileName.
 struct FileNameRequest {
   bool for_writing = false;
@@ -41,7 +51,8 @@ struct FileNameRequest {
 // Prepares CurrentFileName for reading or writing: upper case, the type check, then the
 // existence dialogue (reading) or the overwrite dialogue and the backups (writing). On
 // return LineOk tells whether the caller may go on; the result is the kind of the name
-// settled on (None when refused).
+// settled on (None when refused). A name to be written is checked with RefusedFromBatch
+// before and after the overwrite dialogue.
 FileKind PrepareFileName(Interpreter& in, const FileNameRequest& request);
 inline FileKind PrepareFileName(Interpreter& in, bool for_writing) {
   return PrepareFileName(in, FileNameRequest{for_writing});

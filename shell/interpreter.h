@@ -19,6 +19,8 @@
 
 namespace ravek {
 
+class RunReport;
+
 struct Interpreter {
   Interpreter(Keyboard& keyboard_in, DosFiles& files_in, std::vector<std::string> args)
       : keyboard(keyboard_in), files(files_in), arguments(std::move(args)) {}
@@ -40,6 +42,8 @@ struct Interpreter {
   DeriveRecord derive;
   // Set when the program should be treated as monochrome (no colours on the terminal).
   bool monochrome = false;
+  // Residue records, statistics, changes and the check status (none in a bare session).
+  RunReport* report = nullptr;
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit

@@ -90,6 +90,7 @@ void RunLineLoop(Interpreter& in) {
     st.RangeFrom = 0;
     st.LineOk = true;
     bool from_startup = false;
+    st.LineFromBatch = st.BatchActive;
     if (st.BatchActive) {
       from_startup = in.batch.startup;
       ReadBatchLine(in);

@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "console/text_output.h"
 #include "shell/interpreter.h"
+#include "shell/run_report.h"
 
 namespace ravek {
 namespace {
@@ -41,7 +42,7 @@ const MessageText* Catalogue(int n) {
       {"** Rule Buffer Too Small for Rule **", true, kLineEnd},                           // 13
       {"** Base Form Contains Too Many Syntactic Boundaries ([,]) **", true, kLineEnd},   // 14
       {"** Present State of Rules and Matrix is Inconsistent! **", true, kLineEnd},       // 15
-      {nullptr, false, kOpen},                                                            // 16
+      {"Batch File May Not Change Files Outside This Folder: ", false, kOpen},            // 16
       {nullptr, false, kOpen},                                                            // 17
       {"** Missing Files In Help Subdirectory **", true, kOpen},                          // 18
       {"** Missing Files In Help Subdirectory **", true, kOpen},                          // 19
@@ -215,6 +216,7 @@ void ShowMessageWith(Interpreter& in, int n, std::string_view argument) {
 
 void ShowMessage(Interpreter& in, int n) {
   ShellState& st = in.state;
+  if (in.report) in.report->MessageShown(in, n);
   if (st.MessageArgument.size() > kMessageArgumentCapacity)
     st.MessageArgument.resize(kMessageArgumentCapacity);
   // "Compiled as string" is noted once until the matrix is cleared, also when the message

@@ -85,6 +85,9 @@ struct ShellState {
   // The line being worked on came from the arguments, CONFIG.RVB or a batch file that one
   // of those started.
   bool LineFromStartupInput = false;
+  // The line being worked on was read from a batch file (CONFIG.RVB included): the files it
+  // writes, appends to or deletes must lie in the current folder, and deleting asks first.
+  bool LineFromBatch = false;
 };
 
 }  // namespace ravek
