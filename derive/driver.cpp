@@ -27,6 +27,7 @@ void Derivation::Run(std::string_view base_form) {
   record.Completed = false;
   record.Applied.clear();
   steps_left_ = record.StepLimit;
+  output_left_ = record.OutputLimit;
 
   // A fresh state for this base form.
   display_on_ = !st.ResidueMode && !quiet_;
@@ -44,6 +45,9 @@ void Derivation::Run(std::string_view base_form) {
   if (!given_up) {
     form_.DomainStart = 1;
     form_.DomainEnd = form_.Count;
+    // A condition that takes back "the last application" before any rule applied restores
+    // the base form (already saved by the reading) and this domain.
+    saved_domain_end_ = form_.DomainEnd;
     if (!st.ResidueMode && !quiet_) {
       ScreenLineEnd(in_);
       WritePrompt(in_, "Base Form:");
@@ -349,7 +353,12 @@ void Derivation::RunRule() {
     form_.DomainStart = variable_spans_[cv].First;
     form_.DomainEnd = variable_spans_[cv].Last;
   }
+  const bool resumed = resuming_ && is_rule;
   MatchRule(rule_statement_);
+  // A rule resumed for a variable condition that finds no further match is left undone:
+  // the stretches of the application taken back no longer hold, so no condition can take
+  // it back (and resume the rule) once more.
+  if (resumed && !matched_ && !work_limit_reached_) variable_spans_.fill(VariableSpan{});
   if (variable_condition) {
     form_.DomainStart = kept_start;
     form_.DomainEnd = kept_end;
@@ -405,7 +414,12 @@ void Derivation::RunRule() {
       ApplyArrowRule();
       break;
   }
-  if (display_on_) ShowForm();
+  if (display_on_) {
+    ShowForm();
+    // What the statement and the form took on the screen (and in the transcript).
+    output_left_ -= static_cast<int64_t>(rules_.Text(rule_statement_).size()) + 7 +
+                    in_.state.DerivedFormColumn + form_.Count;
+  }
   DerivationEvents* events = quiet_ ? nullptr : in_.derive.Events;
   if (events && !events->WantsRuleDetail()) {
     events->RuleApplied(rule_statement_, {}, {});
@@ -416,6 +430,7 @@ void Derivation::RunRule() {
     const std::string after = FormResidueText(in_, form_);
     events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
   }
+  if (output_left_ < 0) EndPassForWorkLimit(false);
 }
 
 void Derivation::UndoLastApplication() {

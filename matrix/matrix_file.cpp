@@ -165,6 +165,9 @@ void LoadMatrix(Interpreter& in) {
   st.MatrixFileName = st.CurrentFileName;
   in.inventory.MatrixLoaded = true;
   BuildLetterIndex(in.inventory);
+  // Rules already stored were compiled without this matrix (their letters as plain
+  // symbols): the next derivation compiles them again, as after an edit of the matrix.
+  if (in.rules.NextRuleNumber > 1) st.DefinitionsChanged = true;
 }
 
 void SaveMatrix(Interpreter& in, bool editing) {

@@ -12,8 +12,9 @@
 namespace ravek {
 
 struct Key {
-  uint8_t code = 0;  // 0 for an extended key
-  uint8_t scan = 0;  // scan code of an extended key
+  uint8_t code = 0;     // 0 for an extended key
+  uint8_t scan = 0;     // scan code of an extended key
+  bool pasted = false;  // part of text the terminal marked as pasted, not typed
   bool Extended() const { return code == 0; }
   bool operator==(const Key&) const = default;
 };

@@ -42,7 +42,11 @@ std::optional<std::string> StdinLines::ReadLine() {
     return std::nullopt;
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  std::string line = Cp437FromUtf8(raw);
+  return DecodeInputLine(raw);
+}
+
+std::string DecodeInputLine(std::string_view utf8) {
+  std::string line = Cp437FromUtf8(utf8);
   std::string out;
   out.reserve(line.size());
   for (char ch : line) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -24,6 +25,11 @@ class PlainOutput : public ScreenObserver {
  private:
   std::ostream& out_;
 };
+
+// One line of UTF-8 input as the program reads it: code page 437, without control bytes
+// other than tab, bytes that are no UTF-8 and characters the code page lacks. Standard input
+// in plain mode and the command-line arguments are read this way.
+std::string DecodeInputLine(std::string_view utf8);
 
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
 // converted from UTF-8 to code page 437. Control bytes other than tab are dropped, as are

@@ -230,6 +230,8 @@ void RemoveRules(Interpreter& in) {
     } else if (st.RangeFrom >= 1 && st.RangeFrom <= st.RangeTo && st.RangeTo <= count) {
       RemoveStatements(in, st.RangeFrom, st.RangeTo);
       st.RulesUnsaved = true;
+    } else if (st.RangeFrom > count) {
+      ShowMessageWith(in, 95, IntToText(st.RangeFrom));
     }
   }
   if (st.LineOk && st.RangeIsText) {

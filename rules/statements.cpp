@@ -27,6 +27,78 @@ struct Keyword {
   uint8_t kind;
 };
 
+bool IsSpecSign(unsigned char c) {
+  return c == '+' || c == '-' || (c >= 'A' && c <= 'H') || (c >= 224 && c <= 235);
+}
+
+bool IsNameChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The feature specifications of a textbook bundle "[+cont, -back]" (text between the
+// brackets) written as this language writes them, "+cont -back"; empty when the text is
+// not a list of specifications (a sign or variable, then a name; commas or blanks between).
+// With a matrix loaded, every name must be one of its features.
+std::string SpecificationList(std::string_view text, const SegmentInventory& inv) {
+  std::string out;
+  size_t i = 0;
+  for (;;) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
+    if (i >= text.size()) break;
+    const size_t start = i;
+    if (text[i] == '-' && i + 1 < text.size() &&
+        IsSpecSign(static_cast<unsigned char>(text[i + 1])))
+      ++i;  // a negated variable
+    if (!IsSpecSign(static_cast<unsigned char>(text[i]))) return {};
+    ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t name = i;
+    while (i < text.size() && IsNameChar(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == name) return {};
+    if (inv.FeatureCount > 0) {
+      bool known = false;
+      for (int k = 1; k <= inv.FeatureCount && k <= kMaxFeatures; ++k)
+        known = known || inv.Features[k].Name == text.substr(name, i - name);
+      if (!known) return {};
+    }
+    if (!out.empty()) out += ' ';
+    out.append(text.substr(start, i - start));
+  }
+  return out;
+}
+
+// Bundles written as in the textbooks: specifications in square brackets, or commas between
+// them. Returns the line with every such bundle in braces without commas (empty when there
+// is none), the first corrected bundle and its 1-based place.
+std::string BundlesInBraces(std::string_view line, const SegmentInventory& inv, std::string& first,
+                            int& place) {
+  std::string out;
+  bool changed = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const bool bracket = c == '[';
+    const bool brace = c == '{' && (i + 1 >= line.size() || line[i + 1] != '|');
+    const size_t close = bracket ? line.find(']', i) : brace ? line.find('}', i) : line.npos;
+    if (close != line.npos) {
+      std::string_view inside = line.substr(i + 1, close - i - 1);
+      std::string specs = SpecificationList(inside, inv);
+      if (!specs.empty() && (bracket || inside.find(',') != inside.npos)) {
+        const std::string bundle = "{" + specs + "}";
+        if (!changed) {
+          first = bundle;
+          place = static_cast<int>(i) + 1;
+        }
+        changed = true;
+        out += bundle;
+        i = close;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return changed ? out : std::string();
+}
+
 // Declarations, searched in this order; the first present wins.
 constexpr std::array<Keyword, 13> kSwitches = {{
     {"skp-", KindSkipPlainOff},
@@ -70,8 +142,11 @@ bool TakeCyclicLabel(std::string& working, CompileState& st) {
   return true;
 }
 
-// One attempt at the line; true when the statement was stored.
-bool EnterStatement(Interpreter& in, const std::string& typed) {
+// One attempt at the line; true when the statement was stored. On a refusal, stop is the
+// 1-based place where the compiler stopped reading (after the line when it read it all).
+bool EnterStatement(Interpreter& in, const std::string& typed, int& stop, std::string& offered) {
+  stop = static_cast<int>(typed.size()) + 1;
+  offered = typed;
   ShellState& sh = in.state;
   RuleStore& rs = in.rules;
   if (rs.NextRuleNumber >= kStatementCapacity + 1) {
@@ -175,8 +250,17 @@ bool EnterStatement(Interpreter& in, const std::string& typed) {
   }
 
   if (IsCompiledKind(st.Entry.Kind) && sh.RuleOk) {
+    std::string bundle;
+    std::string corrected = BundlesInBraces(typed, in.inventory, bundle, stop);
+    if (!corrected.empty()) {
+      // Refused, and offered again with its bundles as this language writes them.
+      ShowMessageWith(in, 94, bundle);
+      offered = corrected;
+      return false;
+    }
     CompileStatement(in, st, working);
     if (st.DoubleArrow) st.Entry.Kind = KindIndexRule;
+    if (st.StopPlace > 0) stop = st.StopPlace;
   }
   if (!sh.RuleOk) return false;
 
@@ -204,13 +288,16 @@ void ProcessStatement(Interpreter& in) {
     if (sh.InputLine.size() > static_cast<size_t>(kInputLineCapacity))
       sh.InputLine.resize(kInputLineCapacity);
     const std::string typed = sh.InputLine;
-    if (EnterStatement(in, typed)) return;
+    int stop = 0;
+    std::string offered;
+    if (EnterStatement(in, typed, stop, offered)) return;
 
-    // Refused: offer the line for correction.
-    sh.InputLine = typed;
+    // Refused: offer the line (or its correction) for correction.
+    sh.InputLine = offered;
     if (in.screen.CursorColumn() != 1) in.screen.LineEnd();
     in.screen.MoveCursor(1, kScreenRows);
     WritePrompt(in, "Rec: ");
+    in.editor.StartPlace = stop;
     EditLine(in);
     if (in.editor.LineAbandoned || sh.InputLine.empty() || sh.InputLine == typed) return;
     sh.LineOk = true;

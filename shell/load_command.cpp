@@ -16,9 +16,19 @@
 namespace ravek {
 namespace {
 
-// Loads the rule set named by CurrentFileName, quietly, and reports how it went.
+// Loads the rule set named by CurrentFileName, quietly, and reports how it went. Rules not
+// yet saved are offered for saving first; a save that fails keeps them and loads nothing.
 void LoadRuleSet(Interpreter& in) {
   ShellState& st = in.state;
+  if (st.RulesUnsaved && in.rules.Count() > 0) {
+    const std::string name = st.CurrentFileName;
+    const std::string line = st.InputLine;
+    const bool saved = OfferToSaveRules(in);
+    st.CurrentFileName = name;
+    st.InputLine = line;
+    if (!saved) return;
+    st.LineOk = true;
+  }
   ShowMessage(in, 77);
   st.LoadingQuiet = true;
   // A file that could not be read leaves the rules in memory, and whether they were saved.
@@ -30,11 +40,24 @@ void LoadRuleSet(Interpreter& in) {
     return;
   }
   st.RuleSetFileName = st.CurrentFileName;
+  // The whole store was compiled just now, against the present matrix and definitions.
+  st.DefinitionsChanged = false;
   ShowMessage(in, 78);
   if (st.SuppressedCount > 0) ShowMessage(in, 81);
 }
 
 }  // namespace
+
+bool OfferToSaveRules(Interpreter& in) {
+  ShellState& st = in.state;
+  if (!st.RulesUnsaved) return true;
+  ShowMessage(in, 25);  // the answer is left in RulesUnsaved
+  if (!st.RulesUnsaved) return true;
+  st.InputLine = "s";
+  st.LineOk = true;
+  SaveRules(in);
+  return st.LineOk && !st.RulesUnsaved;
+}
 
 void LoadCommand(Interpreter& in) {
   ShellState& st = in.state;

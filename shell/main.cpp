@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plain_io.h"
 #include "shell/command_line.h"
 #include "shell/run_modes.h"
 
@@ -16,8 +17,9 @@ void PrintUsage() {
       "Usage: ravek [OPTION]... [LINE]...\n"
       "       ravek --check [OPTION]... FILE.RVB...\n"
       "\n"
-      "Every argument is one input line, taken after CONFIG.RVB (if the current\n"
-      "directory has one) and before the keyboard prompt \"Rvl: \", for example\n"
+      "Every argument is one input line (UTF-8, as standard input), taken after\n"
+      "CONFIG.RVB (if the current directory has one) and before the keyboard prompt\n"
+      "\"Rvl: \", for example\n"
       "  ravek L/DEMO* \"<<kata\"\n"
       "Arguments that begin with \"--\" and a letter are options, wherever they stand.\n"
       "\n"
@@ -51,8 +53,10 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ravek::CommandLine cl =
-      ravek::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // The arguments come from the shell in UTF-8: they are read as standard input lines are.
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(ravek::DecodeInputLine(argv[i]));
+  const ravek::CommandLine cl = ravek::ParseCommandLine(args);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "ravek: %s\n", cl.error.c_str());
     return 2;

@@ -153,12 +153,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
 void ExitSequence(Interpreter& in) {
   ShellState& st = in.state;
   if (st.RuleSetFileName.empty() && in.rules.NextRuleNumber > 1) st.RulesUnsaved = true;
-  if (st.RulesUnsaved) ShowMessage(in, 25);
-  if (st.RulesUnsaved) {
-    st.InputLine = "s";
-    st.LineOk = true;
-    SaveRules(in);
-  }
+  OfferToSaveRules(in);
   if (st.MatrixUnsaved) ShowMessage(in, 27);
   if (st.MatrixUnsaved) {
     in.inventory.ExitSave = true;

@@ -25,7 +25,7 @@ struct MessageText {
 // Texts of the messages that need no special handling, by number; nullptr where a number
 // has no text or is drawn by code below.
 const MessageText* Catalogue(int n) {
-  static constexpr std::array<MessageText, 93> kTexts = {{
+  static constexpr std::array<MessageText, 96> kTexts = {{
       {nullptr, false, kOpen},                                                            // 0
       {"** Transcription Error **", true, kLineEnd},                                      // 1
       {"** Unpaired <<,=? in Residue Checking File **", true, kLineEnd},                  // 2
@@ -129,6 +129,10 @@ const MessageText* Catalogue(int n) {
        kOpen},                                                               // 90
       {" ** Unknown Phoneme -- Hit RETURN And Try Again! **", true, kOpen},  // 91
       {" ** Unknown Feature -- Hit RETURN And Try Again! **", true, kOpen},  // 92
+      {"Index Rule Output Holds Item Numbers, N->{Bundle}, Literals and Commas Only", false,
+       kLineEnd},                                                                // 93
+      {"Feature Bundles Are Written in Braces Without Commas: ", false, kOpen},  // 94
+      {"No Statement Numbered ", false, kOpen},                                  // 95
   }};
   if (n < 0 || n >= static_cast<int>(kTexts.size())) return nullptr;
   return kTexts[n].text ? &kTexts[n] : nullptr;
@@ -197,6 +201,12 @@ void PressReturnForMore(Interpreter& in) {
   in.screen.ClearToEndOfRow();
 }
 
+// Compiler messages numbered after the editor's bars: they stop the line as the first
+// 56 messages do.
+bool IsLateAttention(int n) {
+  return n == 93 || n == 94;
+}
+
 }  // namespace
 
 void ShowMessageWith(Interpreter& in, int n, std::string_view argument) {
@@ -213,7 +223,7 @@ void ShowMessage(Interpreter& in, int n) {
   // itself is held back, so that a matrix-free load logs it only once.
   if (n == 58) in.inventory.CompiledAsString = true;
 
-  if ((st.LoadingQuiet || st.ResidueMode) && n >= 55) {
+  if ((st.LoadingQuiet || st.ResidueMode) && n >= 55 && !IsLateAttention(n)) {
     if (n >= 66) return;
     ++st.SuppressedCount;
     if (st.SuppressedCount >= 1 && st.SuppressedCount <= kSuppressedLogRecords) {
@@ -225,7 +235,7 @@ void ShowMessage(Interpreter& in, int n) {
     return;
   }
 
-  if (n < 66) {
+  if (n < 66 || IsLateAttention(n)) {
     st.MessageHistory[2] = st.MessageHistory[1];
     st.MessageHistory[1] = st.MessageHistory[0];
     st.MessageHistory[0] = static_cast<uint8_t>(n);
@@ -239,17 +249,17 @@ void ShowMessage(Interpreter& in, int n) {
   if (s.CursorColumn() != 1) s.LineEnd();
   s.MoveCursor(1, 25);
 
-  if (n <= 55) {
+  if (n <= 55 || IsLateAttention(n)) {
     WriteHighlighted(in, "Atn: \a");
     st.LineOk = false;
     if (n < 16 || n > 28) st.RuleOk = false;
-  } else if (n <= 83) {
+  } else if (n <= 83 || n == 95) {
     WriteScreen(in, "     ");
   }
 
   if (const MessageText* m = Catalogue(n)) {
     std::string text = m->text;
-    if (n >= 84) text.resize(76, ' ');
+    if (n >= 84 && n <= 92) text.resize(76, ' ');
     if (m->highlighted)
       WriteHighlighted(in, text);
     else
