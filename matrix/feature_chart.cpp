@@ -292,6 +292,10 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
   std::map<std::string, const ChartRow*> row_of;
   for (const ChartRow& row : chart.rows) row_of.emplace(row.name, &row);
 
+  if (picks.size() > static_cast<size_t>(kMaxPhonemes))
+    errors.push_back(Num(picks.size()) + " Segments, at Most " + Num(kMaxPhonemes) +
+                     ": Keep Fewer");
+
   std::vector<const ChartRow*> rows;
   std::set<std::string> picked;
   std::map<std::string, std::string> chart_name_of;  // program name -> chart spelling
@@ -323,8 +327,6 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
     rows.push_back(found->second);
     result.phonemes.push_back(PhonemeSpec{*program, ""});
   }
-  if (rows.size() > static_cast<size_t>(kMaxPhonemes))
-    errors.push_back(Num(rows.size()) + " Segments, at Most " + Num(kMaxPhonemes) + ": Keep Fewer");
 
   // Feature names: program characters, long ones shortened to names no other feature has.
   std::set<std::string> taken;
