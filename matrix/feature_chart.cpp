@@ -289,8 +289,22 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
   } else {
     for (const ChartRow& row : chart.rows) picks.push_back(ChartPick{row.name, ""});
   }
+  // A picked name is the chart's spelling, or failing that one with the same program form
+  // (a letter and a combining mark in the chart, the one letter typed).
   std::map<std::string, const ChartRow*> row_of;
-  for (const ChartRow& row : chart.rows) row_of.emplace(row.name, &row);
+  std::map<std::string, const ChartRow*> row_of_program_form;
+  for (const ChartRow& row : chart.rows) {
+    row_of.emplace(row.name, &row);
+    if (std::optional<std::string> form = characters.to_program(row.name))
+      row_of_program_form.emplace(*form, &row);
+  }
+  auto find_row = [&](const std::string& name) -> const ChartRow* {
+    if (auto it = row_of.find(name); it != row_of.end()) return it->second;
+    if (std::optional<std::string> form = characters.to_program(name))
+      if (auto it = row_of_program_form.find(*form); it != row_of_program_form.end())
+        return it->second;
+    return nullptr;
+  };
 
   if (picks.size() > static_cast<size_t>(kMaxPhonemes))
     errors.push_back(Num(picks.size()) + " Segments, at Most " + Num(kMaxPhonemes) +
@@ -300,12 +314,12 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
   std::set<std::string> picked;
   std::map<std::string, std::string> chart_name_of;  // program name -> chart spelling
   for (const ChartPick& pick : picks) {
-    auto found = row_of.find(pick.name);
-    if (found == row_of.end()) {
+    const ChartRow* found = find_row(pick.name);
+    if (!found) {
       errors.push_back("Not in the Chart: " + pick.name);
       continue;
     }
-    if (!picked.insert(pick.name).second) {
+    if (!picked.insert(found->name).second) {
       errors.push_back("Picked Twice: " + pick.name);
       continue;
     }
@@ -324,7 +338,7 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
       errors.push_back("Two Segments Named " + wanted + ": " + it->second + " and " + pick.name);
       continue;
     }
-    rows.push_back(found->second);
+    rows.push_back(found);
     result.phonemes.push_back(PhonemeSpec{*program, ""});
   }
 

@@ -258,7 +258,8 @@ TEST(FeatureChart, NamesCrossIntoTheProgramsCharacters) {
   EXPECT_EQ(ProgramTextOf("\xc3\xa7"), "\x87");         // c cedilla
   EXPECT_EQ(ProgramTextOf("\xce\xb2"), "\xe1");         // Greek beta
   EXPECT_EQ(ProgramTextOf("\xca\x83"), std::nullopt);   // esh
-  EXPECT_EQ(ProgramTextOf("c\xcc\xa7"), std::nullopt);  // c and a combining cedilla
+  EXPECT_EQ(ProgramTextOf("c\xcc\xa7"), "\x87");        // c and a combining cedilla
+  EXPECT_EQ(ProgramTextOf("t\xcc\xaa"), std::nullopt);  // t and a combining bridge
   EXPECT_EQ(ProgramTextOf("\xff"), std::nullopt);       // no UTF-8
   EXPECT_EQ(ProgramTextOf("a\x01"), std::nullopt);      // a control character
   EXPECT_EQ(ScreenTextOf("\xca\x83=S \xc3\xa7"), "<U+0283>=S \x87");
