@@ -2,6 +2,7 @@
 #include "matrix/chart_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "console/line_editor.h"
@@ -30,10 +31,35 @@ void ShowReport(Interpreter& in, const std::vector<std::string>& lines) {
                             " More");
 }
 
+// The answer with every <U+XXXX> (four to six hexadecimal digits, as the reports show a
+// character the program lacks) replaced by that character.
+std::string WithCharacterCodes(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.substr(i, 3) == "<U+") {
+      size_t j = i + 3;
+      char32_t cp = 0;
+      while (j < text.size() && j < i + 9 && std::isxdigit(static_cast<unsigned char>(text[j]))) {
+        const char h = static_cast<char>(std::toupper(static_cast<unsigned char>(text[j])));
+        cp = cp * 16 + static_cast<char32_t>(h <= '9' ? h - '0' : h - 'A' + 10);
+        ++j;
+      }
+      if (j < text.size() && text[j] == '>' && j - i >= 7 && cp <= 0x10FFFF) {
+        AppendUtf8(out, cp);
+        i = j + 1;
+        continue;
+      }
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
 // The selection answer as UTF-8; nullopt when it was left empty or the input ended. Without
 // a terminal it is one line of input, read before its conversion so that names from the
 // chart can be given as the chart spells them. With keys it is edited as an input line that
-// starts as the answer refused before, if any.
+// starts as the answer refused before, if any. Either way <U+XXXX> stands for a character.
 std::optional<std::string> AskSelection(Interpreter& in, const std::string& refused) {
   WriteScreenLine(in,
                   "     Segments to Keep, Separated by Blanks (name=new Renames; RETURN Quits):");
@@ -47,14 +73,14 @@ std::optional<std::string> AskSelection(Interpreter& in, const std::string& refu
     ScreenLineEnd(in);
   } else {
     const std::string command = in.state.InputLine;
-    in.state.InputLine = Cp437FromUtf8(refused);
+    in.state.InputLine = ScreenTextOf(refused);
     EditLine(in);
     answer = Utf8FromCp437(in.state.InputLine);
     in.state.InputLine = command;
     if (in.editor.LineAbandoned) return std::nullopt;
   }
   if (answer.find_first_not_of(" \t") == std::string::npos) return std::nullopt;
-  return answer;
+  return WithCharacterCodes(answer);
 }
 
 // The code page 437 letter of an ASCII letter and a combining mark, if it has one.

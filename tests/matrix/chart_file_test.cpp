@@ -42,11 +42,12 @@ TEST(ChartFile, KeyedSelectionBuildsTheMatrixAndTheRoundTripKeepsIt) {
   Session s;
   s.Start();
   CopyIpaChart(s.dir);
-  s.keys.TypeLine("p t k s a i u \x87 \x91");  // ç and æ typed as the program's letters
+  // ç and æ typed as the program's letters, esh by its code as the reports show it.
+  s.keys.TypeLine("p t k s a i u \x87 \x91 <U+0283>=S");
   ASSERT_TRUE(s.Line("L/ipabases.csv")) << s.ScreenText();
   const SegmentInventory& inv = s.in.inventory;
   EXPECT_EQ(inv.FeatureCount, 24);
-  EXPECT_EQ(Names(inv), "p t k s a i u \x87 \x91 ");
+  EXPECT_EQ(Names(inv), "p t k s a i u \x87 \x91 S ");
   EXPECT_TRUE(inv.MatrixLoaded);
   EXPECT_EQ(s.in.state.MatrixFileName, "IPABASES.MAX");
   EXPECT_TRUE(s.in.state.MatrixUnsaved);
@@ -68,13 +69,16 @@ TEST(ChartFile, RefusedKeyedSelectionIsAskedAgainAsTyped) {
   Session s;
   s.Start();
   CopyIpaChart(s.dir);
-  s.keys.TypeLine("p zz");
+  s.keys.TypeLine("p zz <u+0283x>");
+  s.keys.Push(ExtendedKey(scan::kEnd));
+  for (int k = 0; k < 10; ++k) s.keys.Push(PlainKey(kKeyBackspace));
   s.keys.Push(ExtendedKey(scan::kEnd));
   s.keys.Push(PlainKey(kKeyBackspace));
   s.keys.Push(PlainKey(kKeyBackspace));
   s.keys.TypeLine("t");  // the refused answer, mended
   ASSERT_TRUE(s.Line("L/IPABASES.CSV")) << s.ScreenText();
   EXPECT_NE(s.FindRow("Not in the Chart: zz"), 0) << s.ScreenText();
+  EXPECT_NE(s.FindRow("Not in the Chart: <u+0283x>"), 0) << s.ScreenText();  // no code
   EXPECT_EQ(Names(s.in.inventory), "p t ");
 }
 
