@@ -62,7 +62,7 @@ std::string WithCharacterCodes(std::string_view text) {
 // starts as the answer refused before, if any. Either way <U+XXXX> stands for a character.
 std::optional<std::string> AskSelection(Interpreter& in, const std::string& refused) {
   WriteScreenLine(in,
-                  "     Segments to Keep, Separated by Blanks (name=new Renames; RETURN Quits):");
+                  "     Segments to Keep, name=new Renames (RETURN Quits):");
   WritePrompt(in, "Seg: ");
   std::string answer;
   if (in.keyboard.LineMode()) {
