@@ -349,8 +349,9 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
     converted.push_back(characters.to_program(name));
     if (!converted.back()) {
       errors.push_back("Characters the Matrix Lacks: Feature " + name);
-    } else if (converted.back()->size() <= static_cast<size_t>(kFeatureNameCapacity)) {
-      taken.insert(*converted.back());
+    } else if (converted.back()->size() <= static_cast<size_t>(kFeatureNameCapacity) &&
+               !taken.insert(*converted.back()).second) {
+      errors.push_back("Feature " + name + " Twice in the Program's Characters");
     }
   }
   if (!errors.empty()) {

@@ -219,7 +219,7 @@ TEST(FeatureChart, BrokenChartsAreRefusedWithTheirLines) {
   EXPECT_EQ(two.errors.size(), 2u) << Joined(two.errors);
 }
 
-TEST(FeatureChart, LongFeatureNamesBecomeUniqueShortNames) {
+TEST(FeatureChart, FeatureNamesAreUniqueInTheProgramsCharacters) {
   ChartParse parse = ParseFeatureChart("s,voiced,voicex,voic,ab\np,+,-,+,-\n", ChartFormat::Csv);
   ASSERT_TRUE(parse.chart) << Joined(parse.errors);
   ChartImport import = ImportFeatureChart(*parse.chart, nullptr, ProgramChartCharacters());
@@ -227,6 +227,14 @@ TEST(FeatureChart, LongFeatureNamesBecomeUniqueShortNames) {
   EXPECT_EQ(import.features, (std::vector<std::string>{"voi1", "voi2", "voic", "ab"}));
   EXPECT_TRUE(HasLine(import.notes, "Feature voiced Shortened to voi1"));
   EXPECT_TRUE(HasLine(import.notes, "Feature voicex Shortened to voi2"));
+
+  // Greek beta and German sharp s are one letter of the program.
+  parse = ParseFeatureChart("s,\xce\xb2,\xc3\x9f\np,+,-\n", ChartFormat::Csv);
+  ASSERT_TRUE(parse.chart) << Joined(parse.errors);
+  import = ImportFeatureChart(*parse.chart, nullptr, ProgramChartCharacters());
+  EXPECT_FALSE(import.ok);
+  EXPECT_TRUE(HasLine(import.errors, "Feature \xc3\x9f Twice in the Program's Characters"))
+      << Joined(import.errors);
 }
 
 TEST(FeatureChart, WrittenChartReadsBackWithQuotedNames) {
