@@ -3,20 +3,14 @@
 // chart and read again is the same matrix. The first byte picks CSV or TSV, and the text
 // is also tried as a selection.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_require.h"
 #include "matrix/chart_file.h"
 #include "matrix/feature_chart.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using ravek::fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ravek;
