@@ -3,6 +3,7 @@
 
 #include "console/line_input.h"
 #include "console/text_output.h"
+#include "matrix/chart_file.h"
 #include "matrix/segment_inventory.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
@@ -211,7 +212,14 @@ void SaveMatrix(Interpreter& in, bool editing) {
     else
       WritePrompt(in, "Enter Matrix File Name: ");
     std::string name = ReadFileNameAnswer(in);
-    if (!name.empty()) {
+    if (ChartFormatOf(name)) {
+      // A chart name writes the matrix as a feature chart; the matrix keeps its own name.
+      st.CurrentFileName = name.substr(0, kFileNameCapacity);
+      st.OverwriteConfirmed = false;
+      PrepareFileName(in, FileNameRequest{true, FileKind::ChartFile});
+      const int spare = editing ? 1 : 0;
+      if (st.LineOk) WriteChartFile(in, inv.FeatureCount - spare, inv.PhonemeCount - spare);
+    } else if (!name.empty()) {
       if (name.find('.') == std::string::npos) name += ".MAX";
       name = name.substr(0, kFileNameCapacity);
       st.MatrixFileName = name;

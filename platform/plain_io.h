@@ -45,8 +45,11 @@ class StdinLines : public Keyboard {
   // The first character of the next line; an empty line is RETURN.
   std::optional<Key> ReadKey() override;
   std::optional<std::string> ReadLine() override;
+  // The same line before the conversion: UTF-8 as read, control bytes but tab dropped.
+  std::optional<std::string> ReadLineUtf8() override;
 
  private:
+  std::optional<std::string> ReadRawLine();
   std::istream& in_;
 };
 

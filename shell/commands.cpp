@@ -4,8 +4,10 @@
 #include <cctype>
 
 #include "help/help_viewer.h"
+#include "matrix/chart_file.h"
 #include "matrix/inventory_display.h"
 #include "matrix/matrix_editor.h"
+#include "rules/notation.h"
 #include "rules/rule_files.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
@@ -48,7 +50,11 @@ void DispatchCommand(Interpreter& in) {
       RemoveRules(in);
       break;
     case 'S':
-      SaveRules(in);
+      // S/NAME.CSV and S/NAME.TSV write the matrix as a feature chart.
+      if (std::string name = st.InputLine; RemoveBlanks(name), ChartFormatOf(name))
+        SaveChartCommand(in);
+      else
+        SaveRules(in);
       break;
     case 'T':
       TranscriptCommand(in);

@@ -40,6 +40,7 @@ FileKind FileKindOf(std::string_view name) {
   if (Contains(name, ".RVB")) return FileKind::BatchFile;
   if (Contains(name, ".RV")) return FileKind::RuleSetFile;
   if (Contains(name, ".MAX") || Contains(name, ".MX")) return FileKind::MatrixFile;
+  if (Contains(name, ".CSV") || Contains(name, ".TSV")) return FileKind::ChartFile;
   return FileKind::None;
 }
 

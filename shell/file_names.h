@@ -12,14 +12,15 @@ namespace ravek {
 
 struct Interpreter;
 
-enum class FileKind : uint8_t { None, RuleSetFile, MatrixFile, BatchFile };
+enum class FileKind : uint8_t { None, RuleSetFile, MatrixFile, BatchFile, ChartFile };
 
 // The program's own temporary files in the current directory.
 inline constexpr std::string_view kTemporaryRuleSet = "_RVLTMP.RVK";
 inline constexpr std::string_view kTemporaryMatrix = "_RVLTMP.MAX";
 
 // The type of an (upper-case) name by the extension found anywhere in it: ".RVB" a batch
-// file, any other ".RV" a rule set, ".MAX" or ".MX" a matrix; None otherwise.
+// file, any other ".RV" a rule set, ".MAX" or ".MX" a matrix, ".CSV" or ".TSV" a feature
+// chart; None otherwise.
 FileKind FileKindOf(std::string_view name);
 
 // True when a file of exactly that name (cut to 50 characters) exists: "*" and "?" are not

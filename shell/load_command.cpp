@@ -1,8 +1,10 @@
-// The L command: a matrix, a batch file or a rule set, chosen by the file name's type; NAME*
-// or NAME.* loads the matrix and the rule set of one base name; no name lists the files.
+// The L command: a matrix, a feature chart, a batch file or a rule set, chosen by the file
+// name's type; NAME* or NAME.* loads the matrix and the rule set of one base name; no name
+// lists the files.
 #include <algorithm>
 
 #include "console/text_output.h"
+#include "matrix/chart_file.h"
 #include "matrix/matrix_file.h"
 #include "rules/notation.h"
 #include "rules/rule_files.h"
@@ -95,6 +97,9 @@ void LoadCommand(Interpreter& in) {
       break;
     case FileKind::RuleSetFile:
       LoadRuleSet(in);
+      break;
+    case FileKind::ChartFile:
+      LoadChart(in);
       break;
     case FileKind::None:
       break;

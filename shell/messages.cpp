@@ -281,7 +281,7 @@ void ShowMessage(Interpreter& in, int n) {
         WriteScreen(in, "     Enter New Name or RETURN to Write Over " + st.CurrentFileName + " ");
         break;
       case 24:
-        WriteScreenLine(in, "Expected File Types: .RVK, .RV?, .MAX, .MX? or .RVB");
+        WriteScreenLine(in, "Expected File Types: .RVK, .RV?, .MAX, .MX?, .RVB, .CSV or .TSV");
         WriteScreen(in, "     Enter New File Name or RETURN to Quit: ");
         break;
       case 25:
