@@ -184,6 +184,7 @@ class Derivation {
   int changes_outside_loops_ = 0;
   int rule_statement_ = 0;  // the rule or condition RunRule is processing
   int64_t steps_left_ = 0;
+  int64_t output_left_ = 0;  // display bytes this derivation may still write
   bool work_limit_reached_ = false;
   bool conflation_reported_ = false;
 

@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/derivation_events.h"
+
 namespace ravek {
 
 // Matcher and statement steps one derivation may take before its statement pass is ended
 // (a search that would otherwise run for hours: nested ellipses over a long form, or deeply
 // nested loops). Ordinary derivations use a tiny fraction of it.
 constexpr int64_t kDefaultDerivationSteps = 50'000'000;
+// Bytes of display (screen and transcript alike) one derivation may write before its
+// statement pass is ended as at the work limit: no derivation fills the disk.
+constexpr int64_t kDefaultDerivationOutput = 1'000'000;
 
 struct DeriveRecord {
   // FormResidueText of the final form of the last derivation ("=?" and the printed symbols).
@@ -24,6 +29,10 @@ struct DeriveRecord {
   bool RecordApplied = false;
   std::vector<int16_t> Applied;
   int64_t StepLimit = kDefaultDerivationSteps;
+  int64_t OutputLimit = kDefaultDerivationOutput;
+  // When set, told of the base form, every statement that took effect and the surface form
+  // of each derivation that is not quiet.
+  DerivationEvents* Events = nullptr;
 };
 
 }  // namespace ravek
