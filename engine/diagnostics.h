@@ -44,6 +44,9 @@ struct EngineState {
   int16_t RangeFrom = 0;
   bool IgnoreShow = false;
   bool SteppingOff = false;
+  // The column of the derived form in the display; what a derivation may display is
+  // counted with it.
+  uint8_t DerivedFormColumn = 35;
 
   // What the rules and the matrix came from and what changed since.
   std::string RuleSetFileName;
@@ -59,9 +62,14 @@ struct EngineState {
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
+  // Every message as it is reported, before its status is set, also one held back.
+  virtual void Noted(int /*number*/) {}
   virtual void Show(int number, std::string_view argument) = 0;
 };
 
+// Compiler messages numbered after the editor's bars: they stop the line as the first 56
+// messages do.
+bool IsLateAttention(int n);
 // Reports message n with EngineState::MessageArgument (emptied afterwards).
 void Report(Workbench& wb, int n);
 // Sets MessageArgument (cut to 20 characters) and reports message n.

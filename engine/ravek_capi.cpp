@@ -201,8 +201,8 @@ size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capac
 
 const char* ravek_message_text(int number) {
   // Built once; read-only afterwards.
-  static const std::array<std::string, 93> kTexts = [] {
-    std::array<std::string, 93> texts;
+  static const std::array<std::string, 96> kTexts = [] {
+    std::array<std::string, 96> texts;
     for (size_t n = 0; n < texts.size(); ++n)
       texts[n] = ravek::Utf8FromCp437(ravek::MessageText(static_cast<int>(n)));
     return texts;

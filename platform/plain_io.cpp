@@ -19,7 +19,21 @@ void PlainOutput::Finish(TextScreen& screen) {
   out_.flush();
 }
 
-std::optional<std::string> StdinLines::ReadLine() {
+namespace {
+
+std::string WithoutControlBytes(const std::string& line) {
+  std::string out;
+  out.reserve(line.size());
+  for (char ch : line) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> StdinLines::ReadRawLine() {
   std::streambuf* buf = in_.rdbuf();
   if (buf == nullptr || !in_.good()) {
     end_of_input_ = true;
@@ -42,14 +56,23 @@ std::optional<std::string> StdinLines::ReadLine() {
     return std::nullopt;
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  std::string line = Cp437FromUtf8(raw);
-  std::string out;
-  out.reserve(line.size());
-  for (char ch : line) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
-  }
-  return out;
+  return raw;
+}
+
+std::string DecodeInputLine(std::string_view utf8) {
+  return WithoutControlBytes(Cp437FromUtf8(utf8));
+}
+
+std::optional<std::string> StdinLines::ReadLine() {
+  std::optional<std::string> raw = ReadRawLine();
+  if (!raw) return std::nullopt;
+  return DecodeInputLine(*raw);
+}
+
+std::optional<std::string> StdinLines::ReadLineUtf8() {
+  std::optional<std::string> raw = ReadRawLine();
+  if (!raw) return std::nullopt;
+  return WithoutControlBytes(*raw);
 }
 
 std::optional<Key> StdinLines::ReadKey() {

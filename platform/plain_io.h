@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -25,6 +26,11 @@ class PlainOutput : public ScreenObserver {
   std::ostream& out_;
 };
 
+// One line of UTF-8 input as the program reads it: code page 437, without control bytes
+// other than tab, bytes that are no UTF-8 and characters the code page lacks. Standard input
+// in plain mode and the command-line arguments are read this way.
+std::string DecodeInputLine(std::string_view utf8);
+
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
 // converted from UTF-8 to code page 437. Control bytes other than tab are dropped, as are
 // bytes that are no UTF-8 and characters the code page lacks; a line keeps at most its first
@@ -39,8 +45,11 @@ class StdinLines : public Keyboard {
   // The first character of the next line; an empty line is RETURN.
   std::optional<Key> ReadKey() override;
   std::optional<std::string> ReadLine() override;
+  // The same line before the conversion: UTF-8 as read, control bytes but tab dropped.
+  std::optional<std::string> ReadLineUtf8() override;
 
  private:
+  std::optional<std::string> ReadRawLine();
   std::istream& in_;
 };
 

@@ -91,6 +91,7 @@ void RunLineLoop(Interpreter& in) {
     st.RangeFrom = 0;
     st.LineOk = true;
     bool from_startup = false;
+    st.LineFromBatch = st.BatchActive;
     if (st.BatchActive) {
       from_startup = in.batch.startup;
       ReadBatchLine(in);
@@ -153,12 +154,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
 void ExitSequence(Interpreter& in) {
   ShellState& st = in.state;
   if (st.RuleSetFileName.empty() && in.rules.NextRuleNumber > 1) st.RulesUnsaved = true;
-  if (st.RulesUnsaved) ShowMessage(in, 25);
-  if (st.RulesUnsaved) {
-    st.InputLine = "s";
-    st.LineOk = true;
-    SaveRules(in);
-  }
+  OfferToSaveRules(in);
   if (st.MatrixUnsaved) ShowMessage(in, 27);
   if (st.MatrixUnsaved) {
     in.inventory.ExitSave = true;

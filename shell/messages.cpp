@@ -9,6 +9,7 @@
 #include "console/line_input.h"
 #include "console/text_output.h"
 #include "shell/interpreter.h"
+#include "shell/run_report.h"
 
 namespace ravek {
 namespace {
@@ -86,6 +87,10 @@ void ShowMessage(Interpreter& in, int n) {
   Report(in, n);
 }
 
+void ScreenSink::Noted(int n) {
+  if (in_.report) in_.report->MessageShown(in_, n);
+}
+
 void ScreenSink::Show(int n, std::string_view argument) {
   Interpreter& in = in_;
   ShellState& st = in.state;
@@ -97,15 +102,15 @@ void ScreenSink::Show(int n, std::string_view argument) {
   if (s.CursorColumn() != 1) s.LineEnd();
   s.MoveCursor(1, 25);
 
-  if (n <= 55) {
+  if (n <= 55 || IsLateAttention(n)) {
     WriteHighlighted(in, "Atn: \a");
-  } else if (n <= 83) {
+  } else if (n <= 83 || n == 95) {
     WriteScreen(in, "     ");
   }
 
   if (const MessageEntry m = CatalogueEntry(n); m.text != nullptr) {
     std::string text = m.text;
-    if (n >= 84) text.resize(76, ' ');
+    if (n >= 84 && n <= 92) text.resize(76, ' ');
     if (m.highlighted)
       WriteHighlighted(in, text);
     else
@@ -127,7 +132,7 @@ void ScreenSink::Show(int n, std::string_view argument) {
         WriteScreen(in, "     Enter New Name or RETURN to Write Over " + st.CurrentFileName + " ");
         break;
       case 24:
-        WriteScreenLine(in, "Expected File Types: .RVK, .RV?, .MAX, .MX? or .RVB");
+        WriteScreenLine(in, "Expected File Types: .RVK, .RV?, .MAX, .MX?, .RVB, .CSV or .TSV");
         WriteScreen(in, "     Enter New File Name or RETURN to Quit: ");
         break;
       case 25:

@@ -1,8 +1,9 @@
 // Decoding one UTF-8 character at a time, for the edges where host text (typed keys, file
-// names, piped lines) comes in.
+// names, piped lines) comes in, and encoding one for the way out.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace ravek {
@@ -60,6 +61,25 @@ inline Utf8Char DecodeUtf8(std::string_view text) {
   r.code_point = cp;
   r.length = len;
   return r;
+}
+
+// Appends the UTF-8 bytes of a code point (at most U+10FFFF).
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
 }
 
 }  // namespace ravek
