@@ -25,6 +25,8 @@ typedef void (*ravek_message_handler)(void* user, int number, const char* argume
 typedef void (*ravek_rule_handler)(void* user, int number, const char* text, const char* form);
 /* A message of one line of a rule set: the line (from 1), the number and the argument. */
 typedef void (*ravek_line_message_handler)(void* user, int line, int number, const char* argument);
+/* One line of a report (UTF-8). */
+typedef void (*ravek_report_handler)(void* user, const char* line);
 /* A pair whose derived form differs: its index in the list, and the three forms. */
 typedef void (*ravek_mismatch_handler)(void* user, size_t index, const char* base,
                                        const char* expected, const char* derived);
@@ -53,6 +55,16 @@ RAVEK_API int ravek_enter_rules(ravek_workbench* wb, const char* text,
                                 ravek_line_message_handler on_message, void* user);
 RAVEK_API int ravek_statement_count(const ravek_workbench* wb);
 
+/* A feature chart (text, UTF-8) in format "csv" or "tsv" as the bytes of a ".MAX" file:
+ * every segment, or those that selection names (blank-separated, "name=newname" renames;
+ * NULL or blank: all). The reasons a chart is refused, or the notes on one that is taken
+ * (shortened names, "0" cells), go to on_report, a line each, at every call. The bytes
+ * are written to out when they fit in capacity. Returns their number, 0 when refused; load
+ * them with ravek_load_matrix. */
+RAVEK_API size_t ravek_chart_matrix(const char* text, const char* format, const char* selection,
+                                    ravek_report_handler on_report, void* user, char* out,
+                                    size_t capacity);
+
 /* Derives base_form (the text after "<<"); on_rule, if not NULL, is called for every rule
  * that applied, in order. Returns the surface form (the text after "=?"), valid until the
  * next call on wb. Conditions that took effect are not rules and are not reported. */
@@ -65,6 +77,15 @@ RAVEK_API const char* ravek_derive(ravek_workbench* wb, const char* base_form,
 RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
                              const char* const* expected, size_t count, int threads,
                              ravek_mismatch_handler on_mismatch, void* user);
+
+/* The derivation table of count base forms in format "md", "tex", "csv" or "html": one
+ * column per form, one row per rule that applied (labelled by the remark just before the
+ * rule, or by its text), the surface forms last. expected may be NULL or hold NULL entries;
+ * a column whose surface form differs from its expected form is marked. A derivation that a
+ * message stopped is left out. Returns the table (UTF-8), valid until the next call on wb,
+ * or NULL for an unknown format or when no derivation is left. */
+RAVEK_API const char* ravek_table(ravek_workbench* wb, const char* const* bases,
+                                  const char* const* expected, size_t count, const char* format);
 
 /* The lines of a rule-set or batch file's bytes as a load reads them, in UTF-8, each
  * followed by "\n", written to out (capacity bytes; NUL-terminated when it fits). Returns the

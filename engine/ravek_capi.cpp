@@ -2,12 +2,15 @@
 // callbacks for messages, applied rules and residue mismatches.
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/cp437.h"
+#include "engine/derivation_table.h"
 #include "engine/derive.h"
 #include "engine/diagnostics.h"
+#include "engine/feature_chart.h"
 #include "engine/matrix_format.h"
 #include "engine/observer.h"
 #include "engine/ravek.h"
@@ -15,6 +18,7 @@
 #include "engine/rule_store.h"
 #include "engine/rule_text.h"
 #include "engine/segment_encoding.h"
+#include "engine/segment_inventory.h"
 #include "engine/statements.h"
 #include "engine/workbench.h"
 
@@ -52,6 +56,27 @@ class RuleCallback final : public ravek::DerivationObserver {
   const Workbench& wb_;
   ravek_rule_handler handler_;
   void* user_;
+};
+
+// Feeds the rules that applied to one form into a derivation table, each labelled by the
+// remark that stands just before it.
+class TableCallback final : public ravek::DerivationObserver {
+ public:
+  TableCallback(const Workbench& wb, ravek::DerivationTable& table) : wb_(wb), table_(table) {}
+  void RuleApplied(int kind, int number, std::string_view text,
+                   const ravek::WordForm& form) override {
+    if (kind != ravek::KindRule && kind != ravek::KindIndexRule) return;  // conditions
+    std::string_view remark;
+    if (number > 1 && wb_.rules.Entry(number - 1).Kind == ravek::KindRemark)
+      remark = wb_.rules.Text(number - 1);
+    const std::string form_text = ravek::FormResidueText(wb_, form);
+    table_.RuleApplied(number, ravek::Utf8FromCp437(remark), ravek::Utf8FromCp437(text),
+                       ravek::Utf8FromCp437(std::string_view(form_text).substr(2)));
+  }
+
+ private:
+  const Workbench& wb_;
+  ravek::DerivationTable& table_;
 };
 
 // Tags each message with the line of the rule set being entered.
@@ -153,6 +178,47 @@ int ravek_statement_count(const ravek_workbench* wb) {
   return wb->wb.rules.Count();
 }
 
+size_t ravek_chart_matrix(const char* text, const char* format, const char* selection,
+                          ravek_report_handler on_report, void* user, char* out, size_t capacity) {
+  auto report = [&](const std::vector<std::string>& lines) {
+    if (on_report != nullptr)
+      for (const std::string& line : lines) on_report(user, line.c_str());
+  };
+  const std::optional<ravek::ChartFormat> chosen =
+      ravek::ChartFormatOf(std::string(".") + (format == nullptr ? "" : format));
+  if (!chosen) {
+    report({"Unknown chart format"});
+    return 0;
+  }
+  ravek::ChartParse parse = ravek::ParseFeatureChart(text == nullptr ? "" : text, *chosen);
+  if (!parse.chart) {
+    report(parse.errors);
+    return 0;
+  }
+  const std::string_view picked = selection == nullptr ? "" : selection;
+  std::optional<std::vector<ravek::ChartPick>> picks;
+  if (picked.find_first_not_of(" \t") != std::string_view::npos) {
+    std::string error;
+    picks = ravek::ParseChartSelection(picked, &error);
+    if (!picks) {
+      report({error});
+      return 0;
+    }
+  }
+  const ravek::ChartImport import = ravek::ImportFeatureChart(
+      *parse.chart, picks ? &*picks : nullptr, ravek::ProgramChartCharacters());
+  if (!import.ok) {
+    report(import.errors);
+    return 0;
+  }
+  report(import.notes);
+  ravek::SegmentInventory inv;
+  ravek::SetUpMatrix(inv, import.features, import.phonemes);
+  const std::string bytes = ravek::MatrixBytes(inv, inv.FeatureCount, inv.PhonemeCount);
+  if (out != nullptr && capacity >= bytes.size()) bytes.copy(out, bytes.size());
+  return bytes.size();
+}
+
 const char* ravek_derive(ravek_workbench* wb, const char* base_form, ravek_rule_handler on_rule,
                          void* user) {
   BeginLine(wb->wb);
@@ -183,6 +249,34 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
     }
   }
   return found.size();
+}
+
+const char* ravek_table(ravek_workbench* wb, const char* const* bases, const char* const* expected,
+                        size_t count, const char* format) {
+  const std::optional<ravek::TableFormat> chosen =
+      ravek::TableFormatByName(format == nullptr ? "" : format);
+  if (!chosen) return nullptr;
+  ravek::DerivationTable table;
+  TableCallback observer(wb->wb, table);
+  for (size_t k = 0; k < count; ++k) {
+    const std::string base = Cp437Line(bases[k]);
+    BeginLine(wb->wb);
+    table.BeginForm(ravek::Utf8FromCp437(base));
+    ravek::Derive(wb->wb, base, &observer);
+    // A column left open is not written.
+    if (!wb->wb.derive.Completed || !wb->wb.State().LineOk) continue;
+    const std::string& derived = wb->wb.derive.DerivedText;
+    const std::string surface =
+        ravek::Utf8FromCp437(std::string_view(derived).substr(derived.size() < 2 ? 0 : 2));
+    if (expected != nullptr && expected[k] != nullptr)
+      table.EndForm(surface, ravek::Utf8FromCp437(Cp437Line(expected[k])));
+    else
+      table.EndForm(surface);
+  }
+  ravek::TableOutput out = table.Write(*chosen);
+  if (!out.Ok()) return nullptr;
+  wb->surface = std::move(out.text);
+  return wb->surface.c_str();
 }
 
 size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity) {

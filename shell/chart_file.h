@@ -9,17 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "shell/feature_chart.h"
+#include "engine/feature_chart.h"
 
 namespace ravek {
 
 struct Interpreter;
 
-// A chart's name (UTF-8) in the program's characters, nullopt when some character has none.
-// The one place where chart text meets the program's character set.
-std::optional<std::string> ProgramTextOf(std::string_view utf8);
-// The conversions a chart needs, built on ProgramTextOf.
-ChartCharacters ProgramChartCharacters();
 // A report line for the screen: characters the program lacks appear as <U+XXXX>.
 std::string ScreenTextOf(std::string_view utf8);
 

@@ -51,6 +51,7 @@
     state.matrixName = name;
     state.matrix = bytes;
     setStatus("matrix-status", "Matrix " + name + " (" + bytes.length + " bytes).");
+    $("chart-reports").replaceChildren();
     return true;
   }
 
@@ -61,20 +62,16 @@
     return text.includes("\t") ? "tsv" : "csv";
   }
 
+  // The chart becomes .MAX bytes in the engine; the page keeps those, as for a .MAX file.
   function useChart(name, text) {
-    const r = engine.loadChart(text, chartFormat(name, text), $("chart-keep").value);
-    if (r === null) {
-      setStatus("matrix-status", "Reading a CSV or TSV chart is not yet available in this build of the engine (ravek_load_chart).", true);
-      return;
-    }
-    if (!r.ok) {
-      setStatus("matrix-status", name + ": " + r.reports.join("; "), true);
-      return;
-    }
-    state.matrixName = name;
-    state.matrix = null;
-    setStatus("matrix-status", "Matrix from the chart " + name + (r.reports.length ? " (" + r.reports.join("; ") + ")." : "."));
-    enterRules();
+    const r = engine.chartMatrix(text, chartFormat(name, text), $("chart-keep").value);
+    if (r.bytes && useMatrix(name.replace(/\.[^.]*$/, "") + ".MAX", r.bytes)) enterRules();
+    else if (!r.bytes) setStatus("matrix-status", name + " was not taken as the matrix:", true);
+    $("chart-reports").replaceChildren(...r.reports.map((line) => {
+      const li = document.createElement("li");
+      li.textContent = line;
+      return li;
+    }));
   }
 
   // ---- rules ----
@@ -226,7 +223,7 @@
     const forms = page.results.map((r) => ({ base: r.base, expected: r.expected }));
     tableText = forms.length ? engine.table(forms, $("table-format").value) : "";
     if (tableText === null) {
-      setStatus("table-status", "Derivation tables are not yet available in this build of the engine (ravek_table).", true);
+      setStatus("table-status", "No derivation to set out.", true);
       $("table-out").textContent = "";
     } else {
       setStatus("table-status", "");
@@ -316,13 +313,19 @@
     $("rules").addEventListener("input", debounce(enterRules, 250));
     $("forms").addEventListener("input", debounce(derive, 250));
     $("matrix-file").addEventListener("change", (e) => readFile(e.target, (name, bytes) => useMatrix(name, bytes) && enterRules()));
-    $("chart-file").addEventListener("change", (e) => readFile(e.target, (name, bytes) => useChart(name, fromUtf8.decode(bytes))));
-    $("chart-use").addEventListener("click", () => useChart("typed chart", $("chart-text").value));
+    $("chart-file").addEventListener("change", (e) => readFile(e.target, (name, bytes) => {
+      $("chart-text").value = fromUtf8.decode(bytes);
+      $("chart-text").dataset.name = name;
+      useChart(name, $("chart-text").value);
+    }));
+    $("chart-text").addEventListener("input", () => delete $("chart-text").dataset.name);
+    $("chart-use").addEventListener("click", () => useChart($("chart-text").dataset.name || "CHART.CSV", $("chart-text").value));
     $("chart-start").addEventListener("click", () => {
       const chart = window.RAVEK_DEMO && window.RAVEK_DEMO["IPABASES.CSV"];
       if (!chart) setStatus("matrix-status", "This copy of the page was built without the PanPhon chart.", true);
       else {
         $("chart-text").value = fromUtf8.decode(fromBase64(chart));
+        $("chart-text").dataset.name = "IPABASES.CSV";
         $("chart-text").closest("details").open = true;
         useChart("IPABASES.CSV", $("chart-text").value);
       }

@@ -34,12 +34,6 @@ class RavekEngine {
     m._ravek_set_message_handler(this.wb, this.onMessage, 0);
   }
 
-  // Whether this build of the engine has a C function (the table and chart functions come
-  // with later work on the engine).
-  has(name) {
-    return typeof this.m["_" + name] === "function";
-  }
-
   // A NUL-terminated UTF-8 copy of s in the module's memory; free it with m._free.
   cString(s) {
     const size = this.m.lengthBytesUTF8(s) + 1;
@@ -143,23 +137,33 @@ class RavekEngine {
   }
 
   // The derivation table of [{base, expected}] in format ("md", "tex", "csv", "html"), or
-  // null when this build of the engine has no table writer.
+  // null when no derivation finished.
   table(forms, format) {
-    if (!this.has("ravek_table")) return null;
     return this.withForms(forms, (bases, expected, n) =>
-      this.withString(format, (f) => this.m.UTF8ToString(this.m._ravek_table(this.wb, bases, expected, n, f))),
+      this.withString(format, (f) => {
+        const p = this.m._ravek_table(this.wb, bases, expected, n, f);
+        return p ? this.m.UTF8ToString(p) : null;
+      }),
     );
   }
 
-  // A feature chart (CSV or TSV text, format "csv" or "tsv") as the matrix, keeping the
-  // segments that selection names (blank: all). {ok, reports: [text]}, or null when this
-  // build of the engine has no chart reader.
-  loadChart(text, format, selection) {
-    if (!this.has("ravek_load_chart")) return null;
-    this.reports = [];
-    const ok = this.withString(text, (t) => this.withString(format, (f) => this.withString(selection || "", (sel) =>
-      this.m._ravek_load_chart(this.wb, t, f, sel, this.onReport, 0)))) === 1;
-    return { ok, reports: this.reports };
+  // A feature chart (CSV or TSV text, format "csv" or "tsv") as the bytes of a .MAX file,
+  // keeping the segments that selection names (blank: all): {bytes (null when refused),
+  // reports: [text]}.
+  chartMatrix(text, format, selection) {
+    return this.withString(text, (t) => this.withString(format, (f) => this.withString(selection || "", (sel) => {
+      this.reports = [];
+      const size = this.m._ravek_chart_matrix(t, f, sel, this.onReport, 0, 0, 0);
+      if (size === 0) return { bytes: null, reports: this.reports };
+      const out = this.m._malloc(size);
+      try {
+        this.reports = [];
+        this.m._ravek_chart_matrix(t, f, sel, this.onReport, 0, out, size);
+        return { bytes: this.m.HEAPU8.slice(out, out + size), reports: this.reports };
+      } finally {
+        this.m._free(out);
+      }
+    })));
   }
 }
 

@@ -144,6 +144,103 @@ TEST_F(CApiTest, TypedRuleSetGoesOnPastRefusedLinesAndNamesThem) {
   }
 }
 
+TEST_F(CApiTest, DerivationTableOfTheFormsWithTheirMarks) {
+  ASSERT_EQ(ravek_enter_rules(wb, "[] raising\na --> i / __ p\ni --> \xc3\xa4 / p __\n", nullptr,
+                              nullptr),
+            3);
+  // "pa{" stops at a character a form cannot hold and is left out; "pap" is a pair that
+  // differs.
+  const char* bases[] = {"ap", "pa{", "pap", "pi"};
+  const char* expected[] = {nullptr, nullptr, "pip", nullptr};
+  const char* csv = ravek_table(wb, bases, expected, 4, "csv");
+  ASSERT_NE(csv, nullptr);
+  EXPECT_EQ(std::string(csv),
+            "Underlying form,ap,pap,pi\r\n"
+            "2: raising,ip,pip,\u2014\r\n"
+            "3: i --> \u00e4 / p __,\u2014,p\u00e4p,p\u00e4\r\n"
+            "Surface form,ip,*p\u00e4p (expected pip),p\u00e4\r\n");
+  // Without expected forms nothing is marked; every format is there.
+  const std::string md = ravek_table(wb, bases, nullptr, 4, "MD");
+  EXPECT_NE(md.find("| Surface form        | ip  | p\u00e4p | p\u00e4  |"), std::string::npos)
+      << md;
+  for (const char* format : {"tex", "html"})
+    EXPECT_NE(ravek_table(wb, bases, nullptr, 4, format), nullptr);
+
+  EXPECT_EQ(ravek_table(wb, bases, nullptr, 4, "pdf"), nullptr);
+  EXPECT_EQ(ravek_table(wb, bases, nullptr, 0, "csv"), nullptr);
+  EXPECT_EQ(ravek_table(wb, bases + 1, nullptr, 1, "csv"), nullptr);  // no form is left
+}
+
+void OnReport(void* user, const char* line) {
+  static_cast<std::vector<std::string>*>(user)->push_back(line);
+}
+
+// The .MAX bytes of a chart, and the report lines of the call.
+struct ChartResult {
+  std::string bytes;
+  std::vector<std::string> reports;
+};
+ChartResult ChartMatrix(const char* text, const char* format, const char* selection) {
+  ChartResult r;
+  const size_t n = ravek_chart_matrix(text, format, selection, OnReport, &r.reports, nullptr, 0);
+  r.reports.clear();
+  r.bytes.assign(n, '\0');
+  EXPECT_EQ(ravek_chart_matrix(text, format, selection, OnReport, &r.reports, r.bytes.data(), n),
+            n);
+  return r;
+}
+
+TEST_F(CApiTest, ChartBecomesMatrixBytesThatLoad) {
+  // UTF-8 names, a "0" cell (noted), CSV and the same chart as TSV.
+  const char* csv = "seg,voc,hi,bk\n\xc3\xa4,+,-,-\ni,+,+,-\nu,+,+,+\np,-,0,-\n";
+  ChartResult chart = ChartMatrix(csv, "csv", nullptr);
+  ASSERT_FALSE(chart.bytes.empty());
+  EXPECT_EQ(chart.reports.size(), 1u);  // the note on the "0" cell
+  std::string tsv = csv;
+  for (char& c : tsv)
+    if (c == ',') c = '\t';
+  EXPECT_EQ(ChartMatrix(tsv.c_str(), "TSV", "").bytes, chart.bytes);
+
+  ASSERT_EQ(ravek_load_matrix(wb, chart.bytes.data(), chart.bytes.size()), 1);
+  ASSERT_EQ(ravek_enter_statement(wb, "{+voc -hi} --> {+hi}"), 1);
+  EXPECT_STREQ(ravek_derive(wb, "p\xc3\xa4p", nullptr, nullptr), "pip");
+
+  // A selection keeps and renames.
+  chart = ChartMatrix(csv, "csv", "p i=e");
+  ASSERT_EQ(ravek_load_matrix(wb, chart.bytes.data(), chart.bytes.size()), 1);
+  ASSERT_EQ(ravek_enter_rules(wb, "e --> p", nullptr, nullptr), 1);
+  EXPECT_STREQ(ravek_derive(wb, "pe", nullptr, nullptr), "pp");
+}
+
+TEST(CApiChart, RefusedChartsSayWhy) {
+  struct Row {
+    const char* text;
+    const char* format;
+    const char* selection;
+    std::string first_report;
+  };
+  const std::vector<Row> rows = {
+      {"seg,voc\na,+\n", "pdf", nullptr, "Unknown chart format"},
+      {"seg,voc\na,?\n", "csv", nullptr, "Line 2: Feature voc"},
+      {"seg,voc\na,+\n", "csv", "x", "x"},
+      {"seg,voc\na,+\n", "csv", "a=", "a="},
+      {"", "csv", nullptr, ""},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> reports;
+    char out[64];
+    EXPECT_EQ(
+        ravek_chart_matrix(r.text, r.format, r.selection, OnReport, &reports, out, sizeof out), 0u)
+        << r.text;
+    ASSERT_FALSE(reports.empty()) << r.text;
+    EXPECT_NE(reports[0].find(r.first_report), std::string::npos) << reports[0];
+  }
+  // Bytes that do not fit are not written, and their number is still given.
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_GT(ravek_chart_matrix("seg,voc\na,+\n", "csv", nullptr, nullptr, nullptr, out, 4), 4u);
+  EXPECT_EQ(std::string(out, 4), "xxxx");
+}
+
 TEST(CApiFileText, LinesOfFileBytesAsUtf8) {
   struct Row {
     std::string bytes;

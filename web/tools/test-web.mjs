@@ -261,3 +261,37 @@ test("a shared link brings back the matrix, rules and forms", async () => {
   assert.deepEqual(await cdp.eval(rowsExpr), [{ base: "#sinp+t#", surface: "#simp+et#", expected: "#sinp+t#", mark: "mismatch" }]);
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored.");
 });
+
+test("a chart as the matrix, and the derivation table in each format", async () => {
+  await cdp.open(pathToFileURL(site).href);
+  await cdp.eval(`document.querySelector("#matrix-panel details").open = true`);
+  await cdp.type("#chart-text", "seg,voc,hi,bk\nä,+,-,-\ni,+,+,-\nu,+,+,+\np,-,0,-\n");
+  await cdp.eval(`document.getElementById("chart-use").click()`);
+  assert.equal(await cdp.eval(`document.getElementById("matrix-status").textContent`), "Matrix CHART.MAX (" +
+    (await cdp.eval(`ravekPage.engine.chartMatrix(document.getElementById("chart-text").value, "csv", "").bytes.length`)) + " bytes).");
+  assert.equal(await cdp.eval(`document.querySelectorAll("#chart-reports li").length`), 1); // the "0" cell
+  await cdp.type("#rules", "[] raising\n{+voc -hi} --> {+hi}");
+  await cdp.type("#forms", "päp =? pip\npu =? pä");
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "the forms");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => [r.surface, r.mark]), [["pip", "match"], ["pu", "mismatch"]]);
+
+  const tables = {};
+  for (const format of ["md", "tex", "csv", "html"]) {
+    await cdp.eval(`(() => { const s = document.getElementById("table-format"); s.value = "${format}";
+      s.dispatchEvent(new Event("change")); })()`);
+    tables[format] = await cdp.eval(`document.getElementById("table-out").textContent`);
+  }
+  assert.equal(tables.csv, "Underlying form,päp,pu\r\n2: raising,pip,\u2014\r\nSurface form,pip,*pu (expected pä)\r\n");
+  assert.match(tables.md, /^\| Underlying form +\| päp +\| pu +\|/);
+  assert.match(tables.tex, /\\begin\{tabular\}/);
+  assert.match(tables.html, /^<!DOCTYPE html>/);
+
+  // The PanPhon chart holds more segments than a matrix: the page says so, and a selection takes.
+  await cdp.eval(`document.getElementById("chart-start").click()`);
+  assert.match(await cdp.eval(`document.getElementById("matrix-status").textContent`), /^IPABASES.CSV was not taken/);
+  assert.ok(await cdp.eval(`document.querySelectorAll("#chart-reports li").length`) > 0);
+  await cdp.type("#chart-keep", "p t k a i u");
+  await cdp.eval(`document.getElementById("chart-use").click()`);
+  assert.match(await cdp.eval(`document.getElementById("matrix-status").textContent`), /^Matrix IPABASES.MAX/);
+  report.chartReports = await cdp.eval(`[...document.querySelectorAll("#chart-reports li")].map((li) => li.textContent)`);
+});

@@ -1,8 +1,9 @@
 // Feature charts as text: a spreadsheet's table of segments (rows) and features (columns)
 // with cells "+", "-" and "0", read from CSV (quoted fields as spreadsheets write them) or
-// TSV, narrowed to the segments a user keeps, and written back from a matrix. Standard
-// library only; the program's character set comes in through ChartCharacters, and the
-// matrix limits from segment_inventory.h. Every report is returned as lines of text.
+// TSV, narrowed to the segments a user keeps, and written back from a matrix. The program's
+// character set comes in through ChartCharacters (ProgramChartCharacters gives code page
+// 437's), and the matrix limits from segment_inventory.h. Every report is returned as lines
+// of text.
 #pragma once
 
 #include <functional>
@@ -89,5 +90,11 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
 std::string WriteFeatureChart(const std::vector<std::string>& features,
                               const std::vector<PhonemeSpec>& phonemes, ChartFormat format,
                               const ChartCharacters& characters);
+
+// A chart's name (UTF-8) in the program's characters, nullopt when some character has none.
+// The one place where chart text meets the program's character set.
+std::optional<std::string> ProgramTextOf(std::string_view utf8);
+// The conversions a chart needs, built on ProgramTextOf.
+ChartCharacters ProgramChartCharacters();
 
 }  // namespace ravek
