@@ -262,6 +262,33 @@ test("a shared link brings back the matrix, rules and forms", async () => {
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored.");
 });
 
+test("a saved file opens again with the same matrix, rules and forms", async () => {
+  const downloads = path.join(work, "downloads");
+  fs.mkdirSync(downloads);
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads }, undefined);
+  await cdp.open(pathToFileURL(site).href + "#demo");
+  await cdp.type("#forms", "#kalj+t#\n#jog# =? #jog#");
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "the typed forms");
+  await cdp.eval(`document.getElementById("save").click()`);
+  const saved = path.join(downloads, "ravek-page.json");
+  const end = Date.now() + 10000;
+  while (!fs.existsSync(saved)) {
+    if (Date.now() > end) throw new Error("the saved file did not arrive");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  await cdp.open(pathToFileURL(site).href);
+  await cdp.setFile("#open-state", saved);
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "the opened forms");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => [r.base, r.surface, r.mark]),
+    [["#kalj+t#", "#kalj+t#", ""], ["#jog#", "#jok#", "mismatch"]]);
+  assert.equal(await cdp.eval(`document.getElementById("matrix-status").textContent`), "Matrix DEMO.MAX (223 bytes).");
+  // Something that is not a saved page is refused and changes nothing.
+  const other = path.join(work, "examples", "CONFIG.RVB");
+  await cdp.setFile("#open-state", other);
+  await cdp.until(`document.getElementById("page-status").textContent.startsWith("CONFIG.RVB: ")`, "the refusal");
+  assert.equal(await cdp.eval(`document.querySelectorAll("#results tbody tr").length`), 2);
+});
+
 test("a chart as the matrix, and the derivation table in each format", async () => {
   await cdp.open(pathToFileURL(site).href);
   await cdp.eval(`document.querySelector("#matrix-panel details").open = true`);
