@@ -87,6 +87,10 @@ RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
 RAVEK_API const char* ravek_table(ravek_workbench* wb, const char* const* bases,
                                   const char* const* expected, size_t count, const char* format);
 
+/* 1 when every character of text (UTF-8) is one the engine holds in rules and forms; 0
+ * when some character would be left out, or text is not UTF-8. */
+RAVEK_API int ravek_holds_text(const char* text);
+
 /* The lines of a rule-set or batch file's bytes as a load reads them, in UTF-8, each
  * followed by "\n", written to out (capacity bytes; NUL-terminated when it fits). Returns the
  * length of the whole text without the NUL: when it is not below capacity, call again with

@@ -20,6 +20,7 @@
 #include "engine/segment_encoding.h"
 #include "engine/segment_inventory.h"
 #include "engine/statements.h"
+#include "engine/utf8.h"
 #include "engine/workbench.h"
 
 namespace {
@@ -277,6 +278,16 @@ const char* ravek_table(ravek_workbench* wb, const char* const* bases, const cha
   if (!out.Ok()) return nullptr;
   wb->surface = std::move(out.text);
   return wb->surface.c_str();
+}
+
+int ravek_holds_text(const char* text) {
+  std::string_view rest = text == nullptr ? "" : text;
+  while (!rest.empty()) {
+    const ravek::Utf8Char c = ravek::DecodeUtf8(rest);
+    if (c.status != ravek::Utf8Char::kOk || !ravek::UnicodeToCp437(c.code_point)) return 0;
+    rest.remove_prefix(c.length);
+  }
+  return 1;
 }
 
 size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity) {

@@ -74,9 +74,25 @@
     }));
   }
 
+  // The characters of text that the engine leaves out of rules and forms.
+  const heldCache = new Map();
+  function unheld(text) {
+    const out = new Set();
+    for (const ch of text) {
+      if (!heldCache.has(ch)) heldCache.set(ch, engine.holds(ch));
+      if (!heldCache.get(ch)) out.add(ch);
+    }
+    return [...out];
+  }
+  function showUnheld(id, text) {
+    const left = unheld(text);
+    setStatus(id, left.length ? "Left out, as ravek does not hold them: " + left.join(" ") : "", true);
+  }
+
   // ---- rules ----
   function enterRules() {
     state.rules = $("rules").value;
+    showUnheld("rules-unheld", state.rules);
     const r = engine.enterRules(state.rules);
     const list = $("rule-messages");
     list.replaceChildren();
@@ -130,6 +146,7 @@
 
   function derive() {
     state.forms = $("forms").value;
+    showUnheld("forms-unheld", state.forms);
     const forms = parseForms(state.forms);
     const t0 = performance.now();
     const results = forms.map((f) => Object.assign(engine.derive(f.base), { expected: f.expected }));
@@ -305,6 +322,7 @@
       b.type = "button";
       b.textContent = ch === "̃" ? "◌̃" : ch;
       b.title = "Insert " + ch;
+      b.dataset.letter = ch;
       b.addEventListener("mousedown", (e) => e.preventDefault()); // keep the cursor where it is
       b.addEventListener("click", () => insert(ch));
       palette.append(b);
@@ -381,6 +399,11 @@
   createRavekEngine().then((module) => {
     engine = new RavekEngine(module);
     page.timings.engineReady = performance.now();
+    for (const b of $("palette").children) {
+      const held = engine.holds(b.dataset.letter);
+      b.classList.toggle("unheld", !held);
+      if (!held) b.title += " (ravek does not hold it yet: it is left out of rules and forms)";
+    }
     page.engine = engine;
     setStatus("page-status", "Ready. Load a matrix and rules, or the demo.");
     const hash = location.hash;

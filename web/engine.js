@@ -84,6 +84,11 @@ class RavekEngine {
     return { count, messages: this.described(this.lineMessages) };
   }
 
+  // Whether the engine holds every character of text (others are left out of rules and forms).
+  holds(text) {
+    return this.withString(text, (p) => this.m._ravek_holds_text(p)) === 1;
+  }
+
   // The lines of a rule-set or batch file's bytes as text (code page 437 -> UTF-8).
   fileText(bytes) {
     return this.withBytes(bytes, (p, n) => {

@@ -241,6 +241,23 @@ TEST(CApiChart, RefusedChartsSayWhy) {
   EXPECT_EQ(std::string(out, 4), "xxxx");
 }
 
+TEST(CApiHoldsText, CharactersTheEngineCanHold) {
+  struct Row {
+    const char* text;
+    int held;
+  };
+  const std::vector<Row> rows = {
+      {"", 1},
+      {"#kyl\xc3\xa4+lla# --> {+syl}\r\n", 1},  // code page 437 letters and line ends
+      {"\xce\xb2", 1},                          // Greek beta, held as the sharp s
+      {"a\xca\x83", 0},                         // esh
+      {"\xc3", 0},                              // cut inside a character
+      {"\xff", 0},                              // not UTF-8
+  };
+  for (const Row& r : rows) EXPECT_EQ(ravek_holds_text(r.text), r.held) << r.text;
+  EXPECT_EQ(ravek_holds_text(nullptr), 1);
+}
+
 TEST(CApiFileText, LinesOfFileBytesAsUtf8) {
   struct Row {
     std::string bytes;

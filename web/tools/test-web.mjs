@@ -229,10 +229,18 @@ test("files entered by hand give the program's derivations and residue marks", a
   assert.deepEqual(rows.filter((r) => r.mark === "match").map((r) => r.base), ["#talo+lla#", "#task#"]);
   assert.match(await cdp.eval(`document.getElementById("residue-summary").textContent`), /^Total Residue: 3 in 5 /);
 
+  // A letter the engine does not hold is named, not silently lost.
+  await cdp.type("#forms", "#ʃa#");
+  await cdp.until(`document.getElementById("forms-unheld").textContent !== ""`, "the unheld letter");
+  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "Left out, as ravek does not hold them: ʃ");
+  assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ʃ']").classList.contains("unheld")`), true);
+  assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ä']").classList.contains("unheld")`), false);
+
   // A typed form and a step through its rules.
   await cdp.type("#forms", "#kylä+lla+ssa#\n#kyn+ko#");
   await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "typed forms");
   assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => [r.surface, r.mark]), [["#kylä+llä+ssä#", ""], ["#kyng+kö#", ""]]);
+  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "");
   await cdp.eval(`document.querySelector("#results tbody tr[data-row='1']").click()`);
   const stepText = () => cdp.eval(`[document.getElementById("step-where").textContent, document.getElementById("step-form").textContent]`);
   assert.deepEqual(await stepText(), ["#kyn+ko#: base form", "#kyn+ko#"]);
