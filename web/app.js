@@ -45,6 +45,9 @@
   function useMatrix(name, bytes) {
     const r = engine.loadMatrix(bytes);
     if (!r.ok) {
+      // The engine has no matrix now, and neither has the page's state.
+      state.matrixName = "";
+      state.matrix = null;
       setStatus("matrix-status", name + ": " + r.messages.map((m) => m.text).join("; "), true);
       return false;
     }
