@@ -109,6 +109,9 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
+  // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
+  // false when the pattern needs the general search, which then runs from start j.
+  bool MatchFixedLength(int& j);
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);
   bool StrictCycleCheck(int i, int j) const;

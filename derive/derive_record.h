@@ -24,6 +24,9 @@ struct DeriveRecord {
   bool RecordApplied = false;
   std::vector<int16_t> Applied;
   int64_t StepLimit = kDefaultDerivationSteps;
+  // Patterns of bundles, literals and phonemes alone take the direct scan; off, every
+  // pattern takes the general search (both find the same matches).
+  bool DirectMatcher = true;
 };
 
 }  // namespace ravek

@@ -121,6 +121,7 @@ void Derivation::MatchRule(int statement) {
     depth_ = 1;
     for (int p = 1; p <= form_.Count; ++p) form_.Segments[p].Mark = MarkNone;
     mark_high_ = 0;
+    if (MatchFixedLength(j)) return;
     PassHopelessStarts(j);
   }
 

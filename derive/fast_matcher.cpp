@@ -1,0 +1,163 @@
+// The direct matcher for fixed-length patterns (see fast_matcher.h). Each step below mirrors
+// what the general search does for such a pattern, so that both leave the same state: an
+// attempt at start s compares element after element, passing over plain segments when
+// skipping is on; a failure clears the attempt's marks and goes on at s + 1, giving up when
+// fewer positions remain than the pattern has segments; a complete match in a loop is
+// refused when the already-applied memory has its focus.
+#include "derive/fast_matcher.h"
+
+#include <algorithm>
+
+#include "derive/derivation.h"
+#include "shell/interpreter.h"
+
+namespace ravek {
+
+bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes,
+                         FixedPattern& pattern) {
+  if (n < 1 || n > kFixedPatternCapacity) return false;
+  for (int k = 0; k < n; ++k) {
+    const CompiledElement& e = first[k];
+    FixedElement& f = pattern.elements[k];
+    f = FixedElement{};
+    f.part = e.Part();
+    switch (e.Type()) {
+      case ElemBundle: {
+        if (k + 1 < n && first[k + 1].Type() == ElemVariables) return false;
+        f.bundle = true;
+        for (int b = 0; b < vector_bytes && b < 3; ++b) {
+          const int shift = 16 - 8 * b;
+          f.mask |= uint32_t{e.b[5 + b]} << shift;
+          f.value |= uint32_t{e.b[2 + b]} << shift;
+        }
+        break;
+      }
+      case ElemLiteral:
+      case ElemPhoneme:
+        std::memcpy(&f.text, &e.b[2], sizeof f.text);
+        f.kind = e.Type();
+        f.any_plain = e.b[2] == 1 && e.b[3] == '_';
+        break;
+      default:
+        return false;
+    }
+  }
+  pattern.size = n;
+  return true;
+}
+
+bool Derivation::MatchFixedLength(int& j) {
+  if (!in_.derive.DirectMatcher || resuming_ || (cycle_periphery_ && InCyclicLoop())) return false;
+  FixedPattern pattern;
+  if (last_ >= rules_.NextElement || last_ > kCompiledRuleCapacity ||
+      !CompileFixedPattern(&rules_.CompiledRuleSpace[first_], last_ - first_ + 1, vector_bytes_,
+                           pattern))
+    return false;
+
+  const FixedElement* const elements = pattern.elements.data();
+  const int n = pattern.size;
+  const int count = form_.Count;
+  Segment* const seg = form_.Segments.data();
+  ChoiceRecord& root = records_[1];
+  const FixedElement& head = elements[0];
+
+  // Starts at which the first element fails at once are passed over, as the general
+  // matcher's start search passes them.
+  auto pass_hopeless = [&](int& at) {
+    const int last_start = domain_end_ - segment_count_;
+    int k = at;
+    while (k <= domain_end_ && k >= 1 && !(skip_plain_ && seg[k].Kind == KindPlain) &&
+           !head.Fits(seg[k])) {
+      ++k;
+      if (k > last_start) {
+        k = domain_end_ + 1;
+        break;
+      }
+    }
+    if (k != at) {
+      steps_left_ -= k - at;
+      at = k;
+      focus_start_ = focus_end_ = at - 1;
+      focus_depth_ = depth_;
+    }
+    root.Start = static_cast<uint8_t>(std::min(at, 255));
+  };
+
+  pass_hopeless(j);
+  for (;;) {
+    // One attempt at root.Start (= j).
+    int pos = j;
+    int k = 0;
+    bool failed = false;
+    while (k < n) {
+      const FixedElement& e = elements[k];
+      bool ok;
+      for (;;) {
+        --steps_left_;
+        if (pos < 1 || pos > count) {
+          ok = false;
+          break;
+        }
+        Segment& s = seg[pos];
+        s.Mark = MarkNone;
+        if (pos > mark_high_) mark_high_ = pos;
+        ok = e.Fits(s);
+        if (ok || !(skip_plain_ && s.Kind == KindPlain && pos < domain_end_)) break;
+        s.Mark = MarkSkipped;
+        ++pos;
+      }
+      if (!ok || pos > domain_end_) {
+        failed = true;
+        break;
+      }
+      seg[pos].Mark = e.part;
+      if (strict_in_cycle_ && !StrictCycleCheck(first_ + k, pos)) {
+        failed = true;
+        break;
+      }
+      if (e.part == PartLeft) {
+        focus_start_ = focus_end_ = pos;
+        focus_depth_ = depth_;
+      } else if (e.part == PartInput) {
+        focus_end_ = pos;
+        focus_depth_ = depth_;
+      }
+      ++k;
+      ++pos;
+      // The form ran out in the middle of the pattern: no later start can match either.
+      if (k < n && pos > domain_end_) {
+        matched_ = false;
+        return true;
+      }
+    }
+    if (steps_left_ < 0) {
+      EndPassForWorkLimit(true);
+      matched_ = false;
+      return true;
+    }
+    if (!failed) {
+      if (!AlreadyApplied(pos)) {
+        matched_ = true;
+        ++focus_start_;
+        return true;
+      }
+      depth_ = std::max(1, focus_depth_);
+    }
+    // The next start: the attempt's marks are cleared, as a retry of the root clears them.
+    for (int p = std::max<int>(root.Start, 1); p <= mark_high_ && p <= count; ++p)
+      seg[p].Mark = MarkNone;
+    mark_high_ = 0;
+    root.Start = static_cast<uint8_t>(root.Start + 1);
+    j = root.Start;
+    focus_start_ = focus_end_ = j - 1;
+    focus_depth_ = depth_;
+    if (domain_end_ - j < segment_count_) j = domain_end_ + 1;
+    pass_hopeless(j);
+    if (j > domain_end_) {
+      matched_ = false;
+      return true;
+    }
+  }
+}
+
+}  // namespace ravek

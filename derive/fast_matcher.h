@@ -1,0 +1,54 @@
+// The direct matcher for fixed-length patterns: a structural description made only of
+// bundles, literals and phonemes (no ellipsis, optional part, alternatives or variables)
+// is compiled to one segment test per element and scanned start by start, without the
+// choice records of the general matcher. It leaves the same state behind as the general
+// search would: the leftmost start, the marks, the focus and the already-applied memory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "derive/word_form.h"
+#include "rules/rule_store.h"
+
+namespace ravek {
+
+// The segments one element matches: phonemes whose significant feature bits under mask
+// equal value (a bundle), or segments of one kind and text, optionally any plain segment
+// as well (the "_" literal).
+struct FixedElement {
+  uint32_t mask = 0;
+  uint32_t value = 0;
+  uint32_t text = 0;
+  uint8_t kind = 0;  // the segment kind a literal or phoneme must have; 0 for a bundle
+  bool bundle = false;
+  bool any_plain = false;
+  uint8_t part = 0;
+
+  static uint32_t Vector(const Segment& s) {
+    return uint32_t{s.Features[0]} << 16 | uint32_t{s.Features[1]} << 8 | s.Features[2];
+  }
+  bool Fits(const Segment& s) const {
+    if (bundle) return s.Kind == KindPhoneme && (Vector(s) & mask) == value;
+    uint32_t t;
+    std::memcpy(&t, s.Text.data(), sizeof t);
+    return (t == text && s.Kind == kind) || (any_plain && s.Kind == KindPlain);
+  }
+};
+
+// Longest structural description the direct matcher takes; longer ones use the general one.
+constexpr int kFixedPatternCapacity = 32;
+
+struct FixedPattern {
+  std::array<FixedElement, kFixedPatternCapacity> elements{};
+  int size = 0;
+};
+
+// Compiles elements first..first + n - 1 into pattern; false when one of them is not a
+// bundle, literal or phoneme (or a bundle is followed by variables), or n is out of range.
+// vector_bytes: the significant bytes of feature vectors (1..3).
+bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes,
+                         FixedPattern& pattern);
+
+}  // namespace ravek
