@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "derive/fast_matcher.h"
+
 namespace ravek {
 
 // Matcher and statement steps one derivation may take before its statement pass is ended
@@ -27,6 +29,7 @@ struct DeriveRecord {
   // Patterns of bundles, literals and phonemes alone take the direct scan; off, every
   // pattern takes the general search (both find the same matches).
   bool DirectMatcher = true;
+  FixedPatternCache Patterns;
 };
 
 }  // namespace ravek

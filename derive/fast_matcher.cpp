@@ -13,12 +13,11 @@
 
 namespace ravek {
 
-bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes,
-                         FixedPattern& pattern) {
+bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, FixedElement* out) {
   if (n < 1 || n > kFixedPatternCapacity) return false;
   for (int k = 0; k < n; ++k) {
     const CompiledElement& e = first[k];
-    FixedElement& f = pattern.elements[k];
+    FixedElement& f = out[k];
     f = FixedElement{};
     f.part = e.Part();
     switch (e.Type()) {
@@ -42,20 +41,40 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes,
         return false;
     }
   }
-  pattern.size = n;
   return true;
+}
+
+const FixedElement* FixedPatternCache::Find(int statement, const CompiledElement* first, int n,
+                                            int vector_bytes) {
+  if (statement < 0 || n < 1 || n > kFixedPatternCapacity) return nullptr;
+  if (static_cast<size_t>(statement) >= slots_.size()) slots_.resize(statement + 1);
+  Slot& slot = slots_[statement];
+  if (slot.known && slot.size == n && slot.vector_bytes == vector_bytes &&
+      std::memcmp(&source_[slot.offset], first, sizeof(CompiledElement) * n) == 0)
+    return slot.fixed ? &compiled_[slot.offset] : nullptr;
+  // Rules edited again and again leave old entries behind: start over now and then.
+  if (source_.size() + n > 16384) {
+    for (Slot& s : slots_) s = Slot{};
+    source_.clear();
+    compiled_.clear();
+  }
+  slot.known = true;
+  slot.size = static_cast<uint8_t>(n);
+  slot.vector_bytes = static_cast<uint8_t>(vector_bytes);
+  slot.offset = static_cast<uint32_t>(source_.size());
+  source_.insert(source_.end(), first, first + n);
+  compiled_.resize(source_.size());
+  slot.fixed = CompileFixedPattern(first, n, vector_bytes, &compiled_[slot.offset]);
+  return slot.fixed ? &compiled_[slot.offset] : nullptr;
 }
 
 bool Derivation::MatchFixedLength(int& j) {
   if (!in_.derive.DirectMatcher || resuming_ || (cycle_periphery_ && InCyclicLoop())) return false;
-  FixedPattern pattern;
-  if (last_ >= rules_.NextElement || last_ > kCompiledRuleCapacity ||
-      !CompileFixedPattern(&rules_.CompiledRuleSpace[first_], last_ - first_ + 1, vector_bytes_,
-                           pattern))
-    return false;
-
-  const FixedElement* const elements = pattern.elements.data();
-  const int n = pattern.size;
+  const int n = last_ - first_ + 1;
+  if (first_ < 1 || last_ >= rules_.NextElement || last_ > kCompiledRuleCapacity) return false;
+  const FixedElement* const elements = in_.derive.Patterns.Find(
+      match_statement_, &rules_.CompiledRuleSpace[first_], n, vector_bytes_);
+  if (elements == nullptr) return false;
   const int count = form_.Count;
   Segment* const seg = form_.Segments.data();
   ChoiceRecord& root = records_[1];

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "derive/word_form.h"
 #include "rules/rule_store.h"
@@ -40,15 +41,31 @@ struct FixedElement {
 // Longest structural description the direct matcher takes; longer ones use the general one.
 constexpr int kFixedPatternCapacity = 32;
 
-struct FixedPattern {
-  std::array<FixedElement, kFixedPatternCapacity> elements{};
-  int size = 0;
-};
-
-// Compiles elements first..first + n - 1 into pattern; false when one of them is not a
+// Compiles the n elements at first into out (room for n); false when one of them is not a
 // bundle, literal or phoneme (or a bundle is followed by variables), or n is out of range.
 // vector_bytes: the significant bytes of feature vectors (1..3).
-bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes,
-                         FixedPattern& pattern);
+bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, FixedElement* out);
+
+// Compiled patterns by statement, kept between derivations. An entry is used again only
+// while the statement's elements are byte for byte the ones it was compiled from, so that
+// editing, loading or removing rules needs no notice.
+class FixedPatternCache {
+ public:
+  // The compiled elements of the statement's structural description (n elements at first),
+  // or nullptr when the pattern needs the general search.
+  const FixedElement* Find(int statement, const CompiledElement* first, int n, int vector_bytes);
+
+ private:
+  struct Slot {
+    uint8_t size = 0;
+    uint8_t vector_bytes = 0;
+    bool known = false;
+    bool fixed = false;
+    uint32_t offset = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<CompiledElement> source_;  // the elements each slot was compiled from
+  std::vector<FixedElement> compiled_;
+};
 
 }  // namespace ravek

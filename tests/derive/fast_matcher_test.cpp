@@ -184,21 +184,20 @@ TEST(FixedPattern, TakesOnlyBundlesLiteralsAndPhonemes) {
     e.b[1] = type;
     return e;
   };
-  FixedPattern p;
+  std::array<FixedElement, kFixedPatternCapacity + 1> p;
   std::vector<CompiledElement> fixed = {element(PartLeft, ElemBundle),
                                         element(PartInput, ElemLiteral),
                                         element(PartRight, ElemPhoneme)};
-  EXPECT_TRUE(CompileFixedPattern(fixed.data(), 3, 1, p));
-  EXPECT_EQ(p.size, 3);
+  EXPECT_TRUE(CompileFixedPattern(fixed.data(), 3, 1, p.data()));
   for (uint8_t type : {ElemEllipsis, ElemOpenParen, ElemCloseParen, ElemOpenBrace, ElemCloseBrace,
                        ElemVariables}) {
     std::vector<CompiledElement> v = fixed;
     v[1] = element(PartInput, type);
-    EXPECT_FALSE(CompileFixedPattern(v.data(), 3, 1, p)) << int{type};
+    EXPECT_FALSE(CompileFixedPattern(v.data(), 3, 1, p.data())) << int{type};
   }
-  EXPECT_FALSE(CompileFixedPattern(fixed.data(), 0, 1, p));
+  EXPECT_FALSE(CompileFixedPattern(fixed.data(), 0, 1, p.data()));
   std::vector<CompiledElement> is_long(kFixedPatternCapacity + 1, element(PartInput, ElemBundle));
-  EXPECT_FALSE(CompileFixedPattern(is_long.data(), kFixedPatternCapacity + 1, 1, p));
+  EXPECT_FALSE(CompileFixedPattern(is_long.data(), kFixedPatternCapacity + 1, 1, p.data()));
 }
 
 TEST(FixedPattern, SegmentTests) {
@@ -211,27 +210,50 @@ TEST(FixedPattern, SegmentTests) {
   plain.SetText("#");
   CompiledElement bundle;
   bundle.b = {PartInput, ElemBundle, 0x80, 0x00, 0, 0xC0, 0x01, 0xFF};
-  FixedPattern p;
+  FixedElement p[1];
   // Only the first vector byte counts with one significant byte.
   ASSERT_TRUE(CompileFixedPattern(&bundle, 1, 1, p));
-  EXPECT_TRUE(p.elements[0].Fits(phoneme));
-  EXPECT_FALSE(p.elements[0].Fits(plain));
+  EXPECT_TRUE(p[0].Fits(phoneme));
+  EXPECT_FALSE(p[0].Fits(plain));
   ASSERT_TRUE(CompileFixedPattern(&bundle, 1, 2, p));
-  EXPECT_FALSE(p.elements[0].Fits(phoneme));
+  EXPECT_FALSE(p[0].Fits(phoneme));
 
   CompiledElement literal;
   literal.b[0] = PartInput;
   literal.b[1] = ElemPhoneme;
   literal.SetText("th");
   ASSERT_TRUE(CompileFixedPattern(&literal, 1, 1, p));
-  EXPECT_TRUE(p.elements[0].Fits(phoneme));
-  EXPECT_FALSE(p.elements[0].Fits(plain));
+  EXPECT_TRUE(p[0].Fits(phoneme));
+  EXPECT_FALSE(p[0].Fits(plain));
 
   CompiledElement wildcard;
   wildcard.b = {PartInput, ElemLiteral, 1, '_', 0, 0};
   ASSERT_TRUE(CompileFixedPattern(&wildcard, 1, 1, p));
-  EXPECT_TRUE(p.elements[0].Fits(plain));
-  EXPECT_FALSE(p.elements[0].Fits(phoneme));
+  EXPECT_TRUE(p[0].Fits(plain));
+  EXPECT_FALSE(p[0].Fits(phoneme));
+}
+
+// An entry is used again only while the statement's elements are the ones it was made from.
+TEST(FixedPattern, CacheFollowsEditedElements) {
+  CompiledElement e;
+  e.b[0] = PartInput;
+  e.b[1] = ElemLiteral;
+  e.SetText("a");
+  FixedPatternCache cache;
+  const FixedElement* first = cache.Find(3, &e, 1, 1);
+  ASSERT_NE(first, nullptr);
+  Segment a;
+  a.Kind = KindPlain;
+  a.SetText("a");
+  EXPECT_TRUE(first->Fits(a));
+  e.SetText("b");
+  const FixedElement* edited = cache.Find(3, &e, 1, 1);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_FALSE(edited->Fits(a));
+  e.b[1] = ElemEllipsis;
+  EXPECT_EQ(cache.Find(3, &e, 1, 1), nullptr);
+  e.b[1] = ElemLiteral;
+  EXPECT_NE(cache.Find(3, &e, 1, 1), nullptr);
 }
 
 }  // namespace
