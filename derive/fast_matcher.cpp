@@ -76,28 +76,43 @@ bool Derivation::MatchFixedLength(int& j) {
       match_statement_, &rules_.CompiledRuleSpace[first_], n, vector_bytes_);
   if (elements == nullptr) return false;
   const int count = form_.Count;
+  const int domain_end = domain_end_;
+  const bool skip_plain = skip_plain_;
   Segment* const seg = form_.Segments.data();
   ChoiceRecord& root = records_[1];
   const FixedElement& head = elements[0];
+  // The search state in locals (the segment stores would otherwise reload every member),
+  // written back before anything that reads it.
+  int focus_start = focus_start_;
+  int focus_end = focus_end_;
+  int mark_high = mark_high_;
+  int64_t steps = steps_left_;
+  auto write_back = [&] {
+    focus_start_ = focus_start;
+    focus_end_ = focus_end;
+    mark_high_ = mark_high;
+    steps_left_ = steps;
+  };
+  // Every start of this search is the root's: its depth is the focus depth throughout.
+  focus_depth_ = depth_;
 
   // Starts at which the first element fails at once are passed over, as the general
   // matcher's start search passes them.
   auto pass_hopeless = [&](int& at) {
-    const int last_start = domain_end_ - segment_count_;
+    const int last_start = domain_end - segment_count_;
     int k = at;
-    while (k <= domain_end_ && k >= 1 && !(skip_plain_ && seg[k].Kind == KindPlain) &&
+    while (k <= domain_end && k >= 1 && !(skip_plain && seg[k].Kind == KindPlain) &&
            !head.Fits(seg[k])) {
       ++k;
       if (k > last_start) {
-        k = domain_end_ + 1;
+        k = domain_end + 1;
         break;
       }
     }
     if (k != at) {
-      steps_left_ -= k - at;
+      steps -= k - at;
       at = k;
-      focus_start_ = focus_end_ = at - 1;
-      focus_depth_ = depth_;
+      focus_start = focus_end = at - 1;
     }
     root.Start = static_cast<uint8_t>(std::min(at, 255));
   };
@@ -112,20 +127,20 @@ bool Derivation::MatchFixedLength(int& j) {
       const FixedElement& e = elements[k];
       bool ok;
       for (;;) {
-        --steps_left_;
+        --steps;
         if (pos < 1 || pos > count) {
           ok = false;
           break;
         }
         Segment& s = seg[pos];
         s.Mark = MarkNone;
-        if (pos > mark_high_) mark_high_ = pos;
+        if (pos > mark_high) mark_high = pos;
         ok = e.Fits(s);
-        if (ok || !(skip_plain_ && s.Kind == KindPlain && pos < domain_end_)) break;
+        if (ok || !(skip_plain && s.Kind == KindPlain && pos < domain_end)) break;
         s.Mark = MarkSkipped;
         ++pos;
       }
-      if (!ok || pos > domain_end_) {
+      if (!ok || pos > domain_end) {
         failed = true;
         break;
       }
@@ -134,27 +149,27 @@ bool Derivation::MatchFixedLength(int& j) {
         failed = true;
         break;
       }
-      if (e.part == PartLeft) {
-        focus_start_ = focus_end_ = pos;
-        focus_depth_ = depth_;
-      } else if (e.part == PartInput) {
-        focus_end_ = pos;
-        focus_depth_ = depth_;
-      }
+      if (e.part == PartLeft)
+        focus_start = focus_end = pos;
+      else if (e.part == PartInput)
+        focus_end = pos;
       ++k;
       ++pos;
       // The form ran out in the middle of the pattern: no later start can match either.
-      if (k < n && pos > domain_end_) {
+      if (k < n && pos > domain_end) {
+        write_back();
         matched_ = false;
         return true;
       }
     }
-    if (steps_left_ < 0) {
+    if (steps < 0) {
+      write_back();
       EndPassForWorkLimit(true);
       matched_ = false;
       return true;
     }
     if (!failed) {
+      write_back();
       if (!AlreadyApplied(pos)) {
         matched_ = true;
         ++focus_start_;
@@ -163,16 +178,16 @@ bool Derivation::MatchFixedLength(int& j) {
       depth_ = std::max(1, focus_depth_);
     }
     // The next start: the attempt's marks are cleared, as a retry of the root clears them.
-    for (int p = std::max<int>(root.Start, 1); p <= mark_high_ && p <= count; ++p)
+    for (int p = std::max<int>(root.Start, 1); p <= mark_high && p <= count; ++p)
       seg[p].Mark = MarkNone;
-    mark_high_ = 0;
+    mark_high = 0;
     root.Start = static_cast<uint8_t>(root.Start + 1);
     j = root.Start;
-    focus_start_ = focus_end_ = j - 1;
-    focus_depth_ = depth_;
-    if (domain_end_ - j < segment_count_) j = domain_end_ + 1;
+    focus_start = focus_end = j - 1;
+    if (domain_end - j < segment_count_) j = domain_end + 1;
     pass_hopeless(j);
-    if (j > domain_end_) {
+    if (j > domain_end) {
+      write_back();
       matched_ = false;
       return true;
     }
