@@ -23,6 +23,7 @@ class PlainOutput : public ScreenObserver {
 
  private:
   std::ostream& out_;
+  std::string line_;  // the row being written, kept to save an allocation per row
 };
 
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
