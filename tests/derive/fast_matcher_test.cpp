@@ -2,13 +2,15 @@
 // (fixed-length rules, conditions, loops, index rules, skipping of plain segments switched
 // on and off, and patterns only the general search takes, side by side) derive random forms
 // with the direct matcher on and off, and every derivation must come out the same: the
-// surface form, the statements that took effect and the last message.
+// surface form, the statements that took effect and the last message. The derivation object
+// kept from one form to the next must give what a new object gives.
 #include "derive/fast_matcher.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "derive/derivation.h"
 #include "derive_fixture.h"
 
 namespace ravek::testing {
@@ -134,6 +136,18 @@ class FastMatcherTest : public DeriveTest {
     Derived d = Derive(form);
     return {s.in.derive.DerivedText, d.applied, LastMessage()};
   }
+
+  // The general search in a new derivation object, as every derivation once had.
+  Outcome DeriveFresh(const std::string& form) {
+    s.in.derive.DirectMatcher = false;
+    s.in.state.MessageHistory = {0, 0, 0};
+    s.in.state.InputLine = form;
+    s.in.state.LineOk = s.in.state.RuleOk = true;
+    Derivation fresh(s.in, false);
+    fresh.Run(s.in.state.InputLine);
+    const std::vector<int> applied(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
+    return {s.in.derive.DerivedText, applied, LastMessage()};
+  }
 };
 
 TEST_F(FastMatcherTest, AgreesWithTheGeneralSearchOnRandomRuleSets) {
@@ -146,8 +160,10 @@ TEST_F(FastMatcherTest, AgreesWithTheGeneralSearchOnRandomRuleSets) {
     for (const std::string& r : rules) label += "[" + r + "] ";
     for (int f = 0; f < 20; ++f) {
       const std::string form = g.Form();
+      Outcome fresh = DeriveFresh(form);
       Outcome general = DeriveWith(form, false);
       Outcome direct = DeriveWith(form, true);
+      ASSERT_EQ(general, fresh) << "<<" << form << " with " << label;
       ASSERT_EQ(direct, general) << "<<" << form << " with " << label
                                  << "\n general: " << general.text << "\n direct:  " << direct.text;
       if (!general.applied.empty()) ++changed;
