@@ -5,8 +5,8 @@ random feature rules and words.
 For each rule count and word length it writes, in a scratch directory:
   CASC.MAX   a matrix of four features whose 16 combinations are all phonemes (a..p), so that
              every feature change has a phoneme;
-  casc.foma  the same rules as finite-state replacements (each applies once, at the leftmost
-             place where it fits, as a ravek rule outside a loop does);
+  casc.foma  the same rules as finite-state replacements (see random_rule: each changes
+             every place where it fits, in ravek as a rule in an iterative loop);
   words.txt  the random base forms.
 It compiles and runs the cascade (foma, then flookup over the words), writes CASC.RVB (the
 rules, the residue option and every word with the form the cascade gave), runs ravek's
@@ -66,27 +66,37 @@ def ravek_bundle(bundle):
 
 
 def random_rule(rng):
-    """A fixed-length feature rule: focus bundle, change, up to two context bundles a side."""
-    while True:
-        focus = random_bundle(rng)
-        change = random_bundle(rng, 1)
-        if all(focus.get(f) == v for f, v in change.items()):
-            continue  # a change that changes nothing
-        left = [random_bundle(rng) for _ in range(rng.randint(0, 1))]
-        right = [random_bundle(rng) for _ in range(rng.randint(0, 1))]
-        if not left and not right:
-            left = [random_bundle(rng)]
-        return focus, change, left, right
+    """A fixed-length feature rule that changes one feature f: the focus bundle asks for the
+    other value of f, so a changed segment never matches again, and no context bundle names
+    f, so a change never makes or spoils another place. Applied again and again until it
+    fits nowhere (a ravek rule in an iterative loop), it then changes every place where it
+    fits in the base form, as a finite-state replacement does in one step."""
+    f = rng.randrange(4)
+    value = rng.randint(0, 1)
+    others = [g for g in range(4) if g != f]
+    focus = {f: 1 - value}
+    for g in rng.sample(others, rng.randint(0, 1)):
+        focus[g] = rng.randint(0, 1)
+
+    def context():
+        return {g: rng.randint(0, 1) for g in rng.sample(others, rng.randint(1, 2))}
+
+    left = [context() for _ in range(rng.randint(0, 1))]
+    right = [context() for _ in range(rng.randint(0, 1))]
+    if not left and not right:
+        (left if rng.randint(0, 1) else right).append(context())
+    return focus, {f: value}, left, right
 
 
 def ravek_rule(rule):
+    """The rule in an iterative loop: once for every place where it fits."""
     focus, change, left, right = rule
-    return "%s --> %s / %s __ %s" % (
+    return ["[>", "%s --> %s / %s __ %s" % (
         ravek_bundle(focus),
         ravek_bundle(change),
         " ".join(ravek_bundle(b) for b in left),
         " ".join(ravek_bundle(b) for b in right),
-    )
+    ), "<]"]
 
 
 def foma_set(bundle):
@@ -94,11 +104,8 @@ def foma_set(bundle):
 
 
 def foma_rule(n, rule):
-    """Leftmost application once: mark every start of a match, keep the first mark, rewrite
-    the focus after it, remove the mark."""
+    """Every segment of the focus set between the contexts, at once."""
     focus, change, left, right = rule
-    whole = " ".join(foma_set(b) for b in left + [focus] + right)
-    before = " ".join(foma_set(b) for b in left)
     pairs = []
     for i, p in enumerate(PHONEMES):
         if p not in members(focus):
@@ -106,13 +113,10 @@ def foma_rule(n, rule):
         v = vector(i)
         for f, value in change.items():
             v[f] = value
-        q = PHONEMES[int("".join(map(str, v)), 2)]
-        if q != p:
-            pairs.append("%s -> %s" % (p, q))
-    return (
-        "define R%d [[..] -> \"@\" || _ %s] .o. [\"@\" -> 0 || \"@\" ?* _] .o. "
-        "[%s || \"@\" %s _] .o. [\"@\" -> 0];\n" % (n, whole, ", ".join(pairs), before)
-    )
+        pairs.append("%s -> %s" % (p, PHONEMES[int("".join(map(str, v)), 2)]))
+    return "define R%d [%s || %s _ %s];\n" % (
+        n, ", ".join(pairs), " ".join(foma_set(b) for b in left),
+        " ".join(foma_set(b) for b in right))
 
 
 def timed(argv, cwd, stdin=None, stdout=None):
@@ -163,7 +167,8 @@ def run_case(binaries, scratch, rules, words, length, seed, runs):
         sys.exit("flookup gave %d forms for %d words" % (len(derived), len(forms)))
     with open(os.path.join(d, "CASC.RVB"), "wb") as f:
         for rule in cascade:
-            f.write((ravek_rule(rule) + "\r\n").encode())
+            for line in ravek_rule(rule):
+                f.write((line + "\r\n").encode())
         f.write(b"// residue check\r\n")
         for base, surface in zip(forms, derived):
             f.write(("<<%s\r\n=?%s\r\n" % (base, surface)).encode())
