@@ -99,16 +99,9 @@ bool Derivation::MatchFixedLength(int& j) {
   // Starts at which the first element fails at once are passed over, as the general
   // matcher's start search passes them.
   auto pass_hopeless = [&](int& at) {
-    const int last_start = domain_end - segment_count_;
-    int k = at;
-    while (k <= domain_end && k >= 1 && !(skip_plain && seg[k].Kind == KindPlain) &&
-           !head.Fits(seg[k])) {
-      ++k;
-      if (k > last_start) {
-        k = domain_end + 1;
-        break;
-      }
-    }
+    const int k = FirstHopefulStart(at, domain_end, segment_count_, [&](int p) {
+      return !(skip_plain && seg[p].Kind == KindPlain) && !head.Fits(seg[p]);
+    });
     if (k != at) {
       steps -= k - at;
       at = k;

@@ -38,6 +38,18 @@ struct FixedElement {
   }
 };
 
+// The first start from at on that the first element does not fail at once (fails(k)), or
+// domain_end + 1 once the starts left are too few for segment_count segments. Both matchers
+// pass over starts this way.
+template <typename FailsAt>
+int FirstHopefulStart(int at, int domain_end, int segment_count, FailsAt fails) {
+  const int last_start = domain_end - segment_count;
+  int k = at;
+  while (k <= domain_end && k >= 1 && fails(k))
+    if (++k > last_start) return domain_end + 1;
+  return k;
+}
+
 // Longest structural description the direct matcher takes; longer ones use the general one.
 constexpr int kFixedPatternCapacity = 32;
 
