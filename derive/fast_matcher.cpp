@@ -20,26 +20,32 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, 
     FixedElement& f = out[k];
     f = FixedElement{};
     f.part = e.Part();
+    // Byte 0 the kind, bytes 1..4 the text, bytes 5..7 the features (as in Segment).
+    unsigned char mask[8] = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+    unsigned char value[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     switch (e.Type()) {
-      case ElemBundle: {
+      case ElemBundle:
         if (k + 1 < n && first[k + 1].Type() == ElemVariables) return false;
-        f.bundle = true;
+        value[0] = KindPhoneme;
         for (int b = 0; b < vector_bytes && b < 3; ++b) {
-          const int shift = 16 - 8 * b;
-          f.mask |= uint32_t{e.b[5 + b]} << shift;
-          f.value |= uint32_t{e.b[2 + b]} << shift;
+          mask[5 + b] = e.b[5 + b];
+          value[5 + b] = e.b[2 + b];
         }
         break;
-      }
       case ElemLiteral:
       case ElemPhoneme:
-        std::memcpy(&f.text, &e.b[2], sizeof f.text);
-        f.kind = e.Type();
+        value[0] = e.Type();
+        for (int b = 0; b < 4; ++b) {
+          mask[1 + b] = 0xFF;
+          value[1 + b] = e.b[2 + b];
+        }
         f.any_plain = e.b[2] == 1 && e.b[3] == '_';
         break;
       default:
         return false;
     }
+    std::memcpy(&f.mask, mask, sizeof mask);
+    std::memcpy(&f.value, value, sizeof value);
   }
   return true;
 }

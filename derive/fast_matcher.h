@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,28 +16,29 @@
 
 namespace ravek {
 
-// The segments one element matches: phonemes whose significant feature bits under mask
-// equal value (a bundle), or segments of one kind and text, optionally any plain segment
-// as well (the "_" literal).
+// The segments one element matches: phonemes whose significant feature bits equal the
+// bundle's values under its mask, or segments of one kind and text, optionally any plain
+// segment as well (the "_" literal). A segment's kind, text and features lie in eight
+// consecutive bytes, so that one masked comparison of them tests the element.
 struct FixedElement {
-  uint32_t mask = 0;
-  uint32_t value = 0;
-  uint32_t text = 0;
-  uint8_t kind = 0;  // the segment kind a literal or phoneme must have; 0 for a bundle
-  bool bundle = false;
+  uint64_t mask = 0;
+  uint64_t value = 0;
   bool any_plain = false;
   uint8_t part = 0;
 
-  static uint32_t Vector(const Segment& s) {
-    return uint32_t{s.Features[0]} << 16 | uint32_t{s.Features[1]} << 8 | s.Features[2];
+  static constexpr size_t kFirstByte = offsetof(Segment, Kind);
+  static uint64_t Bytes(const Segment& s) {
+    uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&s) + kFirstByte, sizeof w);
+    return w;
   }
   bool Fits(const Segment& s) const {
-    if (bundle) return s.Kind == KindPhoneme && (Vector(s) & mask) == value;
-    uint32_t t;
-    std::memcpy(&t, s.Text.data(), sizeof t);
-    return (t == text && s.Kind == kind) || (any_plain && s.Kind == KindPlain);
+    return (Bytes(s) & mask) == value || (any_plain && s.Kind == KindPlain);
   }
 };
+static_assert(offsetof(Segment, Text) == FixedElement::kFirstByte + 1 &&
+              offsetof(Segment, Features) == FixedElement::kFirstByte + 5 &&
+              offsetof(Segment, Features) + 3 <= FixedElement::kFirstByte + 8);
 
 // The first start from at on that the first element does not fail at once (fails(k)), or
 // domain_end + 1 once the starts left are too few for segment_count segments. Both matchers
