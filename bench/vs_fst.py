@@ -120,7 +120,7 @@ def foma_rule(n, rule):
 
 
 def timed(argv, cwd, stdin=None, stdout=None):
-    """Runs argv under /usr/bin/time -v: (wall seconds, peak resident kB)."""
+    """Runs argv under /usr/bin/time -v: (wall seconds, peak resident kB, CPU seconds)."""
     log = os.path.join(cwd, "time.log")
     start = time.perf_counter()
     with open(log, "w") as err:
@@ -129,7 +129,9 @@ def timed(argv, cwd, stdin=None, stdout=None):
     wall = time.perf_counter() - start
     text = open(log).read()
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
-    return wall, peak
+    cpu = sum(float(re.search(r"%s time \(seconds\): ([0-9.]+)" % kind, text).group(1))
+              for kind in ("User", "System"))
+    return wall, peak, cpu
 
 
 def run_case(binaries, scratch, rules, words, length, seed, runs):
@@ -151,13 +153,14 @@ def run_case(binaries, scratch, rules, words, length, seed, runs):
 
     best = None
     for _ in range(runs):
-        fst_compile, fst_compile_peak = timed(["foma", "-q", "-f", "casc.foma"], d,
+        fst_compile, fst_compile_peak, fst_compile_cpu = timed(["foma", "-q", "-f", "casc.foma"], d,
                                               stdin=subprocess.DEVNULL,
                                               stdout=subprocess.DEVNULL)
         with open(os.path.join(d, "words.txt")) as w, open(os.path.join(d, "out.txt"), "w") as o:
-            fst_lookup, fst_lookup_peak = timed(["flookup", "-i", "-x", "casc.fst"], d, stdin=w,
+            fst_lookup, fst_lookup_peak, fst_lookup_cpu = timed(["flookup", "-i", "-x", "casc.fst"], d, stdin=w,
                                                 stdout=o)
-        fst = (fst_compile + fst_lookup, max(fst_compile_peak, fst_lookup_peak))
+        fst = (fst_compile + fst_lookup, max(fst_compile_peak, fst_lookup_peak),
+               fst_compile_cpu + fst_lookup_cpu)
         if best is None or fst[0] < best[0]:
             best = fst
 
@@ -209,11 +212,12 @@ def main():
         binaries.append(os.path.abspath(args.before))
     scratch = tempfile.mkdtemp(prefix="ravek-vs-fst-")
     lengths = [("short (5-9)", (5, 9)), ("long (15-27)", (15, 27))]
-    head = "| rules | words | length | foma s | foma MB | ravek s | ravek/foma | ravek MB |"
-    rule = "|---:|---:|---|---:|---:|---:|---:|---:|"
+    head = ("| rules | words | length | foma s | foma MB | ravek s | ravek/foma | ravek/foma cpu "
+            "| ravek MB |")
+    rule = "|---:|---:|---|---:|---:|---:|---:|---:|---:|"
     if args.before:
-        head += " before s | before/foma | before MB |"
-        rule += "---:|---:|---:|"
+        head += " before s | before/foma | before/foma cpu | before MB |"
+        rule += "---:|---:|---:|---:|"
     print(head)
     print(rule)
     try:
@@ -223,8 +227,9 @@ def main():
                                    args.seed * 1000 + rules, args.runs)
                 line = "| %d | %d | %s | %.3f | %.1f |" % (rules, args.words, label, fst[0],
                                                          fst[1] / 1024.0)
-                for wall, peak in rv:
-                    line += " %.3f | %.2f | %.1f |" % (wall, wall / fst[0], peak / 1024.0)
+                for wall, peak, cpu in rv:
+                    line += " %.3f | %.2f | %.2f | %.1f |" % (wall, wall / fst[0], cpu / fst[2],
+                                                             peak / 1024.0)
                 print(line, flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
