@@ -11,7 +11,8 @@ For each rule count and word length it writes, in a scratch directory:
 It compiles and runs the cascade (foma, then flookup over the words), writes CASC.RVB (the
 rules, the residue option and every word with the form the cascade gave), runs ravek's
 residue check on it in plain mode, requires "Total Residue: 0", and prints wall times, the
-ratio and peak memory (from /usr/bin/time -v) for every size.
+ratios (of wall times, and of CPU times, which other work on the machine disturbs less) and
+peak memory (from /usr/bin/time -v) for every size.
 """
 
 import argparse
