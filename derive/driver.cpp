@@ -124,8 +124,6 @@ void Derivation::Run(std::string_view base_form) {
   skip_plain_ = in_.inventory.MatrixLoaded;
   st.MessageHistory[0] = st.MessageHistory[1] = 82;
   if (rules_.CyclicMode) st.RuleOk = true;
-  // The residue report shows the base form as typed; InputLine is read anew by then.
-  const std::string base = st.ResidueMode && !quiet_ ? std::string(base_form) : std::string();
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
   ReadBaseForm(in_, form_, base_form);
@@ -159,6 +157,10 @@ void Derivation::Run(std::string_view base_form) {
   WriteFormResidueText(in_, form_, record.DerivedText);
   if (quiet_) return;
   if (!given_up && st.ResidueMode) {
+    // The residue report shows the base form as typed. InputLine (which base_form views)
+    // still holds it and is read anew in the residue step: its text moves, uncopied.
+    const std::string base =
+        base_form.data() == st.InputLine.data() ? std::move(st.InputLine) : std::string(base_form);
     ResidueStep(in_, base, record.DerivedText);
     return;
   }
