@@ -3,7 +3,7 @@
 // state saved by the last rule application, and the operations over them. The matcher
 // (matcher.cpp), rule application (application.cpp), the driver (driver.cpp) and the
 // display (display.cpp) are the member functions of this one object; it lives for one call
-// of DeriveBaseForm.
+// of DeriveBaseForm, or is kept for the next one (DerivationSlot).
 #pragma once
 
 #include <array>
@@ -80,6 +80,10 @@ class Derivation {
   // quiet: no screen or transcript work at all (no display, no stepping, no residue step).
   Derivation(Interpreter& in, bool quiet);
 
+  // The state of a new object again, for the next base form, without clearing the form's
+  // segment arrays (reading overwrites them as far as they are read).
+  void Reset(bool quiet);
+
   // Reads the base form and runs the statement pass over it.
   void Run(std::string_view base_form);
 
@@ -109,6 +113,9 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
+  // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
+  // false when the pattern needs the general search, which then runs from start j.
+  bool MatchFixedLength(int& j);
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);
   bool StrictCycleCheck(int i, int j) const;
@@ -154,7 +161,7 @@ class Derivation {
 
   Interpreter& in_;
   const RuleStore& rules_;
-  const bool quiet_;
+  bool quiet_;
   WordForm form_;
 
   // Statement pass.

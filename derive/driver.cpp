@@ -16,6 +16,97 @@ namespace ravek {
 
 Derivation::Derivation(Interpreter& in, bool quiet) : in_(in), rules_(in.rules), quiet_(quiet) {}
 
+void Derivation::Reset(bool quiet) {
+  quiet_ = quiet;
+  form_.Count = 0;
+  form_.SavedCount = 0;
+  form_.NextId = 1;
+  form_.Constituents = {};
+  form_.ConstituentCount = 0;
+  form_.SavedConstituents = {};
+  form_.CurrentConstituent = 0;
+  form_.DomainStart = 1;
+  form_.DomainEnd = 0;
+
+  statement_index_ = 1;
+  display_on_ = true;
+  phonemes_only_ = false;
+  stepping_ = false;
+  hop_pending_ = false;
+  block_open_ = false;
+  skip_plain_ = false;
+  strict_cycle_ = false;
+  cycle_periphery_ = false;
+  cycle_outer_only_ = false;
+  cycle_innermost_only_ = false;
+  cycle_rebuild_ = false;
+  category_set_ = false;
+  category_first_ = 0;
+  category_last_ = 0;
+  last_applied_ = 1;
+  resuming_ = false;
+  condition_variable_ = 0;
+  variable_condition_kind_ = kNoVariableCondition;
+  loops_ = {};
+  loop_depth_ = 0;
+  changes_outside_loops_ = 0;
+  rule_statement_ = 0;
+  steps_left_ = 0;
+  work_limit_reached_ = false;
+  work_blocks_used_ = false;
+  conflation_reported_ = false;
+
+  records_ = {};
+  depth_ = 0;
+  items_ = {};
+  variables_ = {};
+  saved_variables_ = {};
+  focus_start_ = 0;
+  focus_end_ = 0;
+  focus_depth_ = 1;
+  matched_ = false;
+  match_statement_ = 0;
+  current_statement_ = 0;
+  first_ = 0;
+  last_ = 0;
+  domain_start_ = 1;
+  domain_end_ = 0;
+  mark_high_ = 0;
+  segment_count_ = 0;
+  match_is_rule_ = false;
+  vector_bytes_ = 1;
+  strict_in_cycle_ = false;
+  bound_mask_ = 0;
+  saved_bound_mask_ = 0;
+
+  saved_records_ = {};
+  saved_focus_start_ = 0;
+  saved_focus_end_ = 0;
+  variable_spans_ = {};
+  saved_domain_end_ = 0;
+}
+
+DerivationSlot::DerivationSlot() = default;
+DerivationSlot::~DerivationSlot() = default;
+
+void DerivationSlot::Run(Interpreter& in, bool quiet, std::string_view base_form) {
+  if (busy_) {
+    Derivation d(in, quiet);
+    d.Run(base_form);
+    return;
+  }
+  if (kept_)
+    kept_->Reset(quiet);
+  else
+    kept_ = std::make_unique<Derivation>(in, quiet);
+  busy_ = true;
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{busy_};
+  kept_->Run(base_form);
+}
+
 int Derivation::KindAt(int statement) const {
   if (statement < 1 || statement >= rules_.NextRuleNumber) return -1;
   return rules_.Entry(statement).Kind;
@@ -34,11 +125,12 @@ void Derivation::Run(std::string_view base_form) {
   skip_plain_ = in_.inventory.MatrixLoaded;
   st.MessageHistory[0] = st.MessageHistory[1] = 82;
   if (rules_.CyclicMode) st.RuleOk = true;
-  // The residue report shows the base form as typed; InputLine is read anew by then.
-  const std::string base = st.ResidueMode && !quiet_ ? std::string(base_form) : std::string();
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
   ReadBaseForm(in_, form_, base_form);
+  // A kept object has old segments past the form: the first of them reads as none, as in
+  // a new one.
+  form_.Segments[form_.Count + 1] = Segment{};
   DerivationEvents* events = quiet_ ? nullptr : record.Events;
   if (events) events->BaseFormRead(base_form);
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
@@ -68,10 +160,14 @@ void Derivation::Run(std::string_view base_form) {
     }
     record.Completed = true;
   }
-  record.DerivedText = FormResidueText(in_, form_);
+  WriteFormResidueText(in_, form_, record.DerivedText);
   if (events) events->SurfaceForm(std::string_view(record.DerivedText).substr(2), !given_up);
   if (quiet_) return;
   if (!given_up && st.ResidueMode) {
+    // The residue report shows the base form as typed. InputLine (which base_form views)
+    // still holds it and is read anew in the residue step: its text moves, uncopied.
+    const std::string base =
+        base_form.data() == st.InputLine.data() ? std::move(st.InputLine) : std::string(base_form);
     ResidueStep(in_, base, record.DerivedText);
     return;
   }
@@ -483,13 +579,11 @@ void Derivation::SkipDependents() {
 }
 
 void DeriveBaseForm(Interpreter& in) {
-  Derivation d(in, false);
-  d.Run(in.state.InputLine);
+  in.derive.Reused.Run(in, false, in.state.InputLine);
 }
 
 std::string DeriveQuietly(Interpreter& in, std::string_view base_form) {
-  Derivation d(in, true);
-  d.Run(base_form);
+  in.derive.Reused.Run(in, true, base_form);
   return in.derive.DerivedText;
 }
 

@@ -122,12 +122,17 @@ std::string SegmentDisplayText(const Interpreter& in, std::string_view text, Pri
   return out;
 }
 
-std::string FormResidueText(const Interpreter& in, const WordForm& form) {
-  std::string out = "=?";
+void WriteFormResidueText(const Interpreter& in, const WordForm& form, std::string& out) {
+  out.assign("=?");
   PrintState state;
   for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p)
     AppendDisplayText(in, form.Segments[p].TextView(), state, out);
   if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
+}
+
+std::string FormResidueText(const Interpreter& in, const WordForm& form) {
+  std::string out;
+  WriteFormResidueText(in, form, out);
   return out;
 }
 

@@ -57,5 +57,7 @@ void AppendDisplayText(const Interpreter& in, std::string_view text, PrintState&
 std::string SegmentDisplayText(const Interpreter& in, std::string_view text, PrintState& state);
 // "=?" and the printed symbols of the working form, cut to 245 characters.
 std::string FormResidueText(const Interpreter& in, const WordForm& form);
+// The same into out, whose storage is used again.
+void WriteFormResidueText(const Interpreter& in, const WordForm& form, std::string& out);
 
 }  // namespace ravek
