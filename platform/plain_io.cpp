@@ -8,10 +8,12 @@ namespace ravek {
 void PlainOutput::RowFinished(const Cell* cells) {
   int end = kScreenColumns;
   while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0)) --end;
-  std::string row;
-  row.reserve(end);
-  for (int c = 0; c < end; ++c) row.push_back(static_cast<char>(cells[c].ch));
-  out_ << Utf8FromCp437(row) << '\n';
+  char row[kScreenColumns];
+  for (int c = 0; c < end; ++c) row[c] = static_cast<char>(cells[c].ch);
+  line_.clear();
+  AppendUtf8FromCp437(line_, std::string_view(row, static_cast<size_t>(end)));
+  line_.push_back('\n');
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void PlainOutput::Finish(TextScreen& screen) {

@@ -24,6 +24,7 @@ class PlainOutput : public ScreenObserver {
 
  private:
   std::ostream& out_;
+  std::string line_;  // the row being written, kept to save an allocation per row
 };
 
 // One line of UTF-8 input as the program reads it: code page 437, without control bytes

@@ -20,9 +20,10 @@ constexpr size_t kBufferSize = 1024;
 void FlushTranscript(Interpreter& in) {
   TranscriptStream& t = in.transcript;
   if (t.pending.empty()) return;
-  bool ok = in.files.Append(t.host_name, t.pending);
+  bool ok = t.file.Write(t.pending);
   t.pending.clear();
   if (!ok && in.state.TranscriptOpen) {
+    t.file.Close();
     in.state.TranscriptOpen = false;
     in.state.TranscriptFileName = in.state.DefaultTranscriptName;
     ShowMessage(in, 1);
@@ -45,6 +46,7 @@ void CloseTranscript(Interpreter& in) {
   if (!in.state.TranscriptOpen) return;
   TranscriptWrite(in, "\r\n");
   FlushTranscript(in);
+  in.transcript.file.Close();
   in.state.TranscriptOpen = false;
 }
 
@@ -82,7 +84,7 @@ void OpenTranscript(Interpreter& in, bool trusted_name) {
   }
   // Opening for appending creates the file when it does not exist.
   bool ok = !st.TranscriptFileName.empty() && !in.files.IsDirectory(st.TranscriptFileName) &&
-            in.files.Append(st.TranscriptFileName, "");
+            in.transcript.file.Open(in.files, st.TranscriptFileName);
   if (ok) {
     in.transcript.host_name = st.TranscriptFileName;
     in.transcript.pending.clear();
