@@ -110,28 +110,21 @@ async function terminalCheck(batch) {
   return { total, mismatches, ms };
 }
 
-// The same check through the native library (the Python module over build/libravek.so):
-// milliseconds per check of the demo's residue file.
-function nativeCheck(repeats) {
-  const script = `
-import sys, time
-sys.path.insert(0, sys.argv[1])
-import ravek
-d = sys.argv[2]
-wb = ravek.Workbench()
-wb.load_matrix(d + "/DEMO.MAX")
-wb.load_rules(d + "/DEMO.RVK")
-lines = open(d + "/CHECK.RVB", "rb").read().decode("cp437").splitlines()
-pairs = list(zip([l[2:] for l in lines if l.startswith("<<")], [l[2:] for l in lines if l.startswith("=?")]))
-assert len(pairs) == 22 and wb.check(pairs) == []
-t = time.perf_counter()
-for _ in range(int(sys.argv[3])): wb.check(pairs)
-print((time.perf_counter() - t) * 1000 / int(sys.argv[3]))
-`;
-  const run = spawnSync("python3", ["-c", script, path.join(root, "bindings", "python"), path.join(work, "examples"), String(repeats)],
-    { env: { ...process.env, RAVEK_LIBRARY: path.join(root, "build", "libravek.so"), PYTHONDONTWRITEBYTECODE: "1" }, encoding: "utf8" });
+// The same calls natively (bench/bench_capi, Google Benchmark): milliseconds per call, by
+// the page's name for it; null when the benchmarks were not built.
+function nativeTimes() {
+  const bench = path.join(root, "build", "bench", "bench_capi");
+  if (!fs.existsSync(bench)) return null;
+  const run = spawnSync(bench, ["--benchmark_format=json", "--benchmark_min_time=0.2"], { encoding: "utf8" });
   assert.equal(run.status, 0, run.stderr);
-  return Number(run.stdout.trim());
+  const names = { BM_PageEnterRules: "enterRules", BM_PageDeriveDemo: "deriveAll", BM_PageCheckDemo: "check",
+    BM_PageTableDemo: "table", BM_PageChartMatrix: "chartMatrix" };
+  const out = {};
+  for (const b of JSON.parse(run.stdout).benchmarks) {
+    assert.ok(!b.error_occurred, b.name + ": " + b.error_message);
+    out[names[b.name]] = b.real_time / (b.time_unit === "ns" ? 1e6 : b.time_unit === "us" ? 1e3 : 1);
+  }
+  return out;
 }
 
 before(async () => {
@@ -198,15 +191,27 @@ test("#demo shows the demo's derivations at once, with no residue", async () => 
   const shot = await cdp.send("Page.captureScreenshot", { format: "png" });
   fs.writeFileSync(path.join(artifacts, "demo.png"), Buffer.from(shot.data, "base64"));
 
-  // The same check in the page and in the program, timed in the same run.
+  // The page's calls on the demo timed in the page, natively, and the program's whole run
+  // of the residue file, all in the same run.
   const repeats = 200;
-  report.pageCheckMs = await cdp.eval(`(() => { const pairs = ravekPage.results.map((r) => ({ base: r.base, expected: r.expected }));
-    const t0 = performance.now(); for (let k = 0; k < ${repeats}; ++k) ravekPage.engine.check(pairs);
-    return (performance.now() - t0) / ${repeats}; })()`);
+  report.pageMs = await cdp.eval(`(() => {
+    const e = ravekPage.engine, forms = ravekPage.results.map((r) => ({ base: r.base, expected: r.expected }));
+    const rules = document.getElementById("rules").value;
+    const chart = new TextDecoder().decode(Uint8Array.from(atob(RAVEK_DEMO["IPABASES.CSV"]), (c) => c.charCodeAt(0)));
+    const time = (fn) => { const t0 = performance.now(); for (let k = 0; k < ${repeats}; ++k) fn(); return (performance.now() - t0) / ${repeats}; };
+    if (!e.chartMatrix(chart, "csv", "p t k b d m n s l a e i o u").bytes) throw new Error("chart refused");
+    return {
+      enterRules: time(() => e.enterRules(rules)),
+      deriveAll: time(() => forms.forEach((f) => e.derive(f.base))),
+      check: time(() => e.check(forms)),
+      table: time(() => e.table(forms, "md")),
+      chartMatrix: time(() => e.chartMatrix(chart, "csv", "p t k b d m n s l a e i o u")),
+    };
+  })()`);
+  report.nativeMs = nativeTimes();
   const runs = [];
   for (let k = 0; k < 5; ++k) runs.push((await terminalCheck("CHECK.RVB")).ms);
   report.terminalRunMs = Math.min(...runs);
-  report.nativeCheckMs = nativeCheck(repeats);
 });
 
 test("files entered by hand give the program's derivations and residue marks", async () => {
