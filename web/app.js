@@ -67,6 +67,7 @@
 
   // The chart becomes .MAX bytes in the engine; the page keeps those, as for a .MAX file.
   function useChart(name, text) {
+    if (!engine) return;
     const r = engine.chartMatrix(text, chartFormat(name, text), $("chart-keep").value);
     if (r.bytes && useMatrix(name.replace(/\.[^.]*$/, "") + ".MAX", r.bytes)) enterRules();
     else if (!r.bytes) setStatus("matrix-status", name + " was not taken as the matrix:", true);
@@ -94,6 +95,7 @@
 
   // ---- rules ----
   function enterRules() {
+    if (!engine) return; // still starting: the rules are entered once it is ready
     state.rules = $("rules").value;
     showUnheld("rules-unheld", state.rules);
     const r = engine.enterRules(state.rules);
@@ -148,6 +150,7 @@
   }
 
   function derive() {
+    if (!engine) return;
     state.forms = $("forms").value;
     showUnheld("forms-unheld", state.forms);
     const forms = parseForms(state.forms);
@@ -240,6 +243,7 @@
   const tableExtensions = { md: "md", tex: "tex", csv: "csv", html: "html" };
   let tableText = null;
   function drawTable() {
+    if (!engine) return;
     const forms = page.results.map((r) => ({ base: r.base, expected: r.expected }));
     tableText = forms.length ? engine.table(forms, $("table-format").value) : "";
     if (tableText === null) {
@@ -290,6 +294,7 @@
 
   // ---- demo ----
   function loadDemo() {
+    if (!engine) return; // the start-up loads it when the address says #demo
     const demo = window.RAVEK_DEMO;
     if (!demo) {
       setStatus("page-status", "This copy of the page was built without the demo.", true);
@@ -305,7 +310,7 @@
   // ---- wiring ----
   function readFile(input, fn) {
     const f = input.files && input.files[0];
-    if (!f) return;
+    if (!f || !engine) return;
     f.arrayBuffer().then((buf) => fn(f.name, new Uint8Array(buf)));
     input.value = "";
   }
@@ -413,6 +418,7 @@
     try {
       if (hash === "#demo") loadDemo();
       else if (hash.startsWith("#s=")) fromLink(hash);
+      else if ($("rules").value || $("forms").value) enterRules(); // typed while it started
     } catch (err) {
       setStatus("page-status", "The link could not be read: " + err.message, true);
     }
