@@ -376,7 +376,10 @@
       const f = $("table-format").value;
       if (tableText) download("derivations." + tableExtensions[f], tableText, f === "html" ? "text/html" : "text/plain");
     });
-    $("demo").addEventListener("click", () => { location.hash = "demo"; loadDemo(); });
+    $("demo").addEventListener("click", () => {
+      if (location.hash === "#demo") loadDemo();
+      else location.hash = "demo"; // hashchange loads it
+    });
     $("save").addEventListener("click", () => download("ravek-page.json", JSON.stringify(snapshot(true), null, 1), "application/json"));
     $("open-state").addEventListener("change", (e) => readFile(e.target, (name, bytes) => {
       try {
@@ -403,7 +406,21 @@
     el.dispatchEvent(new Event("input"));
   }
 
+  // #demo and #s=... also work when the address changes on an open page.
+  function openAddress() {
+    const hash = location.hash;
+    try {
+      if (hash === "#demo") loadDemo();
+      else if (hash.startsWith("#s=")) fromLink(hash);
+      else return false;
+    } catch (err) {
+      setStatus("page-status", "The link could not be read: " + err.message, true);
+    }
+    return true;
+  }
+
   wire();
+  window.addEventListener("hashchange", openAddress);
   createRavekEngine().then((module) => {
     engine = new RavekEngine(module);
     page.timings.engineReady = performance.now();
@@ -414,14 +431,7 @@
     }
     page.engine = engine;
     setStatus("page-status", "Ready. Load a matrix and rules, or the demo.");
-    const hash = location.hash;
-    try {
-      if (hash === "#demo") loadDemo();
-      else if (hash.startsWith("#s=")) fromLink(hash);
-      else if ($("rules").value || $("forms").value) enterRules(); // typed while it started
-    } catch (err) {
-      setStatus("page-status", "The link could not be read: " + err.message, true);
-    }
+    if (!openAddress() && ($("rules").value || $("forms").value)) enterRules(); // typed while it started
     page.ready = true;
   });
 })();

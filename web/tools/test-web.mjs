@@ -260,6 +260,11 @@ test("files entered by hand give the program's derivations and residue marks", a
   await cdp.until(`document.querySelectorAll("#rule-messages li").length === 1`, "the refused line");
   assert.equal(await cdp.eval(`document.querySelector("#rule-messages li").textContent`), "line 1Not Identifiable as Rule!");
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
+
+  // The demo button replaces all of it with the demo.
+  await cdp.eval(`document.getElementById("demo").click()`);
+  await cdp.until(`document.querySelectorAll("#results tbody tr.match").length === 22`, "the demo");
+  assert.equal(await cdp.eval(`document.querySelectorAll("#rule-messages li").length`), 0);
 });
 
 test("a shared link brings back the matrix, rules and forms", async () => {
