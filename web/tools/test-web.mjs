@@ -280,20 +280,28 @@ test("a shared link brings back the matrix, rules and forms", async () => {
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored.");
 });
 
+// Where the browser saves downloads, and a wait for one of them.
+function downloadsFolder() {
+  return path.join(work, "downloads");
+}
+async function downloaded(name) {
+  const file = path.join(downloadsFolder(), name);
+  const end = Date.now() + 10000;
+  while (!fs.existsSync(file)) {
+    if (Date.now() > end) throw new Error(name + " was not downloaded");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return file;
+}
+
 test("a saved file opens again with the same matrix, rules and forms", async () => {
-  const downloads = path.join(work, "downloads");
-  fs.mkdirSync(downloads);
-  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads }, undefined);
+  fs.mkdirSync(downloadsFolder(), { recursive: true });
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloadsFolder() }, undefined);
   await cdp.open(pathToFileURL(site).href + "#demo");
   await cdp.type("#forms", "#kalj+t#\n#jog# =? #jog#");
   await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "the typed forms");
   await cdp.eval(`document.getElementById("save").click()`);
-  const saved = path.join(downloads, "ravek-page.json");
-  const end = Date.now() + 10000;
-  while (!fs.existsSync(saved)) {
-    if (Date.now() > end) throw new Error("the saved file did not arrive");
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  const saved = await downloaded("ravek-page.json");
   await cdp.open(pathToFileURL(site).href);
   await cdp.setFile("#open-state", saved);
   await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "the opened forms");
@@ -330,6 +338,11 @@ test("a chart as the matrix, and the derivation table in each format", async () 
   assert.match(tables.md, /^\| Underlying form +\| päp +\| pu +\|/);
   assert.match(tables.tex, /\\begin\{tabular\}/);
   assert.match(tables.html, /^<!DOCTYPE html>/);
+  // The download is the table as shown (the format chosen last).
+  fs.mkdirSync(downloadsFolder(), { recursive: true });
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloadsFolder() }, undefined);
+  await cdp.eval(`document.getElementById("table-download").click()`);
+  assert.equal(fs.readFileSync(await downloaded("derivations.html"), "utf8"), tables.html);
 
   // The PanPhon chart holds more segments than a matrix: the page says so, and a selection takes.
   await cdp.eval(`document.getElementById("chart-start").click()`);
