@@ -50,16 +50,16 @@ void AppendName(std::string& out, const std::string& name, size_t capacity) {
   out += n;
 }
 
-void WriteMatrixFile(Interpreter& in, bool editing) {
+bool WriteMatrixFile(Interpreter& in, bool editing) {
   SegmentInventory& inv = in.inventory;
   const int spare = editing ? 1 : 0;
   const int f = inv.FeatureCount - spare;
   const int p = inv.PhonemeCount - spare;
   if (f < 1 || f > kMaxFeatures || p < 1 || p > kMaxPhonemes) {
     ShowMessage(in, 28);  // no matrix a reader could take back
-    return;
+    return false;
   }
-  WriteWholeFile(in, in.state.CurrentFileName, MatrixBytes(inv, f, p));
+  return WriteWholeFile(in, in.state.CurrentFileName, MatrixBytes(inv, f, p));
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ void LoadMatrix(Interpreter& in) {
   BuildLetterIndex(in.inventory);
 }
 
-void SaveMatrix(Interpreter& in, bool editing) {
+bool SaveMatrix(Interpreter& in, bool editing) {
   ShellState& st = in.state;
   SegmentInventory& inv = in.inventory;
   const bool at_exit = inv.ExitSave;
@@ -175,11 +175,13 @@ void SaveMatrix(Interpreter& in, bool editing) {
 
   if (st.MatrixFileName == kTemporaryMatrix) {
     st.CurrentFileName = st.MatrixFileName;
-    WriteMatrixFile(in, editing);
+    const bool written = WriteMatrixFile(in, editing);
     inv.MatrixLoaded = true;
-    return;
+    return written;
   }
 
+  st.WriteFailed = false;
+  bool written = false;
   bool ask_name = true;
   in.screen.MoveCursor(1, 25);
   in.screen.ClearToEndOfRow();
@@ -195,7 +197,7 @@ void SaveMatrix(Interpreter& in, bool editing) {
       PrepareFileName(in, FileNameRequest{true, FileKind::MatrixFile});
       if (st.LineOk) {
         st.MatrixFileName = st.CurrentFileName;
-        WriteMatrixFile(in, editing);
+        written = WriteMatrixFile(in, editing);
       }
     }
   }
@@ -217,11 +219,16 @@ void SaveMatrix(Interpreter& in, bool editing) {
       PrepareFileName(in, FileNameRequest{true, FileKind::MatrixFile});
       if (st.LineOk) {
         st.MatrixFileName = st.CurrentFileName;
-        WriteMatrixFile(in, editing);
+        written = WriteMatrixFile(in, editing);
       }
     }
   }
   inv.MatrixLoaded = true;
+  if (written)
+    st.MatrixSaveFailed = false;
+  else if (st.WriteFailed)
+    st.MatrixSaveFailed = true;
+  return written;
 }
 
 }  // namespace ravek

@@ -39,7 +39,8 @@ void LoadMatrix(Interpreter& in);
 // dialogue; otherwise the present name is offered ("Save File as ", or "Save as " during the
 // exit) and a new name asked for ("Enter Matrix File Name: ", or "Matrix File Name: ").
 // Sets MatrixLoaded. editing: the counts include the matrix editor's spare column and row,
-// which are not written. The editor redraws its screen after this returns.
-void SaveMatrix(Interpreter& in, bool editing = false);
+// which are not written. The editor redraws its screen after this returns. True when the
+// file was written; a failed write sets MatrixSaveFailed, a written file clears it.
+bool SaveMatrix(Interpreter& in, bool editing = false);
 
 }  // namespace ravek

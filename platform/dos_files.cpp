@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -121,6 +122,39 @@ std::optional<std::string> FindIgnoringCase(const fs::path& dir, const std::stri
   return best;
 }
 
+// The temporary file of a whole-file write of base: ".BASE.<pid>.<serial>.tmp".
+std::string TemporaryName(const std::string& base, long pid, unsigned serial) {
+  return "." + base + "." + std::to_string(pid) + "." + std::to_string(serial) + ".tmp";
+}
+
+// Removes what interrupted writes of base left in dir: temporary files of base whose
+// process no longer runs. This process's own are stale too, since it removes those of its
+// failed writes at once (and a process that had its number before may have left some).
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  const std::string suffix = ".tmp";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.size() <= prefix.size() + suffix.size() || n.compare(0, prefix.size(), prefix) != 0 ||
+        n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string middle =
+        n.substr(prefix.size(), n.size() - prefix.size() - suffix.size());  // <pid>.<serial>
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 9 || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos ||
+        middle.find('.', dot + 1) != std::string::npos)
+      continue;
+    const long pid = std::stol(middle.substr(0, dot));
+    const bool alive =
+        pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+    struct stat st;
+    if (!alive && LstatOk(it->path().string(), &st) && S_ISREG(st.st_mode))
+      ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 DosFiles::DosFiles(std::string root) : root_(std::move(root)) {}
@@ -188,21 +222,22 @@ bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
   if (dir.empty()) dir = ".";
   std::string base = target_path.filename().string().substr(0, 200);
 
+  RemoveStaleTemporaries(dir, base);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (dir / ("." + base + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(++temp_serial_) + ".tmp"))
-               .string();
+    temp = (dir / TemporaryName(base, ::getpid(), ++temp_serial_)).string();
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = !fail_;
-  if (ok && existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ok && WriteFully(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = true;
+  if (existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ok = ok && !Injected() && WriteFully(fd, bytes);
+  ok = ok && !Injected() && ::fsync(fd) == 0;
+  if (Injected()) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) ok = !Injected() && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -217,7 +252,6 @@ bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
 }
 
 bool DosFiles::Append(std::string_view name, std::string_view bytes) {
-  if (fail_) return false;
   std::string path = HostPath(name);
   if (path.empty()) return false;
   struct stat st;
@@ -227,14 +261,19 @@ bool DosFiles::Append(std::string_view name, std::string_view bytes) {
   if (fd < 0) return false;
   bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   off_t old_size = regular ? st.st_size : 0;
-  bool ok = WriteFully(fd, bytes);
+  bool ok = !Injected() && WriteFully(fd, bytes);
+  if (Injected()) ok = false;
   if (!ok && regular) (void)::ftruncate(fd, old_size);
-  if (::close(fd) != 0) ok = false;
+  if (::close(fd) != 0 && ok) {
+    // The text may be on the disk in part: cut the file back through a new descriptor.
+    ok = false;
+    if (regular) (void)::truncate(path.c_str(), old_size);
+  }
   return ok;
 }
 
 bool DosFiles::Rename(std::string_view from, std::string_view to) {
-  if (fail_) return false;
+  if (Injected()) return false;
   std::string src = HostPath(from);
   std::string dst = HostPath(to);
   struct stat sst, dst_st;
@@ -249,7 +288,7 @@ bool DosFiles::Rename(std::string_view from, std::string_view to) {
 }
 
 bool DosFiles::Remove(std::string_view name) {
-  if (fail_) return false;
+  if (Injected()) return false;
   std::string path = HostPath(name);
   struct stat st;
   if (path.empty() || !LstatOk(path, &st) || S_ISDIR(st.st_mode)) return false;

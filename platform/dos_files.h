@@ -86,13 +86,30 @@ class DosFiles {
   // the point of writing its temporary file, which must then be cleaned away.
   void InjectFailures(bool fail) { fail_ = fail; }
   bool FailuresInjected() const { return fail_; }
+  // Tests: the n-th file operation from now on fails (1 is the next; 0 fails none). The
+  // operations counted are each write, fsync, close, rename and remove of WriteAll,
+  // Append, Rename and Remove. OperationsCounted tells how many there were since, so that
+  // a test can walk n over every operation of a save.
+  void FailOperation(unsigned n) {
+    fail_at_ = n;
+    operations_ = 0;
+  }
+  unsigned OperationsCounted() const { return operations_; }
 
  private:
+  // Counts one file operation; true when it is to fail.
+  bool Injected() {
+    ++operations_;
+    return fail_ || operations_ == fail_at_;
+  }
+
   // Resolves a name; the last part is looked up case-insensitively only if match_last.
   std::string Resolve(std::string_view name, bool match_last) const;
 
   std::string root_;
   bool fail_ = false;
+  unsigned fail_at_ = 0;
+  unsigned operations_ = 0;
   unsigned temp_serial_ = 0;  // makes the names of temporary files unique within a run
 };
 

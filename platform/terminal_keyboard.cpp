@@ -16,7 +16,10 @@ bool TerminalKeyboard::EnterRawMode() {
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw_.c_cflag |= CS8;
-  raw_.c_cc[VINTR] = _POSIX_VDISABLE;  // Ctrl-C abandons a line; it does not end the program
+  // Ctrl-C abandons a line and Ctrl-\ is an ordinary key: neither ends the program, which
+  // would lose unsaved work. Ctrl-Z keeps its signal, and fg redraws the screen.
+  raw_.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
   if (::tcsetattr(fd_, TCSADRAIN, &raw_) != 0) return false;

@@ -24,8 +24,8 @@ class TerminalKeyboard : public Keyboard {
   void SetBeforeBlocking(std::function<void()> hook) { before_blocking_ = std::move(hook); }
 
   // Raw mode: no echo, no line buffering, no flow control; Ctrl-C, Ctrl-S, Ctrl-Q and
-  // Ctrl-V arrive as keys. Ctrl-Z (suspend) and Ctrl-\ (quit) keep their signals. The old
-  // mode is kept for RestoreMode.
+  // Ctrl-V and Ctrl-\ arrive as keys. Ctrl-Z (suspend) keeps its signal. The old mode is
+  // kept for RestoreMode.
   bool EnterRawMode();
   void RestoreMode();
   const termios& SavedMode() const { return saved_; }

@@ -6,7 +6,6 @@
 #include "console/line_editor.h"
 #include "console/text_output.h"
 #include "matrix/matrix_editor.h"
-#include "matrix/matrix_editor.h"
 #include "matrix/segment_inventory.h"
 #include "rules/notation.h"
 #include "rules/rule_store.h"
@@ -124,8 +123,9 @@ void WriteRuleFile(Interpreter& in) {
   WriteWholeFile(in, in.state.CurrentFileName, RuleFileBytes(in));
 }
 
-void SaveRules(Interpreter& in) {
+bool SaveRules(Interpreter& in) {
   ShellState& st = in.state;
+  st.WriteFailed = false;
   std::string& line = st.InputLine;
   if (!line.empty()) line.erase(0, 1);
   if (!line.empty() && line[0] == '/') line.erase(0, 1);
@@ -153,13 +153,18 @@ void SaveRules(Interpreter& in) {
   st.OverwriteConfirmed = st.CurrentFileName == st.RuleSetFileName;
 
   FileKind kind = PrepareFileName(in, FileNameRequest{true, FileKind::RuleSetFile, own_name});
-  if (!st.LineOk || kind != FileKind::RuleSetFile) return;
-  WriteRuleFile(in);
-  if (!st.LineOk) return;  // the old file and the rules in memory are kept
+  if (st.LineOk && kind == FileKind::RuleSetFile) WriteRuleFile(in);
+  if (!st.LineOk || kind != FileKind::RuleSetFile) {
+    // The old file and the rules in memory are kept.
+    if (st.WriteFailed) st.RuleSaveFailed = true;
+    return false;
+  }
   st.RulesUnsaved = false;
+  st.RuleSaveFailed = false;
   st.RuleSetFileName = st.CurrentFileName;
   if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
   ShowFreeSpace(in);
+  return true;
 }
 
 void InsertRules(Interpreter& in) {

@@ -30,7 +30,7 @@ bool ReadRuleSetFile(Interpreter& in);
 // following LoadRuleFile leaves the rules in memory alone.
 void WriteRuleFile(Interpreter& in);
 // The S command; the exit runs it with InputLine "s".
-void SaveRules(Interpreter& in);
+bool SaveRules(Interpreter& in);
 // The I command.
 void InsertRules(Interpreter& in);
 // The E command.

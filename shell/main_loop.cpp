@@ -149,35 +149,45 @@ void RecompileBeforeDerivation(Interpreter& in) {
   st.MatrixChanged = false;
 }
 
-void ExitSequence(Interpreter& in) {
+bool ExitSequence(Interpreter& in) {
   ShellState& st = in.state;
   if (st.RuleSetFileName.empty() && in.rules.NextRuleNumber > 1) st.RulesUnsaved = true;
   if (st.RulesUnsaved) ShowMessage(in, 25);
   if (st.RulesUnsaved) {
     st.InputLine = "s";
     st.LineOk = true;
-    SaveRules(in);
+    // A save asked for and not done keeps the session: back to the prompt, nothing lost.
+    if (!SaveRules(in)) return false;
   }
   if (st.MatrixUnsaved) ShowMessage(in, 27);
   if (st.MatrixUnsaved) {
     in.inventory.ExitSave = true;
     st.LineOk = true;
-    RunMatrixEditor(in);
+    const bool saved = SaveMatrix(in);
+    in.inventory.ExitSave = false;
+    if (!saved) return false;
+    st.MatrixUnsaved = false;
   }
   if (st.TranscriptOpen) CloseTranscript(in);
   ShowMessage(in, 83);
   in.screen.FinishCurrentRow();
+  return true;
 }
 
 int RunInterpreter(Interpreter& in) {
   InitialiseRuleLanguage(in);
+  bool fresh = true;
   for (;;) {
-    FreshStart(in);
+    if (fresh) FreshStart(in);
     RunLineLoop(in);
-    if (in.state.InputLine != "///") break;
+    fresh = in.state.InputLine == "///";
+    if (fresh) continue;
+    if (ExitSequence(in)) break;
+    in.state.ExitRequested = false;
+    in.state.InputLine.clear();
+    if (in.screen.CursorColumn() != 1) in.screen.LineEnd();
   }
-  ExitSequence(in);
-  return 0;
+  return in.state.RuleSaveFailed || in.state.MatrixSaveFailed ? 1 : 0;
 }
 
 }  // namespace ravek
