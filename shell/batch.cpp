@@ -39,6 +39,16 @@ void EndResidueMode(Interpreter& in) {
   st.TranscriptFileName = st.DefaultTranscriptName;
 }
 
+void FinishResidueCheck(Interpreter& in) {
+  ShellState& st = in.state;
+  std::string total =
+      "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms);
+  WritePrompt(in, "Res: ");
+  WriteScreenLine(in, total);
+  WriteTranscriptLine(in, total);
+  EndResidueMode(in);
+}
+
 static void WriteResidueLine(Interpreter& in, const std::string& text) {
   WritePrompt(in, "Res: ");
   WriteScreenLine(in, text);
@@ -56,14 +66,7 @@ void ReadBatchLine(Interpreter& in) {
     CloseBatch(in);
     ShowMessage(in, 74);
     st.BatchActive = false;
-    if (st.ResidueMode) {
-      std::string total =
-          "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms);
-      WritePrompt(in, "Res: ");
-      WriteScreenLine(in, total);
-      WriteTranscriptLine(in, total);
-      EndResidueMode(in);
-    }
+    if (st.ResidueMode) FinishResidueCheck(in);
     return;
   }
   if (in.keyboard.KeyWaiting()) {

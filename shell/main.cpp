@@ -1,5 +1,6 @@
 // The program entry of ravek: arguments, the console backend (terminal or plain), and the
 // interpreter over the current directory.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -24,6 +25,7 @@ void PrintUsage() {
       "When standard input or output is not a terminal, ravek runs in plain mode:\n"
       "each screen line is written to standard output and each read takes one line\n"
       "of standard input; at the end of input the prompt acts as X (exit).\n"
+      "If standard output cannot be written, ravek stops and exits with status 1.\n"
       "\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n"
@@ -67,5 +69,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   backend->Finish();
+  // A script must be able to tell that the output it wanted was not written.
+  if (int err = backend->OutputError()) {
+    if (err != EPIPE)
+      std::fprintf(stderr, "ravek: cannot write standard output: %s\n", std::strerror(err));
+    if (code == 0) code = 1;
+  }
   return code;
 }

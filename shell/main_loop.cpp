@@ -85,6 +85,13 @@ void DispatchLine(Interpreter& in) {
 void RunLineLoop(Interpreter& in) {
   ShellState& st = in.state;
   while (!st.ExitRequested) {
+    if (in.screen.OutputLost()) {
+      // Nobody reads on: stop as at the end of input. A residue check ends at a pair's
+      // end with its total, so that its report is whole.
+      if (st.ResidueMode) FinishResidueCheck(in);
+      st.InputLine = "X";
+      break;
+    }
     st.InputLine.clear();
     st.InsertMode = false;
     st.RangeFrom = 0;
