@@ -142,7 +142,7 @@ void LoadMatrix(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) return;
   // Read first: a file that cannot be opened leaves the present matrix alone.
-  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName);
+  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName, kMatrixFileLimit);
   if (!bytes) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return;

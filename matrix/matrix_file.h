@@ -34,6 +34,9 @@ std::string MatrixBytes(SegmentInventory& inv, int feature_count, int phoneme_co
 // after editing). A file that cannot be read as a matrix shows "** Cannot Read File
 // Format **" and leaves the inventory empty.
 void LoadMatrix(Interpreter& in);
+// The largest matrix file read: a valid one has at most about 700 bytes, so a larger file is
+// refused ("Cannot Read File Format") before it is read.
+constexpr uint64_t kMatrixFileLimit = 64 * 1024;
 
 // The save dialogue and the writing of the matrix: "_RVLTMP.MAX" is written without a
 // dialogue; otherwise the present name is offered ("Save File as ", or "Save as " during the

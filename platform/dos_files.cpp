@@ -163,6 +163,8 @@ std::string DosFiles::Resolve(std::string_view name, bool match_last) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return {};
   bool absolute = false;
   std::vector<std::string> parts = SplitName(name, &absolute);
+  if (confined_ && (absolute || std::find(parts.begin(), parts.end(), "..") != parts.end()))
+    return {};
   fs::path cur = absolute ? fs::path("/") : fs::path(root_);
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string part = HostSpelling(parts[i]);
@@ -191,16 +193,29 @@ bool DosFiles::IsDirectory(std::string_view name) const {
   return !path.empty() && StatOk(path, &st) && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> DosFiles::ReadAll(std::string_view name) const {
+std::optional<std::string> DosFiles::ReadAll(std::string_view name, uint64_t limit) const {
   std::string path = HostPath(name);
   struct stat st;
   if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > limit) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Read in blocks up to the limit: the file may have grown since it was looked at.
+  std::string bytes;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    bytes.append(block, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > limit) return std::nullopt;
+  }
   if (in.bad()) return std::nullopt;
-  return ss.str();
+  return bytes;
+}
+
+std::optional<uint64_t> DosFiles::FileSize(std::string_view name) const {
+  std::string path = HostPath(name);
+  struct stat st;
+  if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
 }
 
 bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
@@ -344,6 +359,7 @@ std::vector<DirEntry> DosFiles::Find(std::string_view pattern, bool include_dire
     bool absolute = false;
     bool drive_only = SplitName(dir_name, &absolute).empty();
     dir = drive_only ? (absolute ? std::string("/") : root_) : HostPath(dir_name);
+    if (confined_ && absolute) return out;
   }
   bool show_hidden = !file_pattern.empty() && file_pattern[0] == '.';
   std::error_code ec;
@@ -412,37 +428,45 @@ DateTime DosFiles::Now() {
 }
 
 bool TextReader::Open(const DosFiles& files, std::string_view name) {
-  auto data = files.ReadAll(name);
-  open_ = data.has_value();
-  data_ = data ? std::move(*data) : std::string();
-  pos_ = 0;
-  return open_;
+  Close();
+  std::string path = files.HostPath(name);
+  struct stat st;
+  if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return false;
+  file_.open(path, std::ios::binary);
+  return file_.is_open();
 }
 
 std::optional<std::string> TextReader::ReadLine() {
   if (AtEnd()) return std::nullopt;
-  size_t end = data_.find('\n', pos_);
   std::string line;
-  if (end == std::string::npos) {
-    line = data_.substr(pos_);
-    pos_ = data_.size();
-  } else {
-    line = data_.substr(pos_, end - pos_);
-    pos_ = end + 1;
+  std::streambuf* buf = file_.rdbuf();
+  for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
+    if (c == '\n') break;
+    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
 int TextReader::ReadByte() {
-  if (AtEnd()) return -1;
-  return static_cast<unsigned char>(data_[pos_++]);
+  if (!file_.is_open()) return -1;
+  int c = file_.rdbuf()->sbumpc();
+  return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+}
+
+int TextReader::PeekByte() {
+  if (!file_.is_open()) return -1;
+  int c = file_.rdbuf()->sgetc();
+  return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+}
+
+bool TextReader::AtEnd() {
+  return PeekByte() < 0;
 }
 
 void TextReader::Close() {
-  open_ = false;
-  data_.clear();
-  pos_ = 0;
+  if (file_.is_open()) file_.close();
+  file_.clear();
 }
 
 }  // namespace ravek
