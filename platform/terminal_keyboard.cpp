@@ -78,8 +78,15 @@ bool TerminalKeyboard::KeyWaiting() {
 std::optional<Key> TerminalKeyboard::ReadKey() {
   bool timed_out = false;
   for (;;) {
+    if (skip_line_feed_ && !buffer_.empty()) {
+      // The CR LF of a paste, cut between two reads: one Return.
+      skip_line_feed_ = false;
+      if (buffer_[0] == '\n') buffer_.erase(0, 1);
+      continue;
+    }
     KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_ && !timed_out);
     if (r.kind == KeyDecoder::Result::kKey) {
+      skip_line_feed_ = buffer_ == "\r";
       buffer_.erase(0, r.consumed);
       return r.key;
     }

@@ -45,6 +45,8 @@ class TerminalKeyboard : public Keyboard {
   KeyDecoder decoder_;
   std::string buffer_;
   bool at_end_ = false;
+  // The last key was a CR at the end of what had arrived: a LF that comes next is its.
+  bool skip_line_feed_ = false;
   bool raw_active_ = false;
   termios saved_{};
   termios raw_{};

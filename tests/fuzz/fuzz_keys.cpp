@@ -1,7 +1,8 @@
 // Fuzz target of the key decoder: any bytes a terminal might send (escape sequences, UTF-8,
 // control bytes) are decoded key by key. Every step consumes what it reports and at least
 // one byte, and bytes that arrive in pieces (the decoder asking for more while a sequence
-// may still grow) give the same keys as the same bytes read at once.
+// may still grow) give the same keys as the same bytes read at once. As the terminal
+// keyboard does, a LF that follows a CR decoded alone at the end of a piece is dropped.
 //
 // Input: one byte choosing the size of the pieces, then the bytes.
 #include <algorithm>
@@ -48,7 +49,12 @@ std::vector<Key> Decode(const KeyDecoder& d, std::string_view bytes, size_t piec
     }
     Require(r.consumed >= 1 && r.consumed <= buffer.size());
     if (r.kind == KeyDecoder::Result::kKey) keys.push_back(r.key);
+    const bool lone_cr = r.kind == KeyDecoder::Result::kKey && buffer == "\r";
     buffer.erase(0, r.consumed);
+    if (lone_cr && more) {
+      arrive();
+      if (buffer[0] == '\n') buffer.erase(0, 1);
+    }
   }
   return keys;
 }

@@ -67,6 +67,20 @@ TEST_F(TerminalKeyboardTest, ALoneEscIsTheEscKeyAndTheEndOfInputEndsReading) {
   EXPECT_FALSE(keyboard->KeyWaiting());
 }
 
+// Found by fuzzing: a pasted CR LF that two reads cut apart gave two Returns.
+TEST_F(TerminalKeyboardTest, ACrLfCutBetweenReadsIsOneReturn) {
+  Send("a\r");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('a'));
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyReturn));
+  Send("\nb\n");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('b'));
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyReturn));  // a LF of its own still counts
+  Send("\r\n");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyReturn));
+  CloseInput();
+  EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
+}
+
 TEST_F(TerminalKeyboardTest, TheScreenIsBroughtUpToDateBeforeAReadWaits) {
   CloseInput();
   EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
