@@ -159,6 +159,14 @@ void LoadHelpIndex(Interpreter& in) {
   const size_t high = index_records + 2;
   h.Index[high].bytes[0] = 1;
   h.Index[high].bytes[1] = 0xFF;
+  // The search halves the index: keys out of order would make every search fail, so such
+  // an index is reported as damaged.
+  for (size_t r = 2; r <= high; ++r) {
+    if (!(h.Index[r - 1].Key() < h.Index[r].Key())) {
+      ShowMessageWith(in, 10, std::string(kHelpIndexFile));
+      return;
+    }
+  }
 
   // The table of contents.
   const size_t toc_records = toc->size() / kHelpTocRecordSize;

@@ -21,6 +21,7 @@ class ByteSource {
     if (pos_ >= bytes_.size()) return kEndOfFile;
     return static_cast<uint8_t>(bytes_[pos_++]);
   }
+  size_t Position() const { return pos_; }
   std::string Name(int length) {
     std::string name;
     for (int k = 0; k < length; ++k) name.push_back(static_cast<char>(Next()));
@@ -64,7 +65,7 @@ bool WriteMatrixFile(Interpreter& in, bool editing) {
 
 }  // namespace
 
-MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv) {
+MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, size_t* used) {
   ByteSource src(bytes);
   auto fail = [&](MatrixReadResult why) {
     inv.FeatureCount = 0;
@@ -110,6 +111,7 @@ MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv) 
   inv.FeatureCount = static_cast<uint8_t>(f);
   inv.PhonemeCount = static_cast<uint8_t>(p);
   inv.VectorBytes = VectorBytesFor(f);
+  if (used != nullptr) *used = std::min(src.Position(), bytes.size());
   return MatrixReadResult::Ok;
 }
 
@@ -149,7 +151,8 @@ void LoadMatrix(Interpreter& in) {
   }
   ClearInventory(in);
   if (!st.MatrixChanged) ShowMessage(in, 77);
-  if (ReadMatrixBytes(*bytes, in.inventory) != MatrixReadResult::Ok) {
+  size_t used = 0;
+  if (ReadMatrixBytes(*bytes, in.inventory, &used) != MatrixReadResult::Ok) {
     ShowMessage(in, 10);
     // Empty exactly as ClearInventory leaves it, but with message 10 kept as the newest
     // message for the help on the last messages.
@@ -161,6 +164,13 @@ void LoadMatrix(Interpreter& in) {
   if (!st.MatrixChanged) {
     ShowMessage(in, 78);
     st.MatrixUnsaved = false;
+    // Bytes after the last record (but an end-of-file mark) are no part of the matrix: the
+    // file may be damaged or not the one meant.
+    size_t extra = bytes->size() - used;
+    if (extra == 1 && (*bytes)[used] == static_cast<char>(kEndOfFile)) extra = 0;
+    if (extra > 0)
+      WriteScreenLine(in, "     Warning: " + std::to_string(extra) +
+                              " Bytes After the Last Record of the Matrix Ignored");
   }
   st.MatrixFileName = st.CurrentFileName;
   in.inventory.MatrixLoaded = true;
