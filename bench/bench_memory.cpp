@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/residue_folder.h"
+
 namespace fs = std::filesystem;
 
 extern char** environ;
@@ -21,29 +23,6 @@ extern char** environ;
 namespace {
 
 const fs::path kProgram = fs::path(RAVEK_BINARY_DIR) / "ravek";
-
-// A folder with the demo and BIG.RVB: the demo's residue pairs repeated.
-fs::path MakeFolder(int pairs) {
-  fs::path dir = fs::temp_directory_path() / ("ravek-bench-memory-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path examples = fs::path(RAVEK_SOURCE_DIR) / "examples";
-  for (const char* name : {"CONFIG.RVB", "DEMO.MAX", "DEMO.RVK"})
-    fs::copy_file(examples / name, dir / name);
-  std::ifstream check(examples / "CHECK.RVB", std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(check, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("<<", 0) == 0 || line.rfind("=?", 0) == 0) lines.push_back(line);
-  }
-  std::ofstream big(dir / "BIG.RVB", std::ios::binary);
-  big << "// residue check\r\n";
-  for (int n = 0; n < pairs; ++n) {
-    size_t k = (2 * static_cast<size_t>(n)) % lines.size();
-    big << lines[k] << "\r\n" << lines[k + 1] << "\r\n";
-  }
-  return dir;
-}
 
 // Runs the program in dir with the arguments; its peak resident set in kilobytes, or -1.
 long PeakRssKb(const fs::path& dir, const std::vector<std::string>& args) {
@@ -75,7 +54,7 @@ void Report(benchmark::State& state, long kb) {
 
 void BM_ResiduePeakMemory(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
-  const fs::path dir = MakeFolder(pairs);
+  const fs::path dir = ravek::bench::MakeResidueFolder("memory", pairs);
   long kb = -1;
   for (auto _ : state) kb = PeakRssKb(dir, {"L/BIG.RVB", "X"});
   std::ifstream res(dir / "BIG.RES", std::ios::binary);
@@ -95,7 +74,7 @@ BENCHMARK(BM_ResiduePeakMemory)
 
 // A 1 GB file (sparse: it takes no disk) given as a matrix: refused before it is read.
 void BM_HugeMatrixFilePeakMemory(benchmark::State& state) {
-  const fs::path dir = MakeFolder(0);
+  const fs::path dir = ravek::bench::MakeResidueFolder("memory", 0);
   std::ofstream(dir / "HUGE.MAX").close();
   fs::resize_file(dir / "HUGE.MAX", uint64_t{1} << 30);
   long kb = -1;

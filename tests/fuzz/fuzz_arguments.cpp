@@ -16,14 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys = bytes.substr(split + 2);
     bytes = bytes.substr(0, split);
   }
-  std::vector<std::string> args;
-  size_t start = 0;
-  while (start <= bytes.size()) {
-    size_t end = bytes.find('\0', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    args.emplace_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> args = Split(bytes, '\0');
   if (args.size() > 200) args.resize(200);
   EmptyWorkFolder();
   CopyDemo();

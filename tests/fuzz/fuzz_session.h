@@ -1,6 +1,7 @@
 // What the fuzz targets that run whole sessions share: a private folder for the files the
 // session reads and writes (their DosFiles are confined to it, since a command such as
-// T/\ETC\NAME would otherwise write anywhere on the machine), and line splitting.
+// T/\ETC\NAME would otherwise write anywhere on the machine), and the splitting of an input into
+// parts.
 #pragma once
 
 #include <unistd.h>
@@ -36,12 +37,12 @@ inline void EmptyWorkFolder() {
     std::filesystem::remove_all(e.path(), ec);
 }
 
-// Splits bytes into lines at '\n'.
-inline std::vector<std::string> Lines(std::string_view bytes) {
+// Splits bytes into parts at every separator.
+inline std::vector<std::string> Split(std::string_view bytes, char separator) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start <= bytes.size()) {
-    size_t end = bytes.find('\n', start);
+    size_t end = bytes.find(separator, start);
     if (end == std::string_view::npos) end = bytes.size();
     lines.emplace_back(bytes.substr(start, end - start));
     start = end + 1;
