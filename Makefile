@@ -44,7 +44,7 @@ fuzz-run: fuzz
 	      >build-fuzz/$$name.log 2>&1; then \
 	    echo "$$name: FINDING, see build-fuzz/$$name.log"; status=1; \
 	  fi; \
-	  grep -E '^#[0-9]+ +DONE' build-fuzz/$$name.log | tail -1; \
+	  grep -E '^#[0-9]+[[:space:]]+DONE' build-fuzz/$$name.log | tail -1; \
 	done; exit $$status
 
 install: build
