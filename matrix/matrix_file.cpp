@@ -22,6 +22,7 @@ class ByteSource {
     if (pos_ >= bytes_.size()) return kEndOfFile;
     return static_cast<uint8_t>(bytes_[pos_++]);
   }
+  size_t Position() const { return pos_; }
   std::string Name(int length) {
     std::string name;
     for (int k = 0; k < length; ++k) name.push_back(static_cast<char>(Next()));
@@ -51,21 +52,21 @@ void AppendName(std::string& out, const std::string& name, size_t capacity) {
   out += n;
 }
 
-void WriteMatrixFile(Interpreter& in, bool editing) {
+bool WriteMatrixFile(Interpreter& in, bool editing) {
   SegmentInventory& inv = in.inventory;
   const int spare = editing ? 1 : 0;
   const int f = inv.FeatureCount - spare;
   const int p = inv.PhonemeCount - spare;
   if (f < 1 || f > kMaxFeatures || p < 1 || p > kMaxPhonemes) {
     ShowMessage(in, 28);  // no matrix a reader could take back
-    return;
+    return false;
   }
-  WriteWholeFile(in, in.state.CurrentFileName, MatrixBytes(inv, f, p));
+  return WriteWholeFile(in, in.state.CurrentFileName, MatrixBytes(inv, f, p));
 }
 
 }  // namespace
 
-MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv) {
+MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, size_t* used) {
   ByteSource src(bytes);
   auto fail = [&](MatrixReadResult why) {
     inv.FeatureCount = 0;
@@ -111,6 +112,7 @@ MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv) 
   inv.FeatureCount = static_cast<uint8_t>(f);
   inv.PhonemeCount = static_cast<uint8_t>(p);
   inv.VectorBytes = VectorBytesFor(f);
+  if (used != nullptr) *used = std::min(src.Position(), bytes.size());
   return MatrixReadResult::Ok;
 }
 
@@ -143,14 +145,15 @@ void LoadMatrix(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) return;
   // Read first: a file that cannot be opened leaves the present matrix alone.
-  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName);
+  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName, kMatrixFileLimit);
   if (!bytes) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return;
   }
   ClearInventory(in);
   if (!st.MatrixChanged) ShowMessage(in, 77);
-  if (ReadMatrixBytes(*bytes, in.inventory) != MatrixReadResult::Ok) {
+  size_t used = 0;
+  if (ReadMatrixBytes(*bytes, in.inventory, &used) != MatrixReadResult::Ok) {
     ShowMessage(in, 10);
     // Empty exactly as ClearInventory leaves it, but with message 10 kept as the newest
     // message for the help on the last messages.
@@ -162,6 +165,13 @@ void LoadMatrix(Interpreter& in) {
   if (!st.MatrixChanged) {
     ShowMessage(in, 78);
     st.MatrixUnsaved = false;
+    // Bytes after the last record (but an end-of-file mark) are no part of the matrix: the
+    // file may be damaged or not the one meant.
+    size_t extra = bytes->size() - used;
+    if (extra == 1 && (*bytes)[used] == static_cast<char>(kEndOfFile)) extra = 0;
+    if (extra > 0)
+      WriteScreenLine(in, "     Warning: " + std::to_string(extra) +
+                              " Bytes After the Last Record of the Matrix Ignored");
   }
   st.MatrixFileName = st.CurrentFileName;
   in.inventory.MatrixLoaded = true;
@@ -171,7 +181,7 @@ void LoadMatrix(Interpreter& in) {
   if (in.rules.NextRuleNumber > 1) st.DefinitionsChanged = true;
 }
 
-void SaveMatrix(Interpreter& in, bool editing) {
+bool SaveMatrix(Interpreter& in, bool editing) {
   ShellState& st = in.state;
   SegmentInventory& inv = in.inventory;
   const bool at_exit = inv.ExitSave;
@@ -179,11 +189,13 @@ void SaveMatrix(Interpreter& in, bool editing) {
 
   if (st.MatrixFileName == kTemporaryMatrix) {
     st.CurrentFileName = st.MatrixFileName;
-    WriteMatrixFile(in, editing);
+    const bool written = WriteMatrixFile(in, editing);
     inv.MatrixLoaded = true;
-    return;
+    return written;
   }
 
+  st.WriteFailed = false;
+  bool written = false;
   bool ask_name = true;
   in.screen.MoveCursor(1, 25);
   in.screen.ClearToEndOfRow();
@@ -199,7 +211,7 @@ void SaveMatrix(Interpreter& in, bool editing) {
       PrepareFileName(in, FileNameRequest{true, FileKind::MatrixFile});
       if (st.LineOk) {
         st.MatrixFileName = st.CurrentFileName;
-        WriteMatrixFile(in, editing);
+        written = WriteMatrixFile(in, editing);
       }
     }
   }
@@ -228,11 +240,16 @@ void SaveMatrix(Interpreter& in, bool editing) {
       PrepareFileName(in, FileNameRequest{true, FileKind::MatrixFile});
       if (st.LineOk) {
         st.MatrixFileName = st.CurrentFileName;
-        WriteMatrixFile(in, editing);
+        written = WriteMatrixFile(in, editing);
       }
     }
   }
   inv.MatrixLoaded = true;
+  if (written)
+    st.MatrixSaveFailed = false;
+  else if (st.WriteFailed)
+    st.MatrixSaveFailed = true;
+  return written;
 }
 
 }  // namespace ravek

@@ -71,20 +71,47 @@ void UpperCase(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The next line of a rule-set file: CR LF, CR or LF ends it, ^Z ends the text, and a line
+// keeps its first kInputLineCapacity bytes. src gives Peek() and Read(): a byte, or -1 at
+// the end (of the bytes, or at ^Z).
+template <class Source>
+std::optional<std::string> NextRuleFileLine(Source& src) {
+  if (src.Peek() < 0) return std::nullopt;
+  std::string line;
+  for (int c; (c = src.Peek()) >= 0 && c != '\r' && c != '\n'; src.Read())
+    if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(static_cast<char>(c));
+  if (src.Peek() == '\r') src.Read();
+  if (src.Peek() == '\n') src.Read();
+  return line;
+}
+
+struct ByteSource {
+  std::string_view bytes;
+  size_t pos = 0;
+  int Peek() const {
+    return pos < bytes.size() && bytes[pos] != kEndOfFile ? static_cast<unsigned char>(bytes[pos])
+                                                          : -1;
+  }
+  void Read() { ++pos; }
+};
+
+struct FileSource {
+  TextReader& reader;
+  int Peek() {
+    const int c = reader.PeekByte();
+    return c == kEndOfFile ? -1 : c;
+  }
+  void Read() { reader.ReadByte(); }
+};
+
+}  // namespace
+
 std::vector<std::string> SplitRuleFile(std::string_view bytes) {
   std::vector<std::string> lines;
-  size_t pos = 0;
-  const size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
-  while (pos < end) {
-    std::string line;
-    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') {
-      if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(bytes[pos]);
-      ++pos;
-    }
-    if (pos < end && bytes[pos] == '\r') ++pos;
-    if (pos < end && bytes[pos] == '\n') ++pos;
-    lines.push_back(std::move(line));
-  }
+  ByteSource src{bytes};
+  while (std::optional<std::string> line = NextRuleFileLine(src)) lines.push_back(std::move(*line));
   return lines;
 }
 
@@ -104,16 +131,20 @@ void LoadRuleFile(Interpreter& in) {
 bool ReadRuleSetFile(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) return false;
-  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName);
-  if (!bytes) {
+  // Read as a stream, line by line; a file far larger than any rule set is refused unread.
+  const std::optional<uint64_t> size = in.files.FileSize(st.CurrentFileName);
+  TextReader reader;
+  if (!size || *size > kRuleSetFileLimit || !reader.Open(in.files, st.CurrentFileName)) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return false;
   }
-  const std::vector<std::string> lines = SplitRuleFile(*bytes);
   ClearRuleStore(in);
-  for (size_t i = 0; i < lines.size() && st.LineOk; ++i) {
+  FileSource src{reader};
+  while (st.LineOk) {
+    std::optional<std::string> line = NextRuleFileLine(src);
+    if (!line) break;
     if (in.rules.NextRuleNumber % 10 == 0) WriteScreen(in, ".");
-    st.InputLine = lines[i];
+    st.InputLine = std::move(*line);
     ProcessStatement(in);
   }
   return true;
@@ -123,8 +154,9 @@ void WriteRuleFile(Interpreter& in) {
   WriteWholeFile(in, in.state.CurrentFileName, RuleFileBytes(in));
 }
 
-void SaveRules(Interpreter& in) {
+bool SaveRules(Interpreter& in) {
   ShellState& st = in.state;
+  st.WriteFailed = false;
   std::string& line = st.InputLine;
   if (!line.empty()) line.erase(0, 1);
   if (!line.empty() && line[0] == '/') line.erase(0, 1);
@@ -152,13 +184,18 @@ void SaveRules(Interpreter& in) {
   st.OverwriteConfirmed = st.CurrentFileName == st.RuleSetFileName;
 
   FileKind kind = PrepareFileName(in, FileNameRequest{true, FileKind::RuleSetFile, own_name});
-  if (!st.LineOk || kind != FileKind::RuleSetFile) return;
-  WriteRuleFile(in);
-  if (!st.LineOk) return;  // the old file and the rules in memory are kept
+  if (st.LineOk && kind == FileKind::RuleSetFile) WriteRuleFile(in);
+  if (!st.LineOk || kind != FileKind::RuleSetFile) {
+    // The old file and the rules in memory are kept.
+    if (st.WriteFailed) st.RuleSaveFailed = true;
+    return false;
+  }
   st.RulesUnsaved = false;
+  st.RuleSaveFailed = false;
   st.RuleSetFileName = st.CurrentFileName;
   if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
   ShowFreeSpace(in);
+  return true;
 }
 
 void InsertRules(Interpreter& in) {

@@ -3,6 +3,7 @@
 // R (remove statements, the matrix, or a file).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,13 @@ namespace ravek {
 
 struct Interpreter;
 
-// The lines of a rule-set file as a load reads them: a line ends at CR (a LF after it is
-// skipped) or at a LF alone; only its first 245 characters count; the file ends at its
-// physical end or at the first byte 26.
+// The largest rule-set file read: far beyond what the store can hold (14,000 characters of
+// text in at most 519 statements), so that only a file that is no rule set is refused.
+constexpr uint64_t kRuleSetFileLimit = 1 << 20;
+
+// The lines of a rule-set file as a load reads them (a load streams the file through the
+// same splitting): a line ends at CR (a LF after it is skipped) or at a LF alone; only its
+// first 245 characters count; the file ends at its physical end or at the first byte 26.
 std::vector<std::string> SplitRuleFile(std::string_view bytes);
 // The file's bytes for the statements of the store.
 std::string RuleFileBytes(const Interpreter& in);
@@ -30,7 +35,7 @@ bool ReadRuleSetFile(Interpreter& in);
 // following LoadRuleFile leaves the rules in memory alone.
 void WriteRuleFile(Interpreter& in);
 // The S command; the exit runs it with InputLine "s".
-void SaveRules(Interpreter& in);
+bool SaveRules(Interpreter& in);
 // The I command.
 void InsertRules(Interpreter& in);
 // The E command.

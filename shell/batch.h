@@ -13,6 +13,8 @@ void StartBatch(Interpreter& in);
 void ReadBatchLine(Interpreter& in);
 void CloseBatch(Interpreter& in);
 void EndResidueMode(Interpreter& in);
+// The residue report's total line ("Total Residue: N in M"), then EndResidueMode.
+void FinishResidueCheck(Interpreter& in);
 // The residue step at the end of a derivation in residue mode: compares derived_text
 // ("=?" and the printed form) with the expected line that the batch file supplies next.
 // base_form is the base form as it was given (after "<<").
