@@ -11,24 +11,23 @@
 namespace ravek {
 namespace {
 
-constexpr char kEndOfFile = 26;
+// The bytes of a rule-set file, read one at a time.
+struct ByteSource {
+  std::string_view bytes;
+  size_t pos = 0;
+  int Peek() const {
+    return pos < bytes.size() && bytes[pos] != kRuleTextEnd ? static_cast<unsigned char>(bytes[pos])
+                                                            : -1;
+  }
+  void Read() { ++pos; }
+};
 
 }  // namespace
 
 std::vector<std::string> SplitRuleFile(std::string_view bytes) {
   std::vector<std::string> lines;
-  size_t pos = 0;
-  const size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
-  while (pos < end) {
-    std::string line;
-    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') {
-      if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(bytes[pos]);
-      ++pos;
-    }
-    if (pos < end && bytes[pos] == '\r') ++pos;
-    if (pos < end && bytes[pos] == '\n') ++pos;
-    lines.push_back(std::move(line));
-  }
+  ByteSource src{bytes};
+  while (std::optional<std::string> line = NextRuleFileLine(src)) lines.push_back(std::move(*line));
   return lines;
 }
 

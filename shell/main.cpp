@@ -31,6 +31,7 @@ void PrintUsage() {
       "When standard input or output is not a terminal, ravek runs in plain mode:\n"
       "each screen line is written to standard output and each read takes one line\n"
       "of standard input; at the end of input the prompt acts as X (exit).\n"
+      "If standard output cannot be written, ravek stops and exits with status 1.\n"
       "\n"
       "Lines from a batch file (CONFIG.RVB included) write, append to and delete\n"
       "files only in the current directory, and ask at the keyboard before they\n"
