@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "derive/derivation_table.h"
+#include "engine/derivation_table.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <string_view>
 
 #include "console/compose.h"
+#include "console/console.h"
+#include "engine/diagnostics.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
-#include "shell/interpreter.h"
 
 namespace ravek {
 
@@ -43,8 +44,8 @@ void StoreInHistory(LineEditorState& ed, const std::string& line) {
 
 class Editor {
  public:
-  explicit Editor(Interpreter& in)
-      : in_(in), screen_(in.screen), line_(in.state.InputLine), ed_(in.editor) {}
+  explicit Editor(Console& in)
+      : in_(in), screen_(in.screen), line_(in.Record().InputLine), ed_(in.editor) {}
 
   void Run();
 
@@ -138,7 +139,7 @@ class Editor {
     ed_.RecallPointer = 1;
   }
 
-  Interpreter& in_;
+  Console& in_;
   TextScreen& screen_;
   std::string& line_;
   LineEditorState& ed_;
@@ -294,9 +295,9 @@ std::string Printable(std::string_view text, size_t capacity) {
 
 // Without a terminal: one line of input replaces the line (an empty one keeps a prefilled
 // text), echoed after the prompt so that the output reads like a session.
-void ReadWholeLine(Interpreter& in) {
+void ReadWholeLine(Console& in) {
   LineEditorState& ed = in.editor;
-  std::string& line = in.state.InputLine;
+  std::string& line = in.Record().InputLine;
   ed.LineAbandoned = false;
   ed.StartPlace = 0;
   ed.RecallActive = false;
@@ -318,7 +319,7 @@ void ReadWholeLine(Interpreter& in) {
 
 }  // namespace
 
-void EditLine(Interpreter& in) {
+void EditLine(Console& in) {
   if (in.keyboard.LineMode()) {
     ReadWholeLine(in);
     return;
@@ -326,7 +327,7 @@ void EditLine(Interpreter& in) {
   Editor(in).Run();
 }
 
-void ClearLineHistory(Interpreter& in) {
+void ClearLineHistory(Console& in) {
   in.editor.LineHistory.fill(0);
   in.editor.RecallPointer = 1;
   in.editor.RecallLength = 0;

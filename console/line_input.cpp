@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "console/console.h"
 #include "platform/text_screen.h"
-#include "shell/interpreter.h"
 
 namespace ravek {
 
@@ -26,7 +26,7 @@ void EraseLast(TextScreen& screen) {
 
 }  // namespace
 
-bool ReadLineWithEcho(Interpreter& in, std::string& out, int capacity) {
+bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
   out.clear();
   const size_t limit = static_cast<size_t>(std::max(capacity, 0));
   TextScreen& screen = in.screen;
@@ -70,7 +70,7 @@ bool ReadLineWithEcho(Interpreter& in, std::string& out, int capacity) {
   }
 }
 
-std::optional<Key> ReadKeyOrEnd(Interpreter& in) {
+std::optional<Key> ReadKeyOrEnd(Console& in) {
   return in.keyboard.ReadKey();
 }
 

@@ -9,16 +9,16 @@
 
 namespace ravek {
 
-struct Interpreter;
+class Console;
 
 // Reads a line of at most `capacity` characters into `out`, echoed at the cursor. With keys:
 // printable characters are taken while the cursor is left of column 79, Backspace removes
 // the last one, Esc removes all, Enter ends; other keys are ignored. Without a terminal one
 // whole line of input is taken (control characters dropped) and echoed. No line end is
 // written either way. Returns false at the end of input, with `out` empty.
-bool ReadLineWithEcho(Interpreter& in, std::string& out, int capacity);
+bool ReadLineWithEcho(Console& in, std::string& out, int capacity);
 
 // One key, or nullopt when the input has ended.
-std::optional<Key> ReadKeyOrEnd(Interpreter& in);
+std::optional<Key> ReadKeyOrEnd(Console& in);
 
 }  // namespace ravek

@@ -1,12 +1,11 @@
 // Text categories, their colours and the small output helpers.
 #include "console/text_output.h"
 
-#include "shell/interpreter.h"
-#include "shell/transcript.h"
+#include "console/console.h"
 
 namespace ravek {
 
-void ResetCategoryColours(ShellState& state) {
+void ResetCategoryColours(ConsoleState& state) {
   auto& c = state.CategoryColours;
   c[static_cast<int>(TextCategory::Prompt)] = {0, 7};
   c[static_cast<int>(TextCategory::Normal)] = {15, 0};
@@ -16,7 +15,7 @@ void ResetCategoryColours(ShellState& state) {
   c[static_cast<int>(TextCategory::AppliedRule)] = {7, 0};
 }
 
-uint8_t CategoryAttribute(const ShellState& state, TextCategory category) {
+uint8_t CategoryAttribute(const ConsoleState& state, TextCategory category) {
   const CategoryColour& c = state.CategoryColours[static_cast<int>(category)];
   uint8_t fg = c.foreground;
   uint8_t attr = fg & 0x0F;
@@ -25,11 +24,11 @@ uint8_t CategoryAttribute(const ShellState& state, TextCategory category) {
   return attr;
 }
 
-void SetCategory(Interpreter& in, TextCategory category) {
-  in.screen.SetAttribute(CategoryAttribute(in.state, category));
+void SetCategory(Console& in, TextCategory category) {
+  in.screen.SetAttribute(CategoryAttribute(in.Record(), category));
 }
 
-void SetCategory(Interpreter& in, char letter) {
+void SetCategory(Console& in, char letter) {
   switch (letter) {
     case 'p':
       SetCategory(in, TextCategory::Prompt);
@@ -54,58 +53,54 @@ void SetCategory(Interpreter& in, char letter) {
   }
 }
 
-void WritePrompt(Interpreter& in, std::string_view text) {
+void WritePrompt(Console& in, std::string_view text) {
   SetCategory(in, TextCategory::Prompt);
   in.screen.Write(text.substr(0, 255));
   SetCategory(in, TextCategory::Normal);
 }
 
-void WriteScreen(Interpreter& in, std::string_view text) {
+void WriteScreen(Console& in, std::string_view text) {
   in.screen.Write(text);
 }
 
-void WriteScreenLine(Interpreter& in, std::string_view text) {
+void WriteScreenLine(Console& in, std::string_view text) {
   in.screen.Write(text);
   in.screen.LineEnd();
 }
 
-void ScreenLineEnd(Interpreter& in) {
+void ScreenLineEnd(Console& in) {
   in.screen.LineEnd();
 }
 
-void WriteTranscript(Interpreter& in, std::string_view text) {
-  if (in.state.TranscriptOpen) TranscriptWrite(in, text);
+void WriteTranscript(Console& in, std::string_view text) {
+  if (in.Record().TranscriptOpen) in.Transcribe(text);
 }
 
-void WriteTranscriptLine(Interpreter& in, std::string_view text) {
-  if (!in.state.TranscriptOpen) return;
-  TranscriptWrite(in, text);
-  TranscriptWrite(in, "\r\n");
+void WriteTranscriptLine(Console& in, std::string_view text) {
+  if (!in.Record().TranscriptOpen) return;
+  in.Transcribe(text);
+  in.Transcribe("\r\n");
 }
 
-void WriteMirrored(Interpreter& in, std::string_view text) {
+void WriteMirrored(Console& in, std::string_view text) {
   in.screen.Write(text);
   WriteTranscript(in, text);
 }
 
-void WriteLineMirrored(Interpreter& in, std::string_view text) {
+void WriteLineMirrored(Console& in, std::string_view text) {
   in.screen.Write(text);
   in.screen.LineEnd();
   WriteTranscriptLine(in, text);
 }
 
-void FillToLineEnd(Interpreter& in, char ch, bool newline) {
+void FillToLineEnd(Console& in, char ch, bool newline) {
   int column = in.screen.CursorColumn();
   if (column < kScreenColumns)
     in.screen.Write(std::string(static_cast<size_t>(kScreenColumns - column), ch));
   if (newline) in.screen.LineEnd();
 }
 
-std::string IntToText(int32_t value) {
-  return std::to_string(value);
-}
-
-bool IsMonochrome(const Interpreter& in) {
+bool IsMonochrome(const Console& in) {
   return in.monochrome;
 }
 

@@ -6,34 +6,34 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_state.h"
+#include "console/console.h"
+#include "engine/notation.h"
 
 namespace ravek {
 
-struct Interpreter;
+class Console;
 
 // The default colours of the categories (fresh start and "//c").
-void ResetCategoryColours(ShellState& state);
+void ResetCategoryColours(ConsoleState& state);
 // The attribute byte for a category: foreground in bits 0..3, background in bits 4..6.
-uint8_t CategoryAttribute(const ShellState& state, TextCategory category);
-void SetCategory(Interpreter& in, TextCategory category);
+uint8_t CategoryAttribute(const ConsoleState& state, TextCategory category);
+void SetCategory(Console& in, TextCategory category);
 // By letter p, n, i, d, r, h; any other letter changes nothing.
-void SetCategory(Interpreter& in, char letter);
+void SetCategory(Console& in, char letter);
 // The Prompt colours, the text without a line end, then the Normal colours.
-void WritePrompt(Interpreter& in, std::string_view text);
+void WritePrompt(Console& in, std::string_view text);
 // Text on the screen and, when the transcript is open, in the transcript.
-void WriteMirrored(Interpreter& in, std::string_view text);
-void WriteLineMirrored(Interpreter& in, std::string_view text);
+void WriteMirrored(Console& in, std::string_view text);
+void WriteLineMirrored(Console& in, std::string_view text);
 // Screen only.
-void WriteScreen(Interpreter& in, std::string_view text);
-void WriteScreenLine(Interpreter& in, std::string_view text);
-void ScreenLineEnd(Interpreter& in);
+void WriteScreen(Console& in, std::string_view text);
+void WriteScreenLine(Console& in, std::string_view text);
+void ScreenLineEnd(Console& in);
 // From the cursor's column up to and including column 79: ch; then a line end if asked.
-void FillToLineEnd(Interpreter& in, char ch, bool newline);
-std::string IntToText(int32_t value);
+void FillToLineEnd(Console& in, char ch, bool newline);
 // Text written only to the transcript (nothing happens when it is closed).
-void WriteTranscript(Interpreter& in, std::string_view text);
-void WriteTranscriptLine(Interpreter& in, std::string_view text);
-bool IsMonochrome(const Interpreter& in);
+void WriteTranscript(Console& in, std::string_view text);
+void WriteTranscriptLine(Console& in, std::string_view text);
+bool IsMonochrome(const Console& in);
 
 }  // namespace ravek

@@ -7,9 +7,9 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/diagnostics.h"
+#include "engine/workbench.h"
 #include "help/help_viewer.h"
-#include "shell/interpreter.h"
-#include "shell/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +86,7 @@ std::optional<std::string> ReadHostFile(const std::string& dir, std::string_view
 }
 
 // A file of the help folder `dir` (empty: "rvkhelp" of the current directory).
-std::optional<std::string> ReadFrom(const Interpreter& in, const std::string& dir,
+std::optional<std::string> ReadFrom(const HelpDesk& in, const std::string& dir,
                                     std::string_view name) {
   if (dir.empty())
     return in.files.ReadAll(std::string(kHelpFolder) + "\\" + std::string(name), kHelpFileLimit);
@@ -105,11 +105,11 @@ bool PlainFileName(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> ReadHelpFile(const Interpreter& in, std::string_view name) {
+std::optional<std::string> ReadHelpFile(const HelpDesk& in, std::string_view name) {
   return ReadFrom(in, in.help.Directory, name);
 }
 
-void LoadHelpIndex(Interpreter& in) {
+void LoadHelpIndex(HelpDesk& in) {
   HelpState& h = in.help;
   h.IndexLoaded = false;
 
@@ -125,23 +125,23 @@ void LoadHelpIndex(Interpreter& in) {
     }
   }
   if (!index) {
-    ShowMessage(in, 17);
+    Report(in.wb, 17);
     return;
   }
   const std::optional<std::string> toc = ReadFrom(in, dir, kHelpTocFile);
   if (!toc) {
-    ShowMessageWith(in, 18, " " + std::string(kHelpTocFile));
+    ReportWith(in.wb, 18, " " + std::string(kHelpTocFile));
     return;
   }
 
   // The index, between its two sentinels.
   const size_t index_records = index->size() / kHelpIndexRecordSize;
   if (index_records > static_cast<size_t>(kHelpIndexFileRecords)) {
-    ShowMessage(in, 20);
+    Report(in.wb, 20);
     return;
   }
   if (index->size() % kHelpIndexRecordSize != 0) {
-    ShowMessage(in, 10);
+    Report(in.wb, 10);
     return;
   }
   h.Index = {};
@@ -152,7 +152,7 @@ void LoadHelpIndex(Interpreter& in) {
     const char* from = index->data() + r * kHelpIndexRecordSize;
     std::copy(from, from + kHelpIndexRecordSize, record.bytes.begin());
     if (record.bytes[0] < 1 || record.bytes[0] > kHelpKeyLength) {
-      ShowMessage(in, 10);
+      Report(in.wb, 10);
       return;
     }
   }
@@ -163,7 +163,7 @@ void LoadHelpIndex(Interpreter& in) {
   // an index is reported as damaged.
   for (size_t r = 2; r <= high; ++r) {
     if (!(h.Index[r - 1].Key() < h.Index[r].Key())) {
-      ShowMessageWith(in, 10, std::string(kHelpIndexFile));
+      ReportWith(in.wb, 10, std::string(kHelpIndexFile));
       return;
     }
   }
@@ -171,11 +171,11 @@ void LoadHelpIndex(Interpreter& in) {
   // The table of contents.
   const size_t toc_records = toc->size() / kHelpTocRecordSize;
   if (toc_records > static_cast<size_t>(kHelpTocCapacity)) {
-    ShowMessage(in, 21);
+    Report(in.wb, 21);
     return;
   }
   if (toc->size() % kHelpTocRecordSize != 0) {
-    ShowMessage(in, 10);
+    Report(in.wb, 10);
     return;
   }
   h.Toc = {};
@@ -185,7 +185,7 @@ void LoadHelpIndex(Interpreter& in) {
     std::copy(from, from + kHelpTocRecordSize, record.bytes.begin());
     if (record.bytes[0] > kHelpNameLength || !PlainFileName(record.Name()) ||
         record.bytes[kHelpNameLength + 2] > kHelpTitleLength) {
-      ShowMessage(in, 10);
+      Report(in.wb, 10);
       return;
     }
   }

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/text_output.h"
+#include "engine/diagnostics.h"
+#include "engine/workbench.h"
 #include "platform/keyboard.h"
-#include "shell/interpreter.h"
-#include "shell/messages.h"
 
 namespace ravek {
 namespace {
@@ -49,9 +49,9 @@ void ResetRequest(HelpState& h) {
 
 // One key; the end of input ends the whole request. The row under the cursor (a bar) is
 // finished first, so that output written line by line shows it before the key is read.
-std::optional<Key> ReadHelpKey(Interpreter& in) {
-  in.screen.FinishCurrentRow();
-  std::optional<Key> key = in.keyboard.ReadKey();
+std::optional<Key> ReadHelpKey(HelpDesk& in) {
+  in.con.screen.FinishCurrentRow();
+  std::optional<Key> key = in.con.keyboard.ReadKey();
   if (!key) in.help.Quit = true;
   return key;
 }
@@ -64,29 +64,29 @@ char KeyLetter(const std::optional<Key>& key) {
 }
 
 // The Quit item after a listing, waiting for Q; in the "?!" sequence it returns at once.
-void FinalBar(Interpreter& in) {
+void FinalBar(HelpDesk& in) {
   HelpState& h = in.help;
   if (h.MessageMode || h.Quit) return;
   ShowHelpLine(in, Item(" ", 'Q', "uit "), false);
-  FillToLineEnd(in, '.', false);
+  FillToLineEnd(in.con, '.', false);
   while (!h.Quit && KeyLetter(ReadHelpKey(in)) != 'Q') {
   }
 }
 
-void ShowTableOfContents(Interpreter& in) {
+void ShowTableOfContents(HelpDesk& in) {
   HelpState& h = in.help;
   for (int n = 1; n <= h.TocCount && !h.Quit; ++n) {
     const int indent = std::min<int>(h.Toc[n].Indent(), kHelpMaxIndent);
-    WriteScreen(in, std::string(static_cast<size_t>(indent), ' '));
+    WriteScreen(in.con, std::string(static_cast<size_t>(indent), ' '));
     ShowHelpLine(in, h.Toc[n].Title(), true);
   }
 }
 
 // Every combination of foreground and background under the two letters that the colour
 // options take, then the five settable categories in their present colours.
-void ShowColourScreen(Interpreter& in) {
-  TextScreen& s = in.screen;
-  WriteScreenLine(in, "Foreground in 16 columns, Background in 8 rows");
+void ShowColourScreen(HelpDesk& in) {
+  TextScreen& s = in.con.screen;
+  WriteScreenLine(in.con, "Foreground in 16 columns, Background in 8 rows");
   for (int b = 0; b <= 7; ++b) {
     for (int f = 0; f <= 15; ++f) {
       s.SetAttribute(static_cast<uint8_t>(f | (b << 4)));
@@ -99,8 +99,8 @@ void ShowColourScreen(Interpreter& in) {
   }
   s.LineEnd();
   s.SetAttribute(kWhiteOnBlack);
-  WriteScreenLine(in, "These colors should be ordered in terms of perceptual saliency");
-  WriteScreenLine(in, "from highest saliency for prompt to lowest for hidden.");
+  WriteScreenLine(in.con, "These colors should be ordered in terms of perceptual saliency");
+  WriteScreenLine(in.con, "from highest saliency for prompt to lowest for hidden.");
   struct Sample {
     char letter;
     const char* rest;
@@ -116,10 +116,10 @@ void ShowColourScreen(Interpreter& in) {
   for (const Sample& sample : kSamples) {
     s.SetAttribute(kWhiteOnBlack);
     s.Put(static_cast<uint8_t>(sample.letter));
-    SetCategory(in, sample.category);
-    WriteScreenLine(in, sample.rest);
+    SetCategory(in.con, sample.category);
+    WriteScreenLine(in.con, sample.rest);
   }
-  SetCategory(in, TextCategory::Normal);
+  SetCategory(in.con, TextCategory::Normal);
 }
 
 // Halving between the sentinels. True when the key is a real record's key; `mid` is where
@@ -142,9 +142,9 @@ bool SearchIndex(const HelpState& h, std::string_view key, int& mid) {
   return found && mid > 1 && mid < h.IndexCount;
 }
 
-void ShowSearchFailed(Interpreter& in, int mid) {
+void ShowSearchFailed(HelpDesk& in, int mid) {
   const HelpState& h = in.help;
-  WriteScreenLine(in, "     Search Failed In:");
+  WriteScreenLine(in.con, "     Search Failed In:");
   std::string neighbours(10, ' ');
   for (int k = mid - 2; k <= mid + 2; ++k) {
     if (k > 1 && k < h.IndexCount) {
@@ -152,16 +152,16 @@ void ShowSearchFailed(Interpreter& in, int mid) {
       neighbours += ' ';
     }
   }
-  WriteScreenLine(in, neighbours);
+  WriteScreenLine(in.con, neighbours);
 }
 
 // "?!": the sections that explain the last three messages, newest first.
-void ShowMessageSequence(Interpreter& in) {
+void ShowMessageSequence(HelpDesk& in) {
   HelpState& h = in.help;
   h.MessageMode = true;
   for (int p = 1; p <= 3 && !h.Quit; ++p) {
     if (p == 3) h.MessageMode = false;
-    for (std::string_view section : MessageSections(in.state.MessageHistory[p - 1])) {
+    for (std::string_view section : MessageSections(in.wb.State().MessageHistory[p - 1])) {
       ShowTopic(in, section);
       if (h.Quit) break;
     }
@@ -252,54 +252,54 @@ std::string NormaliseHelpKey(std::string_view key) {
   return k;
 }
 
-void ShowHelpLine(Interpreter& in, std::string_view text, bool line_end) {
+void ShowHelpLine(HelpDesk& in, std::string_view text, bool line_end) {
   HelpState& h = in.help;
-  SetCategory(in, TextCategory::Deemphasized);
+  SetCategory(in.con, TextCategory::Deemphasized);
   for (char c : text) {
     switch (c) {
       case kMarkStart:
-        SetCategory(in, TextCategory::Normal);
+        SetCategory(in.con, TextCategory::Normal);
         break;
       case kHiddenStart:
         break;
       case kTab:
-        WriteScreen(in, "     ");
+        WriteScreen(in.con, "     ");
         break;
       case kMarkEnd:
-        SetCategory(in, TextCategory::Deemphasized);
+        SetCategory(in.con, TextCategory::Deemphasized);
         break;
       case kItalic:
-        SetCategory(in, TextCategory::Italic);
+        SetCategory(in.con, TextCategory::Italic);
         break;
       default:
-        in.screen.Put(static_cast<uint8_t>(c));
+        in.con.screen.Put(static_cast<uint8_t>(c));
         break;
     }
   }
   if (line_end) {
-    ScreenLineEnd(in);
+    ScreenLineEnd(in.con);
     ++h.ShownLines;
   }
   if (h.ShownLines >= kPauseAtLine) {
     h.ShownLines = kLinesAfterPause;
     if (h.Quit) return;
-    ShowMessage(in, 70);
-    if (in.keyboard.EndOfInput()) h.Quit = true;
+    Report(in.wb, 70);
+    if (in.con.keyboard.EndOfInput()) h.Quit = true;
   }
 }
 
-void ShowHelpFile(Interpreter& in, int n) {
+void ShowHelpFile(HelpDesk& in, int n) {
   HelpState& h = in.help;
   if (h.Quit) return;
   if (n < 1 || n > h.TocCount) {
     // A file number with no table-of-contents record (0 stands for the preamble).
-    ShowMessage(in, 19);
+    Report(in.wb, 19);
     return;
   }
   const std::string name(h.Toc[n].Name());
   std::optional<std::string> bytes = ReadHelpFile(in, name);
   if (!bytes) {
-    ShowMessageWith(in, 19, " " + name);
+    ReportWith(in.wb, 19, " " + name);
     return;
   }
   std::string_view text(*bytes);
@@ -312,12 +312,12 @@ void ShowHelpFile(Interpreter& in, int n) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    WriteScreen(in, "     ");
+    WriteScreen(in.con, "     ");
     ShowHelpLine(in, line.substr(0, kHelpLineLength), true);
   }
 }
 
-bool BrowseBar(Interpreter& in, const HelpIndexRecord& record, int& j, int shown) {
+bool BrowseBar(HelpDesk& in, const HelpIndexRecord& record, int& j, int shown) {
   HelpState& h = in.help;
   int c = shown;
   bool result = false;
@@ -331,13 +331,13 @@ bool BrowseBar(Interpreter& in, const HelpIndexRecord& record, int& j, int shown
       ShowHelpLine(in, Item(sep + " next ", 'R', "eference to " + key), false);
     }
     if (c + 1 <= h.TocCount) ShowHelpLine(in, Item(sep + " next ", 'S', "ubsection:"), false);
-    FillToLineEnd(in, '.', false);
+    FillToLineEnd(in.con, '.', false);
 
     const std::optional<Key> key = ReadHelpKey(in);
     const char letter = KeyLetter(key);
     if (letter == 'S' && c + 1 <= h.TocCount) {
-      in.screen.MoveCursor(1, in.screen.CursorRow());
-      FillToLineEnd(in, '.', true);
+      in.con.screen.MoveCursor(1, in.con.screen.CursorRow());
+      FillToLineEnd(in.con, '.', true);
       h.ShownLines = 1;
       ++c;
       ShowHelpFile(in, c);
@@ -356,13 +356,13 @@ bool BrowseBar(Interpreter& in, const HelpIndexRecord& record, int& j, int shown
     }
     break;
   }
-  in.screen.MoveCursor(1, in.screen.CursorRow());
-  FillToLineEnd(in, '.', true);
+  in.con.screen.MoveCursor(1, in.con.screen.CursorRow());
+  FillToLineEnd(in.con, '.', true);
   h.ShownLines = 1;
   return result;
 }
 
-void ShowTopic(Interpreter& in, std::string_view request) {
+void ShowTopic(HelpDesk& in, std::string_view request) {
   HelpState& h = in.help;
   if (h.Quit) return;
   const std::string key = NormaliseHelpKey(request);
@@ -371,7 +371,7 @@ void ShowTopic(Interpreter& in, std::string_view request) {
     FinalBar(in);
     return;
   }
-  if (key == "sm" && in.state.SuppressedCount > 0) {
+  if (key == "sm" && in.wb.State().SuppressedCount > 0) {
     ShowSuppressedLog(in);
     FinalBar(in);
     return;
@@ -395,20 +395,20 @@ void ShowTopic(Interpreter& in, std::string_view request) {
   } while (BrowseBar(in, record, j, record.File(j)));
 }
 
-void HelpCommand(Interpreter& in) {
+void HelpCommand(HelpDesk& in) {
   HelpState& h = in.help;
   if (!h.IndexLoaded) LoadHelpIndex(in);
   if (!h.IndexLoaded) return;
   ResetRequest(h);
 
-  std::string request = in.state.InputLine;
+  std::string request = in.con.Record().InputLine;
   if (!request.empty()) request.erase(0, 1);
   if (!request.empty() && request[0] == '/') request.erase(0, 1);
   request.erase(0, std::min(request.find_first_not_of(' '), request.size()));
 
-  const SavedScreen saved = in.screen.Save();
-  in.screen.ClearScreen();
-  FillToLineEnd(in, '.', true);
+  const SavedScreen saved = in.con.screen.Save();
+  in.con.screen.ClearScreen();
+  FillToLineEnd(in.con, '.', true);
   h.ShownLines = 1;
 
   if (request.empty()) {
@@ -419,9 +419,24 @@ void HelpCommand(Interpreter& in) {
     ShowTopic(in, request);
   }
 
-  in.screen.Restore(saved);
-  in.screen.MoveCursor(1, kScreenRows);
+  in.con.screen.Restore(saved);
+  in.con.screen.MoveCursor(1, kScreenRows);
   ResetRequest(h);
+}
+
+// "?/sm": the suppressed messages of the last load, with a pause every ten.
+void ShowSuppressedLog(HelpDesk& in) {
+  EngineState& st = in.wb.State();
+  in.con.screen.MoveCursor(1, 25);
+  for (int k = 1; k <= st.SuppressedCount && k <= kSuppressedLogRecords; ++k) {
+    const SuppressedRecord& r = st.SuppressedLog[k];
+    std::string number = IntToText(r.rule_number);
+    if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
+    WriteScreenLine(in.con, "Rule " + number + " ---");
+    st.MessageArgument = r.argument;
+    Report(in.wb, r.message);
+    if ((k + 1) % 10 == 0) Report(in.wb, 70);
+  }
 }
 
 }  // namespace ravek

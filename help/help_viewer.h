@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+#include "platform/dos_files.h"
+
 namespace ravek {
 
-struct Interpreter;
+struct Workbench;
 
 // The files helpbuild writes, inside the folder "rvkhelp".
 constexpr std::string_view kHelpFolder = "rvkhelp";
@@ -80,27 +83,43 @@ struct HelpState {
   uint8_t ShownLines = 1;    // lines on the screen since the last pause
 };
 
+// What the help viewer works with: the console it draws on, the engine whose messages and
+// status it shows, the files it reads, and its own state. The interpreter is one.
+struct HelpDesk {
+  HelpDesk(Console& console, Workbench& engine, DosFiles& files_in)
+      : con(console), wb(engine), files(files_in) {}
+  HelpDesk(const HelpDesk&) = delete;
+  HelpDesk& operator=(const HelpDesk&) = delete;
+
+  Console& con;
+  Workbench& wb;
+  DosFiles& files;
+  HelpState help;
+};
+
 // "?" alone, "?/request" and "?!": InputLine holds the line.
-void HelpCommand(Interpreter& in);
+void HelpCommand(HelpDesk& in);
 // Reads the index and the table of contents (messages 17, 18, 20, 21, and 10 for a damaged
 // file); sets IndexLoaded when both are in memory.
-void LoadHelpIndex(Interpreter& in);
+void LoadHelpIndex(HelpDesk& in);
 // Lower-cases the key and drops a plural "s" as helpbuild does for index keys.
 std::string NormaliseHelpKey(std::string_view key);
 // The bytes of a file of the help folder the index was loaded from; nullopt if it cannot be
 // read.
-std::optional<std::string> ReadHelpFile(const Interpreter& in, std::string_view name);
+std::optional<std::string> ReadHelpFile(const HelpDesk& in, std::string_view name);
 // Shows what a key names: "toc", "sm", "cor", or the help files of an index key.
-void ShowTopic(Interpreter& in, std::string_view key);
+void ShowTopic(HelpDesk& in, std::string_view key);
 // Shows help file n of the table of contents (message 19 when it is missing).
-void ShowHelpFile(Interpreter& in, int n);
+void ShowHelpFile(HelpDesk& in, int n);
 // One line of help text with the control codes 2, 4, 9, 14 and 21; counts the line for
 // paging when a line end follows and pauses with "Press RETURN for More ".
-void ShowHelpLine(Interpreter& in, std::string_view text, bool line_end);
+void ShowHelpLine(HelpDesk& in, std::string_view text, bool line_end);
 // The bar after help file `shown`, the file number j of `record`: Next Message, Quit, next
 // Reference, next Subsection. True when the next reference (j, advanced) is to be shown.
-bool BrowseBar(Interpreter& in, const HelpIndexRecord& record, int& j, int shown);
+bool BrowseBar(HelpDesk& in, const HelpIndexRecord& record, int& j, int shown);
 // The sections that explain message n, in the order "?!" shows them (none for most).
 std::vector<std::string_view> MessageSections(int n);
+// "?/sm": the suppressed messages of the last load, with a pause every ten.
+void ShowSuppressedLog(HelpDesk& in);
 
 }  // namespace ravek

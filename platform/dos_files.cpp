@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "engine/cp437.h"
+#include "engine/utf8.h"
 
 namespace fs = std::filesystem;
 

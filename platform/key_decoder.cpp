@@ -1,8 +1,8 @@
 // Decoding of terminal key input into PC keys.
 #include "platform/key_decoder.h"
 
-#include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "engine/cp437.h"
+#include "engine/utf8.h"
 
 namespace ravek {
 namespace {

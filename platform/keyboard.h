@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 
 namespace ravek {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 
 namespace ravek {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 
 namespace ravek {
 namespace {

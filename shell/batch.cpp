@@ -119,9 +119,13 @@ void ResidueStep(Interpreter& in, const std::string& base_form, const std::strin
       ++st.ResidueCount;
     }
   }
-  if (st.ResidueMode) {
+  EndDerivationLine(in);
+}
+
+void EndDerivationLine(Interpreter& in) {
+  if (in.state.ResidueMode) {
     WritePrompt(in, "Res: ");
-    WriteScreen(in, IntToText(st.ResidueForms));
+    WriteScreen(in, IntToText(in.state.ResidueForms));
     in.screen.Put('\r');
   } else {
     ScreenLineEnd(in);

@@ -15,6 +15,9 @@ void CloseBatch(Interpreter& in);
 void EndResidueMode(Interpreter& in);
 // The residue report's total line ("Total Residue: N in M"), then EndResidueMode.
 void FinishResidueCheck(Interpreter& in);
+// The closing line of a derivation: the running count "Res: N" while residue checking
+// (the cursor back at column 1), otherwise a line end.
+void EndDerivationLine(Interpreter& in);
 // The residue step at the end of a derivation in residue mode: compares derived_text
 // ("=?" and the printed form) with the expected line that the batch file supplies next.
 // base_form is the base form as it was given (after "<<").

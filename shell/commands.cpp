@@ -3,15 +3,15 @@
 
 #include <cctype>
 
+#include "engine/notation.h"
 #include "help/help_viewer.h"
-#include "matrix/chart_file.h"
-#include "matrix/inventory_display.h"
-#include "matrix/matrix_editor.h"
-#include "rules/notation.h"
-#include "rules/rule_files.h"
+#include "shell/chart_file.h"
 #include "shell/interpreter.h"
+#include "shell/inventory_display.h"
+#include "shell/matrix_editor.h"
 #include "shell/messages.h"
 #include "shell/options.h"
+#include "shell/rule_files.h"
 #include "shell/transcript.h"
 
 namespace ravek {

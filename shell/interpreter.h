@@ -1,19 +1,20 @@
-// The interpreter object: it owns every long-lived record of one ravek session (shell
-// state, screen, rule store, inventory, line editor, help, batch and transcript streams)
-// and is passed by reference to every operation. Two interpreters can run side by side.
+// The interpreter object: one engine instance (the Workbench it is: rule store, inventory,
+// derivation record) and every long-lived record of one ravek session around it (shell
+// state, screen, keyboard, line editor, files, help, batch and transcript streams). It is
+// passed by reference to every operation. Two interpreters can run side by side.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/line_editor.h"
-#include "derive/derive_record.h"
+#include "engine/workbench.h"
 #include "help/help_viewer.h"
-#include "matrix/segment_inventory.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
-#include "rules/rule_store.h"
+#include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/streams.h"
 
@@ -21,27 +22,28 @@ namespace ravek {
 
 class RunReport;
 
-struct Interpreter {
+// The engine instance (Workbench), the console (screen, keyboard, line editor) and the help
+// desk (files, help state) are its bases, so that each layer below the shell takes just
+// the part it works with.
+struct Interpreter : Workbench, Console, HelpDesk {
   Interpreter(Keyboard& keyboard_in, DosFiles& files_in, std::vector<std::string> args)
-      : keyboard(keyboard_in), files(files_in), arguments(std::move(args)) {}
+      : Console(keyboard_in), HelpDesk(*this, *this, files_in), arguments(std::move(args)) {
+    BindState(state);
+    BindRecord(state);
+    sink = &screen_sink;
+  }
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  Keyboard& keyboard;
-  DosFiles& files;
+  // Mirrored text goes to the transcript file.
+  void Transcribe(std::string_view bytes) override;
+
   std::vector<std::string> arguments;  // each one input line
 
-  TextScreen screen;
   ShellState state;
-  RuleStore rules;
-  SegmentInventory inventory;
-  LineEditorState editor;
-  HelpState help;
+  ScreenSink screen_sink{*this};
   BatchStream batch;
   TranscriptStream transcript;
-  DeriveRecord derive;
-  // Set when the program should be treated as monochrome (no colours on the terminal).
-  bool monochrome = false;
   // Residue records, statistics, changes and the check status (none in a bare session).
   RunReport* report = nullptr;
 };

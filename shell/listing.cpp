@@ -2,7 +2,7 @@
 #include "shell/listing.h"
 
 #include "console/text_output.h"
-#include "rules/notation.h"
+#include "engine/notation.h"
 #include "shell/interpreter.h"
 
 namespace ravek {

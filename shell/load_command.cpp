@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "console/text_output.h"
-#include "matrix/chart_file.h"
-#include "matrix/matrix_file.h"
-#include "rules/notation.h"
-#include "rules/rule_files.h"
+#include "engine/notation.h"
 #include "shell/batch.h"
+#include "shell/chart_file.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
+#include "shell/matrix_file.h"
 #include "shell/messages.h"
+#include "shell/rule_files.h"
 
 namespace ravek {
 namespace {

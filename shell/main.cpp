@@ -52,7 +52,9 @@ void PrintUsage() {
       "A residue run of NAME.RVB also writes NAME.STA (rule statistics) and NAME.PRV\n"
       "(the forms it derived, compared by the next run) beside its report NAME.RES.\n"
       "\n"
-      "Type ? at the prompt for the manual.\n",
+      "Type ? at the prompt for the manual. The engine is also a library:\n"
+      "libravek.so (C interface engine/ravek.h) and the Python module in\n"
+      "bindings/python.\n",
       RAVEK_VERSION);
 }
 

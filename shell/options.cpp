@@ -2,7 +2,7 @@
 #include "shell/options.h"
 
 #include "console/text_output.h"
-#include "rules/notation.h"
+#include "engine/notation.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"

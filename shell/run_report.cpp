@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "console/text_output.h"
-#include "platform/cp437.h"
-#include "rules/rule_store.h"
+#include "engine/cp437.h"
+#include "engine/rule_store.h"
 #include "shell/interpreter.h"
 
 namespace ravek {

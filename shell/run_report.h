@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "derive/derivation_events.h"
+#include "engine/derivation_events.h"
 #include "shell/command_line.h"
 
 namespace ravek {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/text_output.h"
-#include "rules/notation.h"
+#include "engine/notation.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
@@ -36,6 +36,10 @@ void TranscriptWrite(Interpreter& in, std::string_view bytes) {
   if (!in.state.TranscriptOpen) return;
   in.transcript.pending.append(bytes);
   if (in.transcript.pending.size() >= kBufferSize) FlushTranscript(in);
+}
+
+void Interpreter::Transcribe(std::string_view bytes) {
+  TranscriptWrite(*this, bytes);
 }
 
 void CloseTranscript(Interpreter& in) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/line_editor.h"
 #include "console/text_output.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"

@@ -2,7 +2,7 @@
 // with tables made by hand; CSV and HTML read back by Python's own csv and html.parser modules;
 // LaTeX escaping of each character special to TeX; the rows a table keeps and drops; errors;
 // the manual's examples, which must be what the writer gives.
-#include "derive/derivation_table.h"
+#include "engine/derivation_table.h"
 
 #include <gtest/gtest.h>
 

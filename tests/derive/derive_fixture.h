@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "console/text_output.h"
-#include "derive/derive.h"
 #include "derive/derive_matrix.h"
-#include "matrix/segment_inventory.h"
-#include "rules/rule_store.h"
-#include "rules/statements.h"
+#include "engine/derive.h"
+#include "engine/rule_store.h"
+#include "engine/segment_inventory.h"
+#include "shell/display.h"
+#include "shell/statement_entry.h"
 #include "support/harness.h"
 
 namespace ravek::testing {

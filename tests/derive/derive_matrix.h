@@ -1,7 +1,7 @@
 // The small feature matrix of the derivation tests and the derivation fuzzer.
 #pragma once
 
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
 
 namespace ravek::testing {
 

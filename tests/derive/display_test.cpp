@@ -1,7 +1,7 @@
 // The derivation display: the rule lines and forms on the screen and in the transcript,
 // their columns and colours, the wrap of long statements, the "show" texts and the stepping
 // prompt with its keys.
-#include "derive/display.h"
+#include "shell/display.h"
 
 #include <gtest/gtest.h>
 

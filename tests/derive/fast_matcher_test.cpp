@@ -4,14 +4,14 @@
 // with the direct matcher on and off, and every derivation must come out the same: the
 // surface form, the statements that took effect and the last message. The derivation object
 // kept from one form to the next must give what a new object gives.
-#include "derive/fast_matcher.h"
+#include "engine/fast_matcher.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "derive/derivation.h"
 #include "derive_fixture.h"
+#include "engine/derivation.h"
 
 namespace ravek::testing {
 namespace {
@@ -143,7 +143,8 @@ class FastMatcherTest : public DeriveTest {
     s.in.state.MessageHistory = {0, 0, 0};
     s.in.state.InputLine = form;
     s.in.state.LineOk = s.in.state.RuleOk = true;
-    Derivation fresh(s.in, false);
+    DisplayObserver display(s.in);
+    Derivation fresh(s.in, &display);
     fresh.Run(s.in.state.InputLine);
     const std::vector<int> applied(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
     return {s.in.derive.DerivedText, applied, LastMessage()};

@@ -1,11 +1,11 @@
 // Feature vectors and symbols: the phoneme lookup by vector, the rewriting of a segment by
 // literals, bundles and variables, and the printed text of segments and forms.
-#include "derive/segment_encoding.h"
+#include "engine/segment_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include "derive_fixture.h"
-#include "rules/notation.h"
+#include "engine/notation.h"
 
 namespace ravek::testing {
 namespace {

@@ -1,5 +1,5 @@
 // Reading base forms into segments and building the constituent table from the brackets.
-#include "derive/word_form.h"
+#include "engine/word_form.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "matrix/matrix_file.h"
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
+#include "shell/matrix_file.h"
 #include "support/harness.h"
 
 namespace ravek {

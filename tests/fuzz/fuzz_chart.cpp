@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_require.h"
-#include "matrix/chart_file.h"
-#include "matrix/feature_chart.h"
+#include "shell/chart_file.h"
+#include "shell/feature_chart.h"
 
 using ravek::fuzzing::Require;
 

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "derive/derive.h"
 #include "derive/derive_matrix.h"
-#include "matrix/segment_inventory.h"
+#include "engine/derive.h"
+#include "engine/rule_store.h"
+#include "engine/segment_inventory.h"
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
-#include "rules/rule_store.h"
-#include "rules/statements.h"
+#include "shell/display.h"
 #include "shell/interpreter.h"
+#include "shell/statement_entry.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/segment_inventory.h"
 #include "fuzz/fuzz_require.h"
-#include "matrix/matrix_file.h"
-#include "matrix/segment_inventory.h"
+#include "shell/matrix_file.h"
 
 using ravek::fuzzing::Require;
 

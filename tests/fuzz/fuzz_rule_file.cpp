@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_session.h"
-#include "matrix/matrix_file.h"
-#include "rules/notation.h"
-#include "rules/rule_files.h"
-#include "rules/rule_store.h"
+#include "shell/matrix_file.h"
+#include "engine/notation.h"
+#include "shell/rule_files.h"
+#include "engine/rule_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ravek;

@@ -2,7 +2,7 @@
 // lines), refusals that keep the present matrix, S/NAME.CSV and S/NAME.TSV, the matrix
 // editor's save dialogue writing a chart, the command line, and the round trip
 // import -> export -> import.
-#include "matrix/chart_file.h"
+#include "shell/chart_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "console/text_output.h"
 #include "describe_inventory.h"
-#include "matrix/matrix_editor.h"
+#include "shell/matrix_editor.h"
 #include "shell/interpreter.h"
 #include "support/harness.h"
 

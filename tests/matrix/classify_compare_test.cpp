@@ -1,7 +1,7 @@
 // Classify (F5) and compare (F6) inside the matrix editor: the bundles and lists they read,
 // the natural class packed from column 6, the "Common: " and "Differ: " lines, the
 // messages and the bell, and the full matrix afterwards.
-#include "matrix/classify_compare.h"
+#include "shell/classify_compare.h"
 
 #include <gtest/gtest.h>
 

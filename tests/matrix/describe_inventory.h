@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
 
 namespace ravek {
 

@@ -1,12 +1,12 @@
 // The display command: rule listing with its pause, the search, symbols, the space line and
 // the files line; the transcript never receives any of it.
-#include "matrix/inventory_display.h"
+#include "shell/inventory_display.h"
 
 #include <gtest/gtest.h>
 
-#include "rules/statements.h"
 #include "shell/commands.h"
 #include "shell/main_loop.h"
+#include "shell/statement_entry.h"
 #include "shell/transcript.h"
 #include "support/harness.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "console/text_output.h"
-#include "matrix/matrix_editor.h"
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "shell/interpreter.h"
+#include "shell/matrix_editor.h"
 #include "support/harness.h"
 
 namespace ravek::testing {

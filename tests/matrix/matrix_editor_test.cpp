@@ -2,15 +2,15 @@
 // spare column and row, capacity, insert, delete and move, the feature rows of a
 // 24-feature matrix, page scrolling, saving and the exit question, line mode, and random
 // key sequences.
-#include "matrix/matrix_editor.h"
+#include "shell/matrix_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 
-#include "matrix/matrix_file.h"
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
+#include "shell/matrix_file.h"
 #include "support/harness.h"
 #include "tests/matrix/matrix_editor_fixture.h"
 

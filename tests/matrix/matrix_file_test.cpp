@@ -1,7 +1,7 @@
 // Matrix files: the exact bytes, the round trip of matrix and inventory, every byte value as
 // data, short and malformed files, the quiet reload, and the save dialogue with its exit
 // wording, its backups and its refusals.
-#include "matrix/matrix_file.h"
+#include "shell/matrix_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 
 #include "console/text_output.h"
 #include "describe_inventory.h"
-#include "matrix/segment_inventory.h"
-#include "rules/rule_store.h"
-#include "rules/statements.h"
+#include "engine/rule_store.h"
+#include "engine/segment_inventory.h"
 #include "shell/commands.h"
 #include "shell/interpreter.h"
 #include "shell/main_loop.h"
+#include "shell/statement_entry.h"
 #include "support/harness.h"
 
 namespace ravek {

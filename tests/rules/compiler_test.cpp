@@ -1,10 +1,10 @@
 // The rule compiler: rule texts against the elements they compile to and the messages they
 // give, with a small feature matrix loaded.
-#include "rules/compiler.h"
+#include "engine/compiler.h"
 
 #include <gtest/gtest.h>
 
-#include "rules/notation.h"
+#include "engine/notation.h"
 #include "rules_fixture.h"
 
 namespace ravek::testing {

@@ -2,8 +2,8 @@
 // clearing, and what the symbol half refuses.
 #include <gtest/gtest.h>
 
-#include "matrix/segment_inventory.h"
-#include "rules/symbols.h"
+#include "engine/segment_inventory.h"
+#include "engine/symbols.h"
 #include "rules_fixture.h"
 
 namespace ravek::testing {

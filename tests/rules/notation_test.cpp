@@ -1,5 +1,5 @@
 // The notation table and the blank and case operations.
-#include "rules/notation.h"
+#include "engine/notation.h"
 
 #include <gtest/gtest.h>
 

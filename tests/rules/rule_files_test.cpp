@@ -2,7 +2,7 @@
 // odd files, the dots and the suppressed messages of a load, a load stopped by a refused
 // line, the S, I, E and R commands, the unsaved-work flag, the recompilation through the
 // temporary rule set, and write errors that must keep both the old file and the rules.
-#include "rules/rule_files.h"
+#include "shell/rule_files.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <functional>
 #include <map>
 
-#include "matrix/segment_inventory.h"
+#include "engine/segment_inventory.h"
 #include "rules/rules_fixture.h"
 #include "shell/commands.h"
 #include "shell/main_loop.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "matrix/segment_inventory.h"
-#include "rules/compiler.h"
-#include "rules/rule_store.h"
-#include "rules/statements.h"
+#include "engine/compiler.h"
+#include "engine/rule_store.h"
+#include "engine/segment_inventory.h"
+#include "shell/statement_entry.h"
 #include "support/harness.h"
 
 namespace ravek::testing {

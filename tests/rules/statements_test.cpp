@@ -2,7 +2,7 @@
 // conditions with the "where" form, and the "Rec: " correction of refused lines.
 #include <gtest/gtest.h>
 
-#include "rules/conditions.h"
+#include "engine/conditions.h"
 #include "rules_fixture.h"
 
 namespace ravek::testing {

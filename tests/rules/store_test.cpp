@@ -181,23 +181,6 @@ TEST_F(StoreTest, RemovingADefinitionMarksRecompilation) {
   EXPECT_FALSE(s.in.state.DefinitionsChanged);
 }
 
-TEST_F(StoreTest, RemoveReleasesWorkBlocks) {
-  ASSERT_TRUE(Enter("a --> b"));
-  ASSERT_TRUE(Enter("b --> a"));
-  s.in.rules.Entry(1).WorkBlock = std::make_unique<WorkBlockBytes>();
-  s.in.rules.Entry(2).WorkBlock = std::make_unique<WorkBlockBytes>();
-  (*s.in.rules.Entry(2).WorkBlock)[0] = 7;
-  RemoveStatements(s.in, 1, 1);
-  // The block of the statement that moved down moved with it.
-  ASSERT_NE(Store().Entry(1).WorkBlock, nullptr);
-  EXPECT_EQ((*Store().Entry(1).WorkBlock)[0], 7);
-  EXPECT_EQ(Store().Entry(2).WorkBlock, nullptr);
-  ASSERT_TRUE(Enter("i --> u"));
-  EXPECT_EQ(Store().Entry(2).WorkBlock, nullptr);  // a new entry starts without one
-  ClearRuleStore(s.in);
-  EXPECT_EQ(Store().Entry(1).WorkBlock, nullptr);
-}
-
 TEST_F(StoreTest, StatementsWithoutElementsShareTheNextStart) {
   ASSERT_TRUE(Enter("a --> b"));
   ASSERT_TRUE(Enter("[] remark"));
@@ -224,7 +207,6 @@ TEST_F(StoreTest, ClearRuleStoreResetsTheRulesAndTheShellStateThatFollowsThem) {
   st.SuppressedCount = 3;
   st.SuppressedLog[2].message = 57;
   st.SuppressedLog[2].argument = "x";
-  s.in.rules.Entry(1).WorkBlock = std::make_unique<WorkBlockBytes>();
   ClearRuleStore(s.in);
   const RuleStore& rs = Store();
   EXPECT_EQ(rs.NextRuleNumber, 1);
@@ -232,7 +214,6 @@ TEST_F(StoreTest, ClearRuleStoreResetsTheRulesAndTheShellStateThatFollowsThem) {
   EXPECT_EQ(rs.NextElement, 1);
   EXPECT_FALSE(rs.SymbolsDefined);
   EXPECT_FALSE(rs.CyclicMode);
-  EXPECT_EQ(rs.Entry(1).WorkBlock, nullptr);
   EXPECT_EQ(s.in.inventory.Symbols.Count, 0);
   EXPECT_EQ(s.in.inventory.Expansions.Count, 0);
   EXPECT_TRUE(s.in.inventory.Symbols.Letters.empty());

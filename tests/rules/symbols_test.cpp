@@ -1,11 +1,11 @@
 // Atom and abbreviation definitions, their size refusals, symbol encoding of texts, atom
 // identity across later definitions, and brace marking with identifier bytes.
-#include "rules/symbols.h"
+#include "engine/symbols.h"
 
 #include <gtest/gtest.h>
 
-#include "rules/compiler.h"
-#include "rules/notation.h"
+#include "engine/compiler.h"
+#include "engine/notation.h"
 #include "rules_fixture.h"
 
 namespace ravek::testing {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "derive/derive_matrix.h"
-#include "matrix/matrix_file.h"
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 #include "shell/file_names.h"
+#include "shell/matrix_file.h"
 #include "support/harness.h"
 
 namespace ravek {

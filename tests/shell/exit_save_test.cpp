@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "matrix/matrix_file.h"
-#include "matrix/segment_inventory.h"
+#include "shell/matrix_file.h"
+#include "engine/segment_inventory.h"
 #include "shell/main_loop.h"
 #include "support/harness.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "engine/cp437.h"
 #include "shell/main_loop.h"
 
 namespace ravek::testing {

@@ -1,0 +1,199 @@
+"""The ravek engine from Python: feature matrix, ordered rules and derivations.
+
+A thin layer over the C interface (engine/ravek.h) through ctypes. Texts are str; the
+engine's messages are collected as data in Workbench.messages, never printed.
+
+    wb = ravek.Workbench()
+    wb.load_matrix("DEMO.MAX")
+    wb.load_rules("DEMO.RVK")
+    d = wb.derive("#kylä+lla#")
+    print(d.surface, [(r.number, r.form) for r in d.rules])
+"""
+
+import ctypes
+import os
+from dataclasses import dataclass, field
+from typing import List, Sequence, Tuple
+
+__all__ = ["Workbench", "Derivation", "AppliedRule", "Message", "RavekError", "message_text"]
+
+
+class RavekError(Exception):
+    """A matrix or a rule set that could not be read; carries the messages of the call."""
+
+    def __init__(self, text, messages):
+        super().__init__(text)
+        self.messages = messages
+
+
+def _library_path():
+    explicit = os.environ.get("RAVEK_LIBRARY")
+    if explicit:
+        return explicit
+    here = os.path.dirname(os.path.abspath(__file__))
+    built = os.path.normpath(os.path.join(here, "..", "..", "..", "build", "libravek.so"))
+    if os.path.exists(built):
+        return built
+    import ctypes.util
+
+    found = ctypes.util.find_library("ravek")
+    if found:
+        return found
+    raise ImportError("libravek.so not found: build it with make, or set RAVEK_LIBRARY")
+
+
+_lib = ctypes.CDLL(_library_path())
+
+_MESSAGE_FN = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p)
+_RULE_FN = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p)
+_MISMATCH_FN = ctypes.CFUNCTYPE(
+    None, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p
+)
+
+
+def _declare(name, restype, *argtypes):
+    fn = getattr(_lib, name)
+    fn.restype = restype
+    fn.argtypes = list(argtypes)
+    return fn
+
+
+_create = _declare("ravek_create", ctypes.c_void_p)
+_copy = _declare("ravek_copy", ctypes.c_void_p, ctypes.c_void_p)
+_free = _declare("ravek_free", None, ctypes.c_void_p)
+_set_handler = _declare(
+    "ravek_set_message_handler", None, ctypes.c_void_p, _MESSAGE_FN, ctypes.c_void_p
+)
+_load_matrix = _declare(
+    "ravek_load_matrix", ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t
+)
+_load_rules = _declare(
+    "ravek_load_rules", ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t
+)
+_enter = _declare("ravek_enter_statement", ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p)
+_count = _declare("ravek_statement_count", ctypes.c_int, ctypes.c_void_p)
+_derive = _declare(
+    "ravek_derive", ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, _RULE_FN, ctypes.c_void_p
+)
+_check = _declare(
+    "ravek_check",
+    ctypes.c_size_t,
+    ctypes.c_void_p,
+    ctypes.POINTER(ctypes.c_char_p),
+    ctypes.POINTER(ctypes.c_char_p),
+    ctypes.c_size_t,
+    ctypes.c_int,
+    _MISMATCH_FN,
+    ctypes.c_void_p,
+)
+_message_text = _declare("ravek_message_text", ctypes.c_char_p, ctypes.c_int)
+
+
+def message_text(number: int) -> str:
+    """The fixed text of message number ("" for a number without text)."""
+    return _message_text(number).decode("utf-8")
+
+
+@dataclass(frozen=True)
+class Message:
+    number: int
+    argument: str = ""
+
+    @property
+    def text(self) -> str:
+        return message_text(self.number) + self.argument
+
+
+@dataclass(frozen=True)
+class AppliedRule:
+    number: int  # the statement's number in the rule set
+    text: str  # the statement as stored
+    form: str  # the form after it
+
+
+@dataclass
+class Derivation:
+    surface: str
+    rules: List[AppliedRule] = field(default_factory=list)
+
+
+class Workbench:
+    """One engine instance: its own rules, matrix and messages."""
+
+    def __init__(self, _handle=None):
+        self._handle = _handle if _handle is not None else _create()
+        if not self._handle:
+            raise MemoryError("ravek_create")
+        self.messages: List[Message] = []
+        # Kept alive as long as the handle may call it.
+        self._on_message = _MESSAGE_FN(self._collect)
+        _set_handler(self._handle, self._on_message, None)
+
+    def _collect(self, _user, number, argument):
+        self.messages.append(Message(number, argument.decode("utf-8") if argument else ""))
+
+    def close(self):
+        if self._handle:
+            _free(self._handle)
+            self._handle = None
+
+    def __del__(self):
+        self.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def copy(self) -> "Workbench":
+        """An independent workbench with the same rules and matrix."""
+        return Workbench(_copy(self._handle))
+
+    def load_matrix(self, path) -> None:
+        with open(path, "rb") as f:
+            data = f.read()
+        before = len(self.messages)
+        if not _load_matrix(self._handle, data, len(data)):
+            raise RavekError("not a matrix file: %s" % path, self.messages[before:])
+
+    def load_rules(self, path) -> int:
+        """Loads a rule-set file; returns the number of statements stored."""
+        with open(path, "rb") as f:
+            data = f.read()
+        return _load_rules(self._handle, data, len(data))
+
+    def enter(self, statement: str) -> bool:
+        """Enters one statement; False when it was refused (see messages)."""
+        return bool(_enter(self._handle, statement.encode("utf-8")))
+
+    @property
+    def statement_count(self) -> int:
+        return _count(self._handle)
+
+    def derive(self, form: str) -> Derivation:
+        rules: List[AppliedRule] = []
+
+        def on_rule(_user, number, text, after):
+            rules.append(AppliedRule(number, text.decode("utf-8"), after.decode("utf-8")))
+
+        callback = _RULE_FN(on_rule)
+        surface = _derive(self._handle, form.encode("utf-8"), callback, None)
+        return Derivation(surface.decode("utf-8"), rules)
+
+    def check(
+        self, pairs: Sequence[Tuple[str, str]], threads: int = 1
+    ) -> List[Tuple[str, str, str]]:
+        """(base, expected) pairs in; (base, expected, derived) for each mismatch out."""
+        pairs = list(pairs)
+        n = len(pairs)
+        bases = (ctypes.c_char_p * max(n, 1))(*[b.encode("utf-8") for b, _ in pairs])
+        expected = (ctypes.c_char_p * max(n, 1))(*[e.encode("utf-8") for _, e in pairs])
+        found: List[Tuple[str, str, str]] = []
+
+        def on_mismatch(_user, _index, base, exp, derived):
+            found.append((base.decode("utf-8"), exp.decode("utf-8"), derived.decode("utf-8")))
+
+        callback = _MISMATCH_FN(on_mismatch)
+        _check(self._handle, bases, expected, n, threads, callback, None)
+        return found

@@ -1,0 +1,18 @@
+// Rule conditions: the English "where ... contain" form rewritten into a variable condition,
+// and the variable index of the variable conditions.
+#pragma once
+
+#include <string>
+
+namespace ravek {
+
+struct Workbench;
+struct CompileState;
+
+// In place, on a working line whose blanks are normalised.
+void RewriteWhereCondition(std::string& line);
+// Reads the variable index of a "+v*" / "-v*" condition from the front of the line (after
+// its prefix) into state.Entry.ConditionVariable; messages 35 and 36 refuse the statement.
+void ReadVariableIndex(Workbench& wb, CompileState& state, std::string& line);
+
+}  // namespace ravek

@@ -1,0 +1,238 @@
+// One derivation: the state of the statement pass over one base form (switches, loops,
+// blocks, the served variable condition), the matcher's choice stack and match state, the
+// state saved by the last rule application, and the operations over them. The matcher
+// (matcher.cpp), rule application (application.cpp) and the driver (driver.cpp) are the
+// member functions of this one object; it lives for one call of Derive, or is kept for the
+// next one (DerivationSlot). What it shows goes to the observer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/observer.h"
+#include "engine/rule_store.h"
+#include "engine/segment_encoding.h"
+#include "engine/word_form.h"
+
+namespace ravek {
+
+struct Workbench;
+
+constexpr int kChoiceRecords = 15;
+constexpr int kItemEntries = 12;
+constexpr int kVariableSpans = 9;
+constexpr int kMaxLoopDepth = 5;
+constexpr int kLoopPassLimit = 25;
+constexpr int kWorkBlockPairs = 25;
+// The neutral value of VariableConditionKind.
+constexpr uint8_t kNoVariableCondition = 42;
+
+enum RecordKind : uint8_t {
+  RecordEllipsis = 7,
+  RecordOptional = 8,
+  RecordAlternatives = 10,
+  RecordRoot = 12,
+};
+
+// A choice point of the matcher: a construct of the rule that can be tried another way.
+struct ChoiceRecord {
+  uint16_t Resume = 0;  // element index at which matching goes on after a retry
+  uint8_t Start = 0;    // position where the construct began matching
+  bool IsOpen = false;
+  uint8_t Parent = 0;  // innermost open record when this one was pushed
+  uint8_t Part = 0;
+  uint8_t Item = 0;
+  uint8_t SpanFirst = 0;  // the construct covered SpanFirst .. SpanEnd - 1
+  uint8_t SpanEnd = 0;
+  uint8_t Kind = 0;   // RecordKind
+  uint8_t Label = 0;  // ellipsis variable index or alternative group identifier
+  int16_t HomeStatement = 0;
+  int16_t AltStatement = 0;
+};
+using ChoiceRecords = std::array<ChoiceRecord, kChoiceRecords + 1>;  // 1..15
+
+// Where each numbered input item of an index rule began.
+struct ItemEntry {
+  uint8_t ItemStart = 0;
+  uint8_t ItemOpen = 0;  // 1 from its opening until its covered span has been marked
+  uint8_t ItemFlag = 0;  // 1 once opened
+};
+
+// The stretch one numbered ellipsis "..."N covered in the last application.
+struct VariableSpan {
+  uint8_t First = 0;
+  uint8_t Last = 0;
+  uint8_t Record = 0;
+};
+
+enum LoopKindCode : uint8_t { LoopIterative = 26, LoopCyclic = 27 };
+
+struct LoopFrame {
+  uint8_t LoopKind = 0;
+  uint8_t Passes = 0;
+  int16_t Changes = 0;
+  int16_t LoopStart = 0;
+};
+
+class Derivation {
+ public:
+  // Without an observer the derivation is quiet: no display, no stepping, no "show" texts.
+  Derivation(Workbench& wb, DerivationObserver* observer);
+
+  // The state of a new object again, for the next base form, without clearing the form's
+  // segment arrays (reading overwrites them as far as they are read).
+  void Reset(DerivationObserver* observer);
+
+  // Reads the base form and runs the statement pass over it.
+  void Run(std::string_view base_form);
+
+  const WordForm& Form() const { return form_; }
+
+ private:
+  // ---- driver (driver.cpp)
+  void ProcessStatement();
+  void LoopStartStatement(int kind);
+  void LoopEndStatement();
+  void PassOverLoopBody();
+  void SelectConstituent();
+  bool ConstituentHasInner(int c) const;
+  bool CategoryAdmits(int c) const;
+  void RunRule();
+  void UndoLastApplication();
+  void InputConditionMet();
+  void LeaveBlock();
+  void SkipDependents();
+  void EndPassForWorkLimit(bool in_matcher);
+  int KindAt(int statement) const;
+  bool InLoop() const { return loop_depth_ > 0; }
+  bool InCyclicLoop() const {
+    return loop_depth_ > 0 && loops_[loop_depth_].LoopKind == LoopCyclic;
+  }
+  void SetDomainToConstituent(int c);
+
+  // ---- matcher (matcher.cpp)
+  void MatchRule(int statement);
+  // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
+  // false when the pattern needs the general search, which then runs from start j.
+  bool MatchFixedLength(int& j);
+  bool MatchElement(int& i, int& j);
+  bool CheckVariables(int v, int j);
+  bool StrictCycleCheck(int i, int j) const;
+  void OpenConstruct(int& i, int j);
+  void CloseOptional(int& i, int j);
+  void CloseAlternatives(int& i, int& j);
+  void CloseEllipsis(int k, int j);
+  void Backtrack(int& i, int& j);
+  void RetryShift(int r, int& i, int& j);
+  void RetrySkip(int r, int& i, int& j);
+  void RetryAlternative(int r, int& i, int& j);
+  bool FindNextAlternative(ChoiceRecord& r, int& first);
+  // The element cannot match the segment and matching would not pass over it either.
+  bool FailsAtOnce(const CompiledElement& e, const Segment& s) const;
+  void PassHopelessStarts(int& j);
+  void ReopenChain();
+  void ForgetBindings(int p);
+  void MarkFocusSpan(int item, int first, int end);
+  bool AlreadyApplied(int j);
+  void ResumeVariableMatch(int& i, int& j);
+  int InnermostOpen() const;
+  int InnermostOpenBelow(int r) const;
+  bool OpenAlternativeEnclosesTop() const;
+  void SetMark(int p, uint8_t mark);
+  void ClearItemEntry(const ChoiceRecord& r);
+  const CompiledElement& El(int i) const;
+  WorkBlockBytes* WorkBlockOf(int statement, bool create);
+  WorkBlockBytes* NewWorkBlock(size_t statement);
+
+  // ---- application (application.cpp)
+  void RememberMatch();
+  void BeginApplication();
+  void ApplyArrowRule();
+  void ApplyIndexRule();
+  void InsertChange(int first, int n);
+  void DeleteFocus();
+  void AdjustConstituents(int delta);
+
+  // ---- observer calls (driver.cpp)
+  FormView View() const { return FormView{form_, InCyclicLoop(), skip_plain_, false}; }
+  // False after Q: the statement pass ends.
+  bool StepPrompt();
+
+  Workbench& wb_;
+  const RuleStore& rules_;
+  bool quiet_;
+  WordForm form_;
+
+  // Statement pass.
+  int statement_index_ = 1;
+  bool display_on_ = true;
+  bool stepping_ = false;
+  bool hop_pending_ = false;
+  bool block_open_ = false;
+  bool skip_plain_ = false;
+  bool strict_cycle_ = false;
+  bool cycle_periphery_ = false;
+  bool cycle_outer_only_ = false;
+  bool cycle_innermost_only_ = false;
+  bool cycle_rebuild_ = false;
+  bool category_set_ = false;
+  int category_first_ = 0;
+  int category_last_ = 0;
+  int last_applied_ = 1;
+  bool resuming_ = false;
+  uint8_t condition_variable_ = 0;
+  uint8_t variable_condition_kind_ = kNoVariableCondition;
+  std::array<LoopFrame, kMaxLoopDepth + 1> loops_{};  // 1..5
+  int loop_depth_ = 0;
+  int changes_outside_loops_ = 0;
+  int rule_statement_ = 0;  // the rule or condition RunRule is processing
+  int64_t steps_left_ = 0;
+  int64_t output_left_ = 0;  // display bytes this derivation may still write
+  bool work_limit_reached_ = false;
+  bool conflation_reported_ = false;
+
+  // Matcher.
+  ChoiceRecords records_{};
+  int depth_ = 0;
+  std::array<ItemEntry, kItemEntries + 1> items_{};
+  VariableTable variables_{};
+  VariableTable saved_variables_{};
+  int focus_start_ = 0;
+  int focus_end_ = 0;
+  int focus_depth_ = 1;
+  bool matched_ = false;
+  int match_statement_ = 0;    // the statement MatchRule was called for
+  int current_statement_ = 0;  // the line whose alternative is being tried
+  int first_ = 0;
+  int last_ = 0;
+  int domain_start_ = 1;  // the domain clamped to the form, for one MatchRule
+  int domain_end_ = 0;
+  int mark_high_ = 0;  // highest position the present attempt has marked
+  // Fixed for one MatchRule: the statement's SegmentCount, whether it is a rule, the
+  // significant vector bytes, and whether matched input is checked against earlier cycles.
+  int segment_count_ = 0;
+  bool match_is_rule_ = false;
+  int vector_bytes_ = 1;
+  bool strict_in_cycle_ = false;
+  // Bit x set while variable x is bound in the table, and in the saved bindings.
+  uint8_t bound_mask_ = 0;
+  uint8_t saved_bound_mask_ = 0;
+
+  // Saved match of the last application.
+  ChoiceRecords saved_records_{};
+  int saved_focus_start_ = 0;
+  int saved_focus_end_ = 0;
+  std::array<VariableSpan, kVariableSpans + 1> variable_spans_{};  // 1..9
+  int saved_domain_end_ = 0;
+
+  // Kept behind the matcher's state, which the hot loops read.
+  DerivationObserver* observer_;
+  // The matcher's work block of each statement, made on first use (index 0 unused).
+  std::vector<std::unique_ptr<WorkBlockBytes>> work_blocks_;
+};
+
+}  // namespace ravek

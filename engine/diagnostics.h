@@ -1,0 +1,91 @@
+// Messages as data: every report of the engine is a message number and an argument. The
+// engine keeps the status a message sets (the line and rule flags, the message history, the
+// log of messages held back while a file loads or residue checking runs) and hands the
+// message itself to the sink its client installed, which shows it or collects it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ravek {
+
+struct Workbench;
+
+constexpr int kInputLineCapacity = 245;
+constexpr int kMessageArgumentCapacity = 20;
+constexpr int kSuppressedLogRecords = 140;
+
+struct SuppressedRecord {
+  int16_t rule_number = 0;
+  uint8_t message = 0;
+  std::string argument;  // capacity 20
+};
+
+// The status and settings of one engine instance that messages, statements and derivations
+// read and write. The interactive program's ShellState extends it.
+struct EngineState {
+  // Status: cleared by a message that stops the line (and, for most, the rule).
+  bool LineOk = true;
+  bool RuleOk = true;
+  std::string MessageArgument;              // capacity 20
+  std::array<uint8_t, 3> MessageHistory{};  // newest first
+  // Held back instead of shown while a file loads or residue checking runs.
+  bool LoadingQuiet = false;
+  bool ResidueMode = false;
+  uint8_t SuppressedCount = 0;
+  std::array<SuppressedRecord, kSuppressedLogRecords + 1> SuppressedLog{};  // 1..140 used
+
+  // Settings the compiler and the derivation follow.
+  bool PadSymbols = false;
+  bool InsertMode = false;
+  // The insertion point of InsertMode (the first number of a statement range).
+  int16_t RangeFrom = 0;
+  bool IgnoreShow = false;
+  bool SteppingOff = false;
+  // The column of the derived form in the display; what a derivation may display is
+  // counted with it.
+  uint8_t DerivedFormColumn = 35;
+
+  // What the rules and the matrix came from and what changed since.
+  std::string RuleSetFileName;
+  std::string MatrixFileName;
+  bool RulesUnsaved = false;
+  bool DefinitionsChanged = false;
+  char BackupGenerations = '1';
+  char DefaultBackupGenerations = '1';
+};
+
+// Where the messages of one engine instance go. Show is called after the status is set;
+// the argument is already cut to 20 characters.
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // Every message as it is reported, before its status is set, also one held back.
+  virtual void Noted(int /*number*/) {}
+  virtual void Show(int number, std::string_view argument) = 0;
+};
+
+// Compiler messages numbered after the editor's bars: they stop the line as the first 56
+// messages do.
+bool IsLateAttention(int n);
+// Reports message n with EngineState::MessageArgument (emptied afterwards).
+void Report(Workbench& wb, int n);
+// Sets MessageArgument (cut to 20 characters) and reports message n.
+void ReportWith(Workbench& wb, int n, std::string_view argument);
+
+// The catalogue entry of message n: its fixed text, whether it is shown highlighted and
+// whether a line end follows it. Numbers whose text is composed by the program (file names,
+// questions, pictures) have no entry (text is null).
+struct MessageEntry {
+  const char* text = nullptr;
+  bool highlighted = false;
+  bool line_end = false;
+};
+MessageEntry CatalogueEntry(int n);
+// The text of message n as a library caller reads it: the catalogue text, or the fixed part
+// of a composed one; empty for a number without text.
+std::string MessageText(int n);
+
+}  // namespace ravek

@@ -1,0 +1,45 @@
+// The matrix file format (".MAX"): the feature matrix as a plain run of bytes, read into the
+// segment inventory and written from it.
+//
+// Layout: F + 1, P + 1; F feature records (length 1..4, name); P bytes of NameOrder; P bytes
+// of VectorOrder; P phoneme records (length 1..3, name, three vector bytes). Every byte
+// value is data; a reader past the end of the file reads 26.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ravek {
+
+// The byte a reader past the end of the file reads, and a file's end-of-file mark.
+constexpr char kMatrixFileEnd = 26;
+
+struct SegmentInventory;
+struct Workbench;
+
+// Why a matrix could not be read.
+enum class MatrixReadResult { Ok, BadCounts, BadFeature, BadOrder, BadPhoneme };
+
+// Fills the matrix half of an empty inventory from the file's bytes: names, ByteNumber and
+// BitMask from the positions, vectors and Signs (bits beyond the feature count are
+// dropped), both orders as stored, VectorBytes, NameColumnWidth. On failure both counts are
+// 0 again. Shows nothing; used by InstallMatrix and the fuzzer. *used (if given) is set to
+// the number of bytes the records took.
+MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv,
+                                 size_t* used = nullptr);
+
+// The file's bytes for the matrix of the first feature_count features and phoneme_count
+// phonemes of the inventory. Runs RebuildOrders on those counts first, so that every Vector
+// and both orders are current. An empty name is written as one blank, so that the file can
+// always be read back.
+std::string MatrixBytes(SegmentInventory& inv, int feature_count, int phoneme_count);
+
+// Reads bytes into the inventory (cleared by the caller), sets MatrixLoaded and the letter
+// index. Bytes that are not a matrix report "** Cannot Read File Format **" (10), leave the
+// inventory empty and return false. *used as for ReadMatrixBytes.
+bool InstallMatrix(Workbench& wb, std::string_view bytes, size_t* used = nullptr);
+// Clears the inventory and installs the matrix of bytes.
+bool LoadMatrixBytes(Workbench& wb, std::string_view bytes);
+
+}  // namespace ravek

@@ -1,0 +1,167 @@
+// The C interface over one Workbench: handles, UTF-8 <-> code page 437 at the edge, and
+// callbacks for messages, applied rules and residue mismatches.
+#include <array>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/cp437.h"
+#include "engine/derive.h"
+#include "engine/diagnostics.h"
+#include "engine/matrix_format.h"
+#include "engine/observer.h"
+#include "engine/ravek.h"
+#include "engine/residue.h"
+#include "engine/rule_store.h"
+#include "engine/rule_text.h"
+#include "engine/segment_encoding.h"
+#include "engine/statements.h"
+#include "engine/workbench.h"
+
+namespace {
+
+using ravek::Workbench;
+
+// Forwards each message to the caller's handler.
+class HandlerSink final : public ravek::MessageSink {
+ public:
+  void Show(int number, std::string_view argument) override {
+    if (handler == nullptr) return;
+    const std::string text = ravek::Utf8FromCp437(argument);
+    handler(user, number, text.c_str());
+  }
+  ravek_message_handler handler = nullptr;
+  void* user = nullptr;
+};
+
+// Forwards each applied rule with the form after it.
+class RuleCallback final : public ravek::DerivationObserver {
+ public:
+  RuleCallback(const Workbench& wb, ravek_rule_handler handler, void* user)
+      : wb_(wb), handler_(handler), user_(user) {}
+  void RuleApplied(int kind, int number, std::string_view text,
+                   const ravek::WordForm& form) override {
+    if (kind != ravek::KindRule && kind != ravek::KindIndexRule) return;  // conditions
+    const std::string form_text = ravek::FormResidueText(wb_, form);
+    const std::string utf8_text = ravek::Utf8FromCp437(text);
+    const std::string utf8_form = ravek::Utf8FromCp437(std::string_view(form_text).substr(2));
+    handler_(user_, number, utf8_text.c_str(), utf8_form.c_str());
+  }
+
+ private:
+  const Workbench& wb_;
+  ravek_rule_handler handler_;
+  void* user_;
+};
+
+// Each call is one line of work: the status flags start clear.
+void BeginLine(Workbench& wb) {
+  wb.State().LineOk = wb.State().RuleOk = true;
+}
+
+std::string Cp437Line(const char* utf8) {
+  std::string line = ravek::Cp437FromUtf8(utf8 == nullptr ? "" : utf8);
+  if (line.size() > static_cast<size_t>(ravek::kInputLineCapacity))
+    line.resize(ravek::kInputLineCapacity);
+  return line;
+}
+
+}  // namespace
+
+struct ravek_workbench {
+  ravek_workbench() { wb.sink = &sink; }
+  ravek_workbench(const ravek_workbench& other) : wb(other.wb), sink(other.sink) {
+    wb.sink = &sink;
+  }
+  ravek_workbench& operator=(const ravek_workbench&) = delete;
+
+  Workbench wb;
+  HandlerSink sink;
+  std::string surface;
+};
+
+extern "C" {
+
+ravek_workbench* ravek_create(void) {
+  return new (std::nothrow) ravek_workbench();
+}
+
+ravek_workbench* ravek_copy(const ravek_workbench* wb) {
+  return wb == nullptr ? nullptr : new (std::nothrow) ravek_workbench(*wb);
+}
+
+void ravek_free(ravek_workbench* wb) {
+  delete wb;
+}
+
+void ravek_set_message_handler(ravek_workbench* wb, ravek_message_handler handler, void* user) {
+  wb->sink.handler = handler;
+  wb->sink.user = user;
+}
+
+int ravek_load_matrix(ravek_workbench* wb, const char* bytes, size_t length) {
+  BeginLine(wb->wb);
+  return ravek::LoadMatrixBytes(wb->wb, std::string_view(bytes, bytes ? length : 0)) ? 1 : 0;
+}
+
+int ravek_load_rules(ravek_workbench* wb, const char* bytes, size_t length) {
+  BeginLine(wb->wb);
+  ravek::LoadRuleText(wb->wb, std::string_view(bytes, bytes ? length : 0));
+  return wb->wb.rules.Count();
+}
+
+int ravek_enter_statement(ravek_workbench* wb, const char* statement) {
+  BeginLine(wb->wb);
+  std::string line = Cp437Line(statement);
+  return ravek::EnterStatement(wb->wb, line) ? 1 : 0;
+}
+
+int ravek_statement_count(const ravek_workbench* wb) {
+  return wb->wb.rules.Count();
+}
+
+const char* ravek_derive(ravek_workbench* wb, const char* base_form, ravek_rule_handler on_rule,
+                         void* user) {
+  BeginLine(wb->wb);
+  const std::string base = Cp437Line(base_form);
+  if (on_rule != nullptr) {
+    RuleCallback observer(wb->wb, on_rule, user);
+    ravek::Derive(wb->wb, base, &observer);
+  } else {
+    ravek::Derive(wb->wb, base, nullptr);
+  }
+  const std::string& derived = wb->wb.derive.DerivedText;
+  wb->surface = ravek::Utf8FromCp437(std::string_view(derived).substr(derived.size() < 2 ? 0 : 2));
+  return wb->surface.c_str();
+}
+
+size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* const* expected,
+                   size_t count, int threads, ravek_mismatch_handler on_mismatch, void* user) {
+  std::vector<ravek::ResiduePair> pairs;
+  pairs.reserve(count);
+  for (size_t k = 0; k < count; ++k) pairs.push_back({Cp437Line(bases[k]), Cp437Line(expected[k])});
+  const std::vector<ravek::ResidueMismatch> found = ravek::CheckResidue(wb->wb, pairs, threads);
+  if (on_mismatch != nullptr) {
+    for (const ravek::ResidueMismatch& m : found) {
+      const std::string b = ravek::Utf8FromCp437(m.base);
+      const std::string e = ravek::Utf8FromCp437(m.expected);
+      const std::string d = ravek::Utf8FromCp437(m.derived);
+      on_mismatch(user, m.index, b.c_str(), e.c_str(), d.c_str());
+    }
+  }
+  return found.size();
+}
+
+const char* ravek_message_text(int number) {
+  // Built once; read-only afterwards.
+  static const std::array<std::string, 96> kTexts = [] {
+    std::array<std::string, 96> texts;
+    for (size_t n = 0; n < texts.size(); ++n)
+      texts[n] = ravek::Utf8FromCp437(ravek::MessageText(static_cast<int>(n)));
+    return texts;
+  }();
+  if (number < 0 || number >= static_cast<int>(kTexts.size())) return "";
+  return kTexts[static_cast<size_t>(number)].c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,139 @@
+// Phoneme lookup by feature vector, the rewriting of one segment by a literal, a bundle or
+// variables, and the printed text of segments and forms.
+#include "engine/segment_encoding.h"
+
+#include "engine/diagnostics.h"
+#include "engine/notation.h"
+#include "engine/workbench.h"
+
+namespace ravek {
+
+std::string_view PhonemeForVector(Workbench& wb, const FeatureVector& v) {
+  const SegmentInventory& inv = wb.inventory;
+  const int bytes = inv.VectorBytes < 1 ? 1 : (inv.VectorBytes > 3 ? 3 : inv.VectorBytes);
+  int lo = 1;
+  int hi = inv.PhonemeCount > kMaxPhonemes ? kMaxPhonemes : inv.PhonemeCount;
+  int b = 1;
+  // A binary search over VectorOrder that compares one byte at a time and starts again at
+  // byte 1 whenever it moves.
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int p = inv.VectorOrder[mid];
+    if (p < 1 || p > kMaxPhonemes) break;
+    uint8_t pb = inv.Phonemes[p].Vector[b - 1];
+    uint8_t vb = v[b - 1];
+    if (pb > vb) {
+      hi = mid - 1;
+      b = 1;
+    } else if (pb < vb) {
+      lo = mid + 1;
+      b = 1;
+    } else if (++b > bytes) {
+      return inv.Phonemes[p].Name;
+    }
+  }
+  Report(wb, 64);
+  return kNoPhonemeText;
+}
+
+void SetFromLiteral(Segment& seg, const CompiledElement& element) {
+  seg.Text = {element.b[2] > 3 ? uint8_t{3} : element.b[2], element.b[3], element.b[4],
+              element.b[5]};
+  seg.Features = {element.b[6], element.b[7], element.b[8]};
+  seg.Kind = element.Type();
+}
+
+void ApplyBundleFeatures(Segment& seg, const CompiledElement& bundle, int vector_bytes) {
+  for (int b = 1; b <= vector_bytes && b <= 3; ++b)
+    seg.Features[b - 1] =
+        static_cast<uint8_t>(bundle.ValueByte(b) | (bundle.MaskByte(b) & seg.Features[b - 1]));
+}
+
+void ApplyVariableFeatures(Segment& seg, const CompiledElement& variables,
+                           const VariableTable& table) {
+  for (int n = 1; n <= 9; ++n) {
+    uint8_t entry = variables.VariableEntry(n);
+    if (entry == 0) break;
+    int x = entry >> 5;
+    int f = entry & 0x1F;
+    if (f < 1 || f > kMaxFeatures) continue;
+    bool negated = n <= 8 && (variables.NegationBits() & (0x80u >> (n - 1))) != 0;
+    uint8_t& byte = seg.Features[FeatureByteNumber(f) - 1];
+    if ((table[x].Value != 0) != negated)
+      byte |= FeatureBitMask(f);
+    else
+      byte &= static_cast<uint8_t>(~FeatureBitMask(f));
+  }
+}
+
+void LookUpText(Workbench& wb, Segment& seg) {
+  seg.SetText(PhonemeForVector(wb, seg.Features));
+}
+
+void ApplyBundle(Workbench& wb, Segment& seg, const CompiledElement& bundle,
+                 const CompiledElement* variables, const VariableTable& table) {
+  ApplyBundleFeatures(seg, bundle, wb.inventory.VectorBytes);
+  if (variables != nullptr) ApplyVariableFeatures(seg, *variables, table);
+  LookUpText(wb, seg);
+}
+
+void ApplyVariables(Workbench& wb, Segment& seg, const CompiledElement& variables,
+                    const VariableTable& table) {
+  ApplyVariableFeatures(seg, variables, table);
+  LookUpText(wb, seg);
+}
+
+namespace {
+
+bool DigitOrCapital(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+bool SmallLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
+
+}  // namespace
+
+void AppendDisplayText(const Workbench& wb, std::string_view text, PrintState& state,
+                       std::string& out) {
+  std::string atom;
+  std::string_view s = text;
+  if (!text.empty() && text[0] == kAtomCode) {
+    atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : "";
+    s = atom;
+  }
+  if (s.empty()) return;
+  if (!wb.State().PadSymbols) {
+    out.append(s);
+    return;
+  }
+  bool this_long = s.size() > 1;
+  if ((state.long_symbol || this_long) && ((DigitOrCapital(s[0]) && DigitOrCapital(state.last)) ||
+                                           (SmallLetter(s[0]) && SmallLetter(state.last))))
+    out.push_back(' ');
+  out.append(s);
+  state.last = s.back();
+  state.long_symbol = this_long;
+}
+
+std::string SegmentDisplayText(const Workbench& wb, std::string_view text, PrintState& state) {
+  std::string out;
+  AppendDisplayText(wb, text, state, out);
+  return out;
+}
+
+void WriteFormResidueText(const Workbench& wb, const WordForm& form, std::string& out) {
+  out.assign("=?");
+  PrintState state;
+  for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p)
+    AppendDisplayText(wb, form.Segments[p].TextView(), state, out);
+  if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
+}
+
+std::string FormResidueText(const Workbench& wb, const WordForm& form) {
+  std::string out;
+  WriteFormResidueText(wb, form, out);
+  return out;
+}
+
+}  // namespace ravek

@@ -1,0 +1,30 @@
+// Atom and abbreviation definitions, the phoneme lookup by name at the front of a text, and
+// the encoding of symbol names in a text (atoms as code 1 and the atom number, abbreviations
+// as their expansions).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ravek {
+
+struct Workbench;
+struct SegmentInventory;
+
+// The phoneme whose whole name starts the text (longest name first), or 0. Removes one
+// leading blank from the text. Without a matrix shows message 58 once and finds nothing.
+int FindPhonemeAtStart(Workbench& wb, std::string& text);
+// The same lookup without the blank removal and without any message (0 without a matrix).
+int PhonemeAtStart(const SegmentInventory& inv, std::string_view text);
+
+// Rewrites the text in place: every atom name becomes code 1 and the atom's number, every
+// abbreviation name its expansion (longest name first; expansions are not searched again).
+// The result is cut to 245 characters.
+void EncodeSymbols(const SegmentInventory& inv, std::string& text);
+
+// The two definition statements, on the working line (prefix removed, blanks normalised).
+// They report through messages (RuleOk cleared on refusal).
+void DefineAtoms(Workbench& wb, std::string_view working_line);
+void DefineAbbreviation(Workbench& wb, std::string_view working_line);
+
+}  // namespace ravek

@@ -1,0 +1,137 @@
+// Reading a typed base form into segments (longest phoneme name first, atoms as one plain
+// segment) and building the table of bracketed constituents.
+#include "engine/word_form.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/diagnostics.h"
+#include "engine/notation.h"
+#include "engine/symbols.h"
+#include "engine/workbench.h"
+
+namespace ravek {
+
+void Segment::SetText(std::string_view t) {
+  size_t n = std::min<size_t>(t.size(), 3);
+  Text = {static_cast<uint8_t>(n), 0, 0, 0};
+  for (size_t k = 0; k < n; ++k) Text[k + 1] = static_cast<uint8_t>(t[k]);
+}
+
+void WordForm::SaveSegments() {
+  std::memcpy(&Saved[0], &Segments[0], sizeof(Segment) * (Count + 1u));
+  SavedCount = Count;
+}
+
+void WordForm::RestoreSegments() {
+  std::memcpy(&Segments[0], &Saved[0], sizeof(Segment) * (SavedCount + 1u));
+  Count = SavedCount;
+}
+
+uint8_t NextSegmentId(WordForm& form) {
+  return form.NextId++;
+}
+
+void ReadBaseForm(Workbench& wb, WordForm& form, std::string_view typed) {
+  std::string text(typed.substr(0, kInputLineCapacity));
+  NormaliseBlanks(text);
+  if (wb.rules.SymbolsDefined) EncodeSymbols(wb.inventory, text);
+
+  const SegmentInventory& inv = wb.inventory;
+  std::string_view rest(text);
+  int made = 0;
+  bool illegal = false;
+  while (!rest.empty() && made < kBaseFormSegments) {
+    // The phoneme lookup drops one leading blank: blanks only separate symbols.
+    if (rest[0] == ' ') rest.remove_prefix(1);
+    if (rest.empty()) break;
+    int phoneme = 0;
+    if (inv.FeatureCount == 0) {
+      if (!inv.CompiledAsString) Report(wb, 58);
+    } else {
+      phoneme = PhonemeAtStart(inv, rest);
+    }
+    Segment& seg = form.Segments[made + 1];
+    seg = Segment{};
+    seg.Id = NextSegmentId(form);
+    if (phoneme > 0) {
+      const PhonemeEntry& ph = inv.Phonemes[phoneme];
+      seg.Kind = KindPhoneme;
+      seg.SetText(ph.Name);
+      seg.Features = ph.Vector;
+    } else {
+      char c = rest[0];
+      seg.Kind = KindPlain;
+      if (c == '(' || c == ')' || c == '{' || c == '}') {
+        seg = Segment{};
+        ReportWith(wb, 54, std::string(1, c) + " *");
+        illegal = true;
+        break;
+      }
+      seg.SetText(rest.substr(0, c == kAtomCode ? 2 : 1));
+    }
+    rest.remove_prefix(std::max<size_t>(1, seg.Text[0]));
+    ++made;
+  }
+  if (!illegal && !rest.empty() && made >= kBaseFormSegments) Report(wb, 60);
+  form.Count = static_cast<uint8_t>(made);
+  form.SaveSegments();
+  if (wb.rules.CyclicMode) BuildConstituents(wb, form);
+}
+
+void BuildConstituents(Workbench& wb, WordForm& form) {
+  ConstituentArray& c = form.Constituents;
+  c.fill(Constituent{});
+  const int count = form.Count;
+  // An empty form is its own implicit constituent; it has no brackets to report.
+  if (count == 0) {
+    c[1] = {1, 0};
+    form.ConstituentCount = form.CurrentConstituent = 1;
+    return;
+  }
+  const bool bracketed = form.Segments[1].Is('[') && form.Segments[count].Is(']');
+  int next = 1;
+  int opens = bracketed ? 1 : 0;
+  if (!bracketed) {
+    c[1] = {1, static_cast<uint8_t>(count)};
+    next = 2;
+  }
+  bool too_many_close = false;
+  for (int q = 1; q <= count && next < kConstituentTable; ++q) {
+    const Segment& s = form.Segments[q];
+    if (s.Is('[')) {
+      c[next].Open = static_cast<uint8_t>(q);
+      ++next;
+      ++opens;
+    } else if (s.Is(']')) {
+      int k = next - 1;
+      while (k >= 1 && c[k].Close != 0) --k;
+      if (k >= 1) {
+        c[k].Close = static_cast<uint8_t>(q);
+      } else {
+        ReportWith(wb, 52, "[]]");
+        next = 1;
+        too_many_close = true;
+        break;
+      }
+    }
+  }
+  if (next >= kConstituentTable) {
+    Report(wb, 14);
+    next = kConstituentTable;
+  } else if (!too_many_close) {
+    bool closed = bracketed ? c[1].Close != 0 : (next > 2 && c[2].Close != 0);
+    if (!closed) {
+      if (opens > 0)
+        ReportWith(wb, 51, "[[]");
+      else
+        Report(wb, 53);
+      next = 1;
+    }
+  }
+  if (next == 1) c.fill(Constituent{});
+  form.ConstituentCount = form.CurrentConstituent = static_cast<uint8_t>(next - 1);
+}
+
+}  // namespace ravek

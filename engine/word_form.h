@@ -1,0 +1,95 @@
+// The form under derivation: its segments (a working copy and the copy saved before the last
+// rule application), the constituent table that the cyclic machinery works on, the domain
+// rules may match in, and the reading of a typed base form into segments.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/segment_inventory.h"
+
+namespace ravek {
+
+struct Workbench;
+
+constexpr int kFormCapacity = 120;      // positions 1..120
+constexpr int kBaseFormSegments = 119;  // a typed base form gives at most this many
+constexpr int kConstituentTable = 12;   // entries cleared; 1..11 used
+constexpr int kMaxConstituents = 11;
+
+// What part of the rule under test a segment matched.
+enum SegmentMark : uint8_t {
+  MarkNone = 0,
+  MarkLeft = 1,
+  MarkFocus = 2,
+  MarkRight = 3,
+  MarkSkipped = 5,  // a plain segment passed over while matching
+  MarkCovered = 6,  // a later segment of an input stretch (ellipsis or group item)
+};
+
+// Kind of a segment: the same numbers as the literal element types of compiled rules.
+enum SegmentKind : uint8_t { KindPlain = 3, KindPhoneme = 4 };
+
+struct Segment {
+  uint8_t Mark = 0;
+  uint8_t Kind = 0;
+  // Text[0] is the length (0..3), Text[1..3] the characters: the same layout as bytes 2..5
+  // of a literal element, so that the matcher compares them directly.
+  std::array<uint8_t, 4> Text{};
+  FeatureVector Features{};
+  uint8_t Id = 0;
+
+  std::string_view TextView() const {
+    return std::string_view(reinterpret_cast<const char*>(&Text[1]), Text[0] > 3 ? 3 : Text[0]);
+  }
+  void SetText(std::string_view t);
+  // True when the text is exactly the one character c.
+  bool Is(char c) const { return Text[0] == 1 && Text[1] == static_cast<uint8_t>(c); }
+};
+
+struct Constituent {
+  uint8_t Open = 0;   // position of its "[" (1 for the implicit outermost constituent)
+  uint8_t Close = 0;  // position of its "]" (0 while unmatched)
+};
+
+using SegmentArray = std::array<Segment, kFormCapacity + 2>;  // 0 and 121 stay zero
+using ConstituentArray = std::array<Constituent, kConstituentTable + 1>;
+
+struct WordForm {
+  // Position 0 is a segment of Id 0 that is never written: a focus that starts at
+  // position 1 refers to it.
+  SegmentArray Segments{};
+  uint8_t Count = 0;
+  SegmentArray Saved{};
+  uint8_t SavedCount = 0;
+  uint8_t NextId = 1;
+  ConstituentArray Constituents{};
+  uint8_t ConstituentCount = 0;
+  ConstituentArray SavedConstituents{};
+  uint8_t CurrentConstituent = 0;
+  uint8_t DomainStart = 1;
+  uint8_t DomainEnd = 0;
+
+  // The segment at p; positions outside 1..Count read as a zero segment.
+  const Segment& At(int p) const {
+    static constexpr Segment kNone{};
+    return (p >= 1 && p <= Count) ? Segments[p] : kNone;
+  }
+  // Copies positions 0..Count to Saved (the rest is never read).
+  void SaveSegments();
+  void RestoreSegments();
+};
+
+// The Id for a new segment; the counter wraps from 255 to 0.
+uint8_t NextSegmentId(WordForm& form);
+
+// Reads the typed base form (the text after "<<") into the working form, saves it, and in
+// cyclic mode builds the constituent table. Reports through numbered messages.
+void ReadBaseForm(Workbench& wb, WordForm& form, std::string_view typed);
+
+// Rebuilds the constituent table, ConstituentCount and CurrentConstituent from the
+// brackets "[" and "]" of the working form.
+void BuildConstituents(Workbench& wb, WordForm& form);
+
+}  // namespace ravek

@@ -1,0 +1,274 @@
+// The derivation display: each rule that applied with its number and text, the form after
+// it at the derived-form column (the parts outside the constituent being cycled in the
+// Hidden colours, skipped boundaries de-emphasised), the texts of "show" statements, and
+// the stepping prompt: the interpreter's observer of a derivation. The transcript
+// receives the same lines without colours.
+#include "shell/display.h"
+
+#include <string>
+#include <utility>
+
+#include "console/text_output.h"
+#include "engine/derive.h"
+#include "engine/rule_store.h"
+#include "engine/segment_encoding.h"
+#include "shell/batch.h"
+#include "shell/interpreter.h"
+#include "shell/transcript.h"
+
+namespace ravek {
+
+namespace {
+
+constexpr int kWrapWidth = 74;
+constexpr std::string_view kTranscriptLineEnd = "\r\n";
+constexpr std::string_view kWrapIndent = "     ";
+
+std::string RightAligned(int number, size_t width) {
+  std::string s = IntToText(number);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+}  // namespace
+
+void ShowStatement(Interpreter& in, int kind, int number, std::string_view text, int& lines,
+                   char mode) {
+  if (mode == 'D' && !in.state.AppliedRuleDisplay) return;
+  TextScreen& screen = in.screen;
+  if (screen.CursorColumn() != 1) {
+    ScreenLineEnd(in);
+    WriteTranscript(in, kTranscriptLineEnd);
+  }
+  const std::string number_text = RightAligned(number, 3);
+  SetCategory(in, TextCategory::Italic);
+  screen.Write(number_text);
+  screen.Write(":");
+  lines = 1;
+  screen.SetAttribute(0);  // a blank in black on black
+  screen.Put(' ');
+  if (mode == 'D')
+    SetCategory(in, TextCategory::AppliedRule);
+  else if (kind < 23 || kind == 35)
+    SetCategory(in, TextCategory::Deemphasized);
+  else
+    SetCategory(in, TextCategory::Normal);
+  std::string wrapped;
+  int run = 0;
+  for (char c : text) {
+    screen.Put(static_cast<uint8_t>(c));
+    wrapped.push_back(c);
+    if (++run == kWrapWidth) {
+      run = 0;
+      ScreenLineEnd(in);
+      screen.Write(kWrapIndent);
+      wrapped.append(kTranscriptLineEnd);
+      wrapped.append(kWrapIndent);
+      ++lines;
+    }
+  }
+  SetCategory(in, TextCategory::Normal);
+  if (in.state.TranscriptOpen) {
+    if (kind == KindContinuation) WriteTranscript(in, kTranscriptLineEnd);
+    WriteTranscript(in, number_text + ": " + wrapped);
+  }
+}
+
+void DisplayObserver::ShowForm(const FormView& view) {
+  const WordForm& form_ = view.form;
+  const bool phonemes_only_ = view.phonemes_only;
+  TextScreen& screen = in_.screen;
+  const int column = screen.CursorColumn();
+  const int form_column = in_.state.DerivedFormColumn;
+  const bool new_line = form_column < column + 3;
+  if (in_.state.TranscriptOpen) {
+    std::string t;
+    if (new_line) {
+      t.append(kTranscriptLineEnd);
+      t.append(static_cast<size_t>(form_column), ' ');
+    } else {
+      t.append(static_cast<size_t>(form_column - column + 1), ' ');
+    }
+    PrintState state;
+    for (int p = 1; p <= form_.Count; ++p) {
+      const Segment& seg = form_.Segments[p];
+      if (seg.Kind != KindPhoneme && phonemes_only_) continue;
+      AppendDisplayText(in_, seg.TextView(), state, t);
+    }
+    t.append(kTranscriptLineEnd);
+    WriteTranscript(in_, t);
+  }
+  if (new_line) ScreenLineEnd(in_);
+  screen.MoveCursor(form_column, kScreenRows);
+  const bool cycling = view.cycling;
+  PrintState state;
+  std::string text;
+  for (int p = 1; p <= form_.Count; ++p) {
+    const Segment& seg = form_.Segments[p];
+    const bool plain = seg.Kind != KindPhoneme;
+    if (cycling && (p < form_.DomainStart || p > form_.DomainEnd))
+      SetCategory(in_, TextCategory::Hidden);
+    else if (plain && view.skip_plain)
+      SetCategory(in_, TextCategory::Deemphasized);
+    else
+      SetCategory(in_, TextCategory::Normal);
+    if (plain && phonemes_only_) continue;
+    text.clear();
+    AppendDisplayText(in_, seg.TextView(), state, text);
+    screen.Write(text);
+  }
+  SetCategory(in_, TextCategory::Normal);
+  ScreenLineEnd(in_);
+}
+
+void DisplayObserver::ShowText(int statement, std::string_view text, const FormView& view) {
+  const size_t apostrophe = text.find('\'');
+  if (apostrophe != std::string_view::npos) {
+    for (size_t k = apostrophe + 1; k < text.size(); ++k) {
+      const char c = text[k];
+      if (c != '%') {
+        WriteMirrored(in_, std::string_view(&text[k], 1));
+        continue;
+      }
+      if (k + 1 >= text.size()) break;  // a "%" at the end writes nothing
+      const char code = text[++k];
+      switch (code) {
+        case 'c':
+          if (k + 1 < text.size()) {
+            const char letter = text[++k];
+            if (letter == 'd' || letter == 'h' || letter == 'i' || letter == 'n' || letter == 'p')
+              SetCategory(in_, letter);
+          }
+          break;
+        case 'd':
+          WriteMirrored(in_, "Derived Form:");
+          break;
+        case 'i':
+          WriteMirrored(in_, "Intermediate:");
+          break;
+        case 'f':
+          ShowForm(view);
+          break;
+        case 'P': {
+          FormView phonemes = view;
+          phonemes.phonemes_only = true;
+          ShowForm(phonemes);
+          break;
+        }
+        case 'l':
+          ScreenLineEnd(in_);
+          WriteTranscript(in_, kTranscriptLineEnd);
+          break;
+        case 'r':
+          WriteMirrored(in_, IntToText(statement));
+          break;
+        default:
+          WriteMirrored(in_, std::string_view(&text[k], 1));
+          break;
+      }
+    }
+  }
+  SetCategory(in_, TextCategory::Normal);
+}
+
+StepAnswer DisplayObserver::Step(int statement) {
+  TextScreen& screen = in_.screen;
+  SetCategory(in_, TextCategory::Deemphasized);
+  screen.Write("Stepping to: " + IntToText(statement) + " ");
+  static constexpr std::string_view kWords[][2] = {
+      {"S", "tep "}, {"H", "op "}, {"L", "eap "}, {"Q", "uit ?: "}};
+  for (const auto& w : kWords) {
+    SetCategory(in_, TextCategory::Italic);
+    screen.Write(w[0]);
+    SetCategory(in_, TextCategory::Deemphasized);
+    screen.Write(w[1]);
+  }
+  SetCategory(in_, TextCategory::Normal);
+  char choice = 0;
+  while (choice == 0) {
+    std::optional<Key> key = in_.keyboard.ReadKey();
+    if (!key) {
+      choice = 'S';  // the end of input steps on
+      break;
+    }
+    if (key->Extended()) continue;
+    switch (key->code) {
+      case ' ':
+      case 'S':
+      case 's':
+        choice = 'S';
+        break;
+      case 'H':
+      case 'h':
+        choice = 'H';
+        break;
+      case 'L':
+      case 'l':
+        choice = 'L';
+        break;
+      case 'Q':
+      case 'q':
+        choice = 'Q';
+        break;
+      case kKeyReturn:
+        // A line of its own (RETURN) steps on when keys come one line at a time.
+        if (in_.keyboard.LineMode()) choice = 'S';
+        break;
+      default:
+        break;
+    }
+  }
+  screen.MoveCursor(1, kScreenRows);
+  screen.ClearToEndOfRow();
+  switch (choice) {
+    case 'L':
+      return StepAnswer::Leap;
+    case 'H':
+      return StepAnswer::Hop;
+    case 'Q':
+      return StepAnswer::Quit;
+    default:
+      return StepAnswer::Step;
+  }
+}
+
+void DisplayObserver::BaseFormRead(const FormView& form) {
+  ScreenLineEnd(in_);
+  WritePrompt(in_, "Base Form:");
+  if (in_.state.TranscriptOpen) {
+    WriteStampLine(in_);
+    WriteTranscript(in_, "Base Form:");
+  }
+  ShowForm(form);
+}
+
+void DisplayObserver::RuleShown(int kind, int number, std::string_view text) {
+  int lines = 0;
+  if (kind != KindContinuation) {
+    ShowStatement(in_, kind, number, text, lines, 'D');
+  } else if (in_.state.AppliedRuleDisplay) {
+    ScreenLineEnd(in_);
+    ShowStatement(in_, kind, number, text, lines, 'D');
+  }
+}
+
+void DisplayObserver::FormShown(const FormView& form) {
+  ShowForm(form);
+}
+
+void DeriveBaseForm(Interpreter& in) {
+  ShellState& st = in.state;
+  DisplayObserver observer(in);
+  Derive(in, st.InputLine, &observer);
+  if (in.derive.Completed && st.ResidueMode) {
+    // The residue report shows the base form as typed. InputLine still holds it and is read
+    // anew in the residue step: its text moves, uncopied.
+    const std::string base = std::move(st.InputLine);
+    ResidueStep(in, base, in.derive.DerivedText);
+    return;
+  }
+  // The closing line (the residue step writes its own).
+  EndDerivationLine(in);
+}
+
+}  // namespace ravek
