@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_require.h"
 #include "shell/chart_file.h"
-#include "shell/feature_chart.h"
+#include "engine/feature_chart.h"
 
 using ravek::fuzzing::Require;
 
