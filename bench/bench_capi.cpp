@@ -120,17 +120,19 @@ void BM_PageTableDemo(benchmark::State& state) {
 }
 BENCHMARK(BM_PageTableDemo);
 
-void BM_PageChartMatrix(benchmark::State& state) {
+void BM_PageLoadChart(benchmark::State& state) {
   const Demo& d = TheDemo();
-  std::vector<char> out(1 << 16);
-  if (ravek_chart_matrix(d.chart.c_str(), "csv", kChartSelection, nullptr, nullptr, out.data(),
-                         out.size()) == 0)
+  ravek_workbench* wb = ravek_create();
+  const char* report = nullptr;
+  if (ravek_load_chart(wb, d.chart.data(), d.chart.size(), RAVEK_CHART_CSV, kChartSelection,
+                       &report) != 1)
     state.SkipWithError("the chart was refused");
   for (auto _ : state)
-    benchmark::DoNotOptimize(ravek_chart_matrix(d.chart.c_str(), "csv", kChartSelection, nullptr,
-                                                nullptr, out.data(), out.size()));
+    benchmark::DoNotOptimize(ravek_load_chart(wb, d.chart.data(), d.chart.size(), RAVEK_CHART_CSV,
+                                              kChartSelection, &report));
+  ravek_free(wb);
 }
-BENCHMARK(BM_PageChartMatrix);
+BENCHMARK(BM_PageLoadChart);
 
 }  // namespace
 

@@ -25,8 +25,6 @@ typedef void (*ravek_message_handler)(void* user, int number, const char* argume
 typedef void (*ravek_rule_handler)(void* user, int number, const char* text, const char* form);
 /* A message of one line of a rule set: the line (from 1), the number and the argument. */
 typedef void (*ravek_line_message_handler)(void* user, int line, int number, const char* argument);
-/* One line of a report (UTF-8). */
-typedef void (*ravek_report_handler)(void* user, const char* line);
 /* A pair whose derived form differs: its index in the list, and the three forms. */
 typedef void (*ravek_mismatch_handler)(void* user, size_t index, const char* base,
                                        const char* expected, const char* derived);
@@ -54,16 +52,6 @@ RAVEK_API int ravek_enter_statement(ravek_workbench* wb, const char* statement);
 RAVEK_API int ravek_enter_rules(ravek_workbench* wb, const char* text,
                                 ravek_line_message_handler on_message, void* user);
 RAVEK_API int ravek_statement_count(const ravek_workbench* wb);
-
-/* A feature chart (text, UTF-8) in format "csv" or "tsv" as the bytes of a ".MAX" file:
- * every segment, or those that selection names (blank-separated, "name=newname" renames;
- * NULL or blank: all). The reasons a chart is refused, or the notes on one that is taken
- * (shortened names, "0" cells), go to on_report, a line each, at every call. The bytes
- * are written to out when they fit in capacity. Returns their number, 0 when refused; load
- * them with ravek_load_matrix. */
-RAVEK_API size_t ravek_chart_matrix(const char* text, const char* format, const char* selection,
-                                    ravek_report_handler on_report, void* user, char* out,
-                                    size_t capacity);
 
 /* Derives base_form (the text after "<<"); on_rule, if not NULL, is called for every rule
  * that applied, in order. Returns the surface form (the text after "=?"), valid until the
@@ -96,6 +84,28 @@ RAVEK_API int ravek_holds_text(const char* text);
  * length of the whole text without the NUL: when it is not below capacity, call again with
  * a larger buffer. */
 RAVEK_API size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity);
+
+/* Feature charts: a table of segments (rows) and features (columns) with cells "+", "-"
+ * and "0", as a spreadsheet writes it in CSV or TSV (UTF-8). */
+enum { RAVEK_CHART_CSV = 0, RAVEK_CHART_TSV = 1 };
+/* The number with which a chart's report lines reach the message handler: no fixed text,
+ * the whole line is the argument. */
+enum { RAVEK_REPORT_LINE = 0 };
+/* The bytes of a chart as the matrix, as ravek_load_matrix does with a ".MAX" file.
+ * selection: the segments to keep, names separated by blanks (as the chart spells them),
+ * "name=new" keeping one under a new name; NULL or "" keeps every row, which is refused
+ * when there are more than the matrix holds. Returns 1 when the matrix was built; 0
+ * otherwise (the matrix is left as it was, and message 10 is reported). The report lines
+ * (why nothing was built; or the shortened feature names, the "0" cells read as "-" and
+ * the segments with equal values) are returned in *report when report is not NULL, as one
+ * text of lines ending in "\n", valid until the next call on wb; with report NULL each
+ * line goes to the message handler as RAVEK_REPORT_LINE. */
+RAVEK_API int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t length, int format,
+                               const char* selection, const char** report);
+/* The current matrix as chart text in format (a header row "segment" and the feature
+ * names, a row per segment, CR LF line ends), as ravek_load_chart reads it back; valid
+ * until the next call on wb. NULL when there is no matrix or the format is unknown. */
+RAVEK_API const char* ravek_chart(ravek_workbench* wb, int format);
 
 /* The fixed text of message number (UTF-8); "" for a number without text. */
 RAVEK_API const char* ravek_message_text(int number);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chart_characters.h"
 #include "engine/cp437.h"
 #include "engine/derivation_table.h"
 #include "engine/derive.h"
@@ -101,11 +102,25 @@ void BeginLine(Workbench& wb) {
   wb.State().LineOk = wb.State().RuleOk = true;
 }
 
+std::optional<ravek::ChartFormat> ChartFormatNumbered(int format) {
+  if (format == RAVEK_CHART_CSV) return ravek::ChartFormat::Csv;
+  if (format == RAVEK_CHART_TSV) return ravek::ChartFormat::Tsv;
+  return std::nullopt;
+}
+
 std::string Cp437Line(const char* utf8) {
   std::string line = ravek::Cp437FromUtf8(utf8 == nullptr ? "" : utf8);
   if (line.size() > static_cast<size_t>(ravek::kInputLineCapacity))
     line.resize(ravek::kInputLineCapacity);
   return line;
+}
+
+// Statements stored before a matrix was loaded were compiled without it (their letters as
+// plain symbols): they are compiled again from their texts against the new one.
+void RecompileStoredRules(ravek::Workbench& wb) {
+  if (wb.rules.Count() == 0) return;
+  const std::string text = ravek::RuleFileBytes(wb);
+  ravek::LoadRuleText(wb, text);
 }
 
 }  // namespace
@@ -120,6 +135,8 @@ struct ravek_workbench {
   Workbench wb;
   HandlerSink sink;
   std::string surface;
+  std::string report;  // of the last chart load
+  std::string chart;   // the last chart written
 };
 
 extern "C" {
@@ -143,7 +160,9 @@ void ravek_set_message_handler(ravek_workbench* wb, ravek_message_handler handle
 
 int ravek_load_matrix(ravek_workbench* wb, const char* bytes, size_t length) {
   BeginLine(wb->wb);
-  return ravek::LoadMatrixBytes(wb->wb, std::string_view(bytes, bytes ? length : 0)) ? 1 : 0;
+  if (!ravek::LoadMatrixBytes(wb->wb, std::string_view(bytes, bytes ? length : 0))) return 0;
+  RecompileStoredRules(wb->wb);
+  return 1;
 }
 
 int ravek_load_rules(ravek_workbench* wb, const char* bytes, size_t length) {
@@ -177,47 +196,6 @@ int ravek_enter_rules(ravek_workbench* wb, const char* text, ravek_line_message_
 
 int ravek_statement_count(const ravek_workbench* wb) {
   return wb->wb.rules.Count();
-}
-
-size_t ravek_chart_matrix(const char* text, const char* format, const char* selection,
-                          ravek_report_handler on_report, void* user, char* out, size_t capacity) {
-  auto report = [&](const std::vector<std::string>& lines) {
-    if (on_report != nullptr)
-      for (const std::string& line : lines) on_report(user, line.c_str());
-  };
-  const std::optional<ravek::ChartFormat> chosen =
-      ravek::ChartFormatOf(std::string(".") + (format == nullptr ? "" : format));
-  if (!chosen) {
-    report({"Unknown chart format"});
-    return 0;
-  }
-  ravek::ChartParse parse = ravek::ParseFeatureChart(text == nullptr ? "" : text, *chosen);
-  if (!parse.chart) {
-    report(parse.errors);
-    return 0;
-  }
-  const std::string_view picked = selection == nullptr ? "" : selection;
-  std::optional<std::vector<ravek::ChartPick>> picks;
-  if (picked.find_first_not_of(" \t") != std::string_view::npos) {
-    std::string error;
-    picks = ravek::ParseChartSelection(picked, &error);
-    if (!picks) {
-      report({error});
-      return 0;
-    }
-  }
-  const ravek::ChartImport import = ravek::ImportFeatureChart(
-      *parse.chart, picks ? &*picks : nullptr, ravek::ProgramChartCharacters());
-  if (!import.ok) {
-    report(import.errors);
-    return 0;
-  }
-  report(import.notes);
-  ravek::SegmentInventory inv;
-  ravek::SetUpMatrix(inv, import.features, import.phonemes);
-  const std::string bytes = ravek::MatrixBytes(inv, inv.FeatureCount, inv.PhonemeCount);
-  if (out != nullptr && capacity >= bytes.size()) bytes.copy(out, bytes.size());
-  return bytes.size();
 }
 
 const char* ravek_derive(ravek_workbench* wb, const char* base_form, ravek_rule_handler on_rule,
@@ -302,6 +280,47 @@ size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capac
     out[text.size()] = '\0';
   }
   return text.size();
+}
+
+int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t length, int format,
+                     const char* selection, const char** report) {
+  BeginLine(wb->wb);
+  const std::optional<ravek::ChartFormat> chart_format = ChartFormatNumbered(format);
+  ravek::ChartImport import;
+  if (chart_format) {
+    import = ravek::ImportChartText(std::string_view(bytes, bytes ? length : 0), *chart_format,
+                                    selection == nullptr ? "" : selection,
+                                    ravek::ProgramChartCharacters());
+  } else {
+    import.errors.push_back("Chart Format " + std::to_string(format) + " Unknown");
+  }
+  // The lines are UTF-8 already: they go to the handler as they are, past the sink's
+  // conversion and the argument's length limit.
+  const std::vector<std::string>& lines = import.ok ? import.notes : import.errors;
+  wb->report.clear();
+  for (const std::string& line : lines) {
+    if (report != nullptr)
+      wb->report += line + "\n";
+    else if (wb->sink.handler != nullptr)
+      wb->sink.handler(wb->sink.user, RAVEK_REPORT_LINE, line.c_str());
+  }
+  if (report != nullptr) *report = wb->report.c_str();
+  if (!import.ok) {
+    ravek::Report(wb->wb, 10);
+    return 0;
+  }
+  ravek::InstallChartMatrix(wb->wb, import);
+  RecompileStoredRules(wb->wb);
+  return 1;
+}
+
+const char* ravek_chart(ravek_workbench* wb, int format) {
+  const std::optional<ravek::ChartFormat> chart_format = ChartFormatNumbered(format);
+  const ravek::SegmentInventory& inv = wb->wb.inventory;
+  if (!chart_format || inv.FeatureCount == 0 || inv.PhonemeCount == 0) return nullptr;
+  wb->chart = ravek::MatrixChartText(inv, inv.FeatureCount, inv.PhonemeCount, *chart_format,
+                                     ravek::ProgramChartCharacters());
+  return wb->chart.c_str();
 }
 
 const char* ravek_message_text(int number) {

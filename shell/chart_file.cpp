@@ -169,14 +169,16 @@ void LoadChart(Interpreter& in) {
     ask = true;
   }
 
-  ClearInventory(in);
-  SetUpMatrix(in.inventory, import.features, import.phonemes);
+  InstallChartMatrix(in, import);
   ShowReport(in, import.notes);
   if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
   ShowMessage(in, 78);
   // The matrix exists only in memory: the chart may hold more than was kept.
   st.MatrixFileName = MatrixNameFor(st.CurrentFileName).substr(0, kFileNameCapacity);
   st.MatrixUnsaved = true;
+  // Rules already stored were compiled without this matrix: the next derivation compiles
+  // them again, as after loading a matrix file.
+  if (in.rules.NextRuleNumber > 1) st.DefinitionsChanged = true;
 }
 
 bool WriteChartFile(Interpreter& in, int feature_count, int phoneme_count) {
@@ -185,17 +187,10 @@ bool WriteChartFile(Interpreter& in, int feature_count, int phoneme_count) {
     ShowMessage(in, 28);  // no matrix a reader could take back
     return false;
   }
-  std::vector<std::string> features;
-  for (int k = 1; k <= feature_count; ++k) features.push_back(inv.Features[k].Name);
-  std::vector<PhonemeSpec> phonemes;
-  for (int i = 1; i <= phoneme_count; ++i) {
-    const PhonemeEntry& p = inv.Phonemes[i];
-    phonemes.push_back(
-        PhonemeSpec{p.Name, std::string(p.Signs.begin(), p.Signs.begin() + feature_count)});
-  }
   const ChartFormat format = ChartFormatOf(in.state.CurrentFileName).value_or(ChartFormat::Csv);
-  return WriteWholeFile(in, in.state.CurrentFileName,
-                        WriteFeatureChart(features, phonemes, format, ProgramChartCharacters()));
+  return WriteWholeFile(
+      in, in.state.CurrentFileName,
+      MatrixChartText(inv, feature_count, phoneme_count, format, ProgramChartCharacters()));
 }
 
 void SaveChartCommand(Interpreter& in) {

@@ -1,14 +1,15 @@
 // Feature-chart files (".CSV", ".TSV") in the interactive program: the load that builds the
 // matrix from a chart (asking which segments to keep when the chart is too large or has
 // names the matrix cannot hold), and the writing of the matrix as a chart. The chart text
-// itself is read and written by feature_chart.h; this file adds the dialogue, the screen
-// lines and the files.
+// itself is read and written by the engine (engine/feature_chart.h, its names converted by
+// engine/chart_characters.h); this file adds the dialogue, the screen lines and the files.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/chart_characters.h"
 #include "engine/feature_chart.h"
 
 namespace ravek {

@@ -12,7 +12,8 @@
   ];
 
   // The page's state: what a saved file and a shared link hold.
-  const state = { matrixName: "", matrix: null, rules: "", forms: "" };
+  // matrix: the bytes of a .MAX file; chart: the CSV text of a matrix made from a chart.
+  const state = { matrixName: "", matrix: null, chart: null, rules: "", forms: "" };
   // What the test script and a curious teacher can read.
   const page = (window.ravekPage = { ready: false, timings: {}, results: [], mismatches: [] });
   let engine = null;
@@ -48,11 +49,13 @@
       // The engine has no matrix now, and neither has the page's state.
       state.matrixName = "";
       state.matrix = null;
+      state.chart = null;
       setStatus("matrix-status", name + ": " + r.messages.map((m) => m.text).join("; "), true);
       return false;
     }
     state.matrixName = name;
     state.matrix = bytes;
+    state.chart = null;
     setStatus("matrix-status", "Matrix " + name + " (" + bytes.length + " bytes).");
     $("chart-reports").replaceChildren();
     return true;
@@ -65,17 +68,24 @@
     return text.includes("\t") ? "tsv" : "csv";
   }
 
-  // The chart becomes .MAX bytes in the engine; the page keeps those, as for a .MAX file.
-  function useChart(name, text) {
-    if (!engine) return;
-    const r = engine.chartMatrix(text, chartFormat(name, text), $("chart-keep").value);
-    if (r.bytes && useMatrix(name.replace(/\.[^.]*$/, "") + ".MAX", r.bytes)) enterRules();
-    else if (!r.bytes) setStatus("matrix-status", name + " was not taken as the matrix:", true);
+  // A chart made matrix is kept as the engine writes it back, as CSV: that is what a saved
+  // file and a link hold for it.
+  function useChart(name, text, selection) {
+    if (!engine) return false;
+    const r = engine.loadChart(text, chartFormat(name, text), selection === undefined ? $("chart-keep").value : selection);
+    if (r.ok) {
+      state.matrixName = name.replace(/\.[^.]*$/, "") + ".MAX";
+      state.matrix = null;
+      state.chart = engine.chartText();
+      setStatus("matrix-status", "Matrix from the chart " + name + ".");
+      enterRules();
+    } else setStatus("matrix-status", name + " was not taken as the matrix:", true);
     $("chart-reports").replaceChildren(...r.reports.map((line) => {
       const li = document.createElement("li");
       li.textContent = line;
       return li;
     }));
+    return r.ok;
   }
 
   // The characters of text that the engine leaves out of rules and forms.
@@ -269,12 +279,14 @@
   function snapshot(withMatrix) {
     const s = { format: "ravek-page", version: 1, matrixName: state.matrixName, rules: state.rules, forms: state.forms };
     if (withMatrix && state.matrix) s.matrix = toBase64(state.matrix);
+    if (withMatrix && state.chart) s.chart = state.chart;
     return s;
   }
 
   function restore(s) {
     if (!s || s.format !== "ravek-page") throw new Error("not a saved ravek page");
     if (s.matrix) useMatrix(s.matrixName || "matrix", fromBase64(s.matrix));
+    else if (s.chart) useChart((s.matrixName || "CHART.MAX").replace(/\.MAX$/i, ".CSV"), s.chart, "");
     $("rules").value = s.rules || "";
     $("forms").value = s.forms || "";
     enterRules();

@@ -152,23 +152,26 @@ class RavekEngine {
     );
   }
 
-  // A feature chart (CSV or TSV text, format "csv" or "tsv") as the bytes of a .MAX file,
-  // keeping the segments that selection names (blank: all): {bytes (null when refused),
-  // reports: [text]}.
-  chartMatrix(text, format, selection) {
-    return this.withString(text, (t) => this.withString(format, (f) => this.withString(selection || "", (sel) => {
-      this.reports = [];
-      const size = this.m._ravek_chart_matrix(t, f, sel, this.onReport, 0, 0, 0);
-      if (size === 0) return { bytes: null, reports: this.reports };
-      const out = this.m._malloc(size);
-      try {
-        this.reports = [];
-        this.m._ravek_chart_matrix(t, f, sel, this.onReport, 0, out, size);
-        return { bytes: this.m.HEAPU8.slice(out, out + size), reports: this.reports };
-      } finally {
-        this.m._free(out);
-      }
-    })));
+  // A feature chart (CSV or TSV text, format "csv" or "tsv") as the matrix, keeping the
+  // segments that selection names (blank: all): {ok, reports: [text]}. A refused chart
+  // leaves the matrix as it was.
+  loadChart(text, format, selection) {
+    const slot = this.m._malloc(4);
+    try {
+      this.m.HEAPU32[slot >> 2] = 0;
+      const ok = this.withBytes(new TextEncoder().encode(text), (p, n) => this.withString(selection || "", (sel) =>
+        this.m._ravek_load_chart(this.wb, p, n, format === "tsv" ? 1 : 0, sel, slot))) === 1;
+      const report = this.m.HEAPU32[slot >> 2];
+      return { ok, reports: report ? this.m.UTF8ToString(report).split("\n").filter((l) => l) : [] };
+    } finally {
+      this.m._free(slot);
+    }
+  }
+
+  // The current matrix as CSV chart text (the way a chart-made matrix is saved), or null.
+  chartText() {
+    const p = this.m._ravek_chart(this.wb, 0);
+    return p ? this.m.UTF8ToString(p) : null;
   }
 }
 

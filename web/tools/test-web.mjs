@@ -118,7 +118,7 @@ function nativeTimes() {
   const run = spawnSync(bench, ["--benchmark_format=json", "--benchmark_min_time=0.2"], { encoding: "utf8" });
   assert.equal(run.status, 0, run.stderr);
   const names = { BM_PageEnterRules: "enterRules", BM_PageDeriveDemo: "deriveAll", BM_PageCheckDemo: "check",
-    BM_PageTableDemo: "table", BM_PageChartMatrix: "chartMatrix" };
+    BM_PageTableDemo: "table", BM_PageLoadChart: "loadChart" };
   const out = {};
   for (const b of JSON.parse(run.stdout).benchmarks) {
     assert.ok(!b.error_occurred, b.name + ": " + b.error_message);
@@ -199,13 +199,14 @@ test("#demo shows the demo's derivations at once, with no residue", async () => 
     const rules = document.getElementById("rules").value;
     const chart = new TextDecoder().decode(Uint8Array.from(atob(RAVEK_DEMO["IPABASES.CSV"]), (c) => c.charCodeAt(0)));
     const time = (fn) => { const t0 = performance.now(); for (let k = 0; k < ${repeats}; ++k) fn(); return (performance.now() - t0) / ${repeats}; };
-    if (!e.chartMatrix(chart, "csv", "p t k b d m n s l a e i o u").bytes) throw new Error("chart refused");
+    const scratch = new RavekEngine(ravekPage.engine.m); // charts replace the matrix: not the page's
+    if (!scratch.loadChart(chart, "csv", "p t k b d m n s l a e i o u").ok) throw new Error("chart refused");
     return {
       enterRules: time(() => e.enterRules(rules)),
       deriveAll: time(() => forms.forEach((f) => e.derive(f.base))),
       check: time(() => e.check(forms)),
       table: time(() => e.table(forms, "md")),
-      chartMatrix: time(() => e.chartMatrix(chart, "csv", "p t k b d m n s l a e i o u")),
+      loadChart: time(() => scratch.loadChart(chart, "csv", "p t k b d m n s l a e i o u")),
     };
   })()`);
   report.nativeMs = nativeTimes();
@@ -320,8 +321,7 @@ test("a chart as the matrix, and the derivation table in each format", async () 
   await cdp.eval(`document.querySelector("#matrix-panel details").open = true`);
   await cdp.type("#chart-text", "seg,voc,hi,bk\nä,+,-,-\ni,+,+,-\nu,+,+,+\np,-,0,-\n");
   await cdp.eval(`document.getElementById("chart-use").click()`);
-  assert.equal(await cdp.eval(`document.getElementById("matrix-status").textContent`), "Matrix CHART.MAX (" +
-    (await cdp.eval(`ravekPage.engine.chartMatrix(document.getElementById("chart-text").value, "csv", "").bytes.length`)) + " bytes).");
+  assert.equal(await cdp.eval(`document.getElementById("matrix-status").textContent`), "Matrix from the chart CHART.CSV.");
   assert.equal(await cdp.eval(`document.querySelectorAll("#chart-reports li").length`), 1); // the "0" cell
   await cdp.type("#rules", "[] raising\n{+voc -hi} --> {+hi}");
   await cdp.type("#forms", "päp =? pip\npu =? pä");
@@ -343,6 +343,12 @@ test("a chart as the matrix, and the derivation table in each format", async () 
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloadsFolder() }, undefined);
   await cdp.eval(`document.getElementById("table-download").click()`);
   assert.equal(fs.readFileSync(await downloaded("derivations.html"), "utf8"), tables.html);
+  // A link keeps a chart's matrix too.
+  await cdp.eval(`document.getElementById("share").click()`);
+  await cdp.open(await cdp.eval(`document.getElementById("share-link").value`));
+  await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "the shared forms");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => [r.surface, r.mark]), [["pip", "match"], ["pu", "mismatch"]]);
+  assert.equal(await cdp.eval(`document.getElementById("matrix-status").textContent`), "Matrix from the chart CHART.CSV.");
 
   // The PanPhon chart holds more segments than a matrix: the page says so, and a selection takes.
   await cdp.eval(`document.getElementById("chart-start").click()`);
@@ -350,6 +356,6 @@ test("a chart as the matrix, and the derivation table in each format", async () 
   assert.ok(await cdp.eval(`document.querySelectorAll("#chart-reports li").length`) > 0);
   await cdp.type("#chart-keep", "p t k a i u");
   await cdp.eval(`document.getElementById("chart-use").click()`);
-  assert.match(await cdp.eval(`document.getElementById("matrix-status").textContent`), /^Matrix IPABASES.MAX/);
+  assert.equal(await cdp.eval(`document.getElementById("matrix-status").textContent`), "Matrix from the chart IPABASES.CSV.");
   report.chartReports = await cdp.eval(`[...document.querySelectorAll("#chart-reports li")].map((li) => li.textContent)`);
 });
