@@ -58,6 +58,17 @@ RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
                              const char* const* expected, size_t count, int threads,
                              ravek_mismatch_handler on_mismatch, void* user);
 
+/* Derivation tables. Derives the count base forms in order and returns the table of their
+ * derivations in format ("md", "tex", "csv" or "html"), UTF-8, valid until the next call on
+ * wb. With expected (NULL or count forms), each column whose surface form differs from
+ * expected[k] is marked and shows it. A derivation stopped by an attention message is left
+ * out. NULL for an unknown format or when no derivation is left; ravek_table_error then
+ * tells which. */
+RAVEK_API const char* ravek_table(ravek_workbench* wb, const char* const* bases,
+                                  const char* const* expected, size_t count, const char* format);
+/* Why the last ravek_table call on wb returned NULL (UTF-8); "" after one that did not. */
+RAVEK_API const char* ravek_table_error(const ravek_workbench* wb);
+
 /* The fixed text of message number (UTF-8); "" for a number without text. */
 RAVEK_API const char* ravek_message_text(int number);
 

@@ -16,6 +16,7 @@
 #include "engine/rule_text.h"
 #include "engine/segment_encoding.h"
 #include "engine/statements.h"
+#include "engine/table_recorder.h"
 #include "engine/workbench.h"
 
 namespace {
@@ -78,6 +79,8 @@ struct ravek_workbench {
   Workbench wb;
   HandlerSink sink;
   std::string surface;
+  std::string table;
+  std::string table_error;
 };
 
 extern "C" {
@@ -150,6 +153,40 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
     }
   }
   return found.size();
+}
+
+const char* ravek_table(ravek_workbench* wb, const char* const* bases,
+                        const char* const* expected, size_t count, const char* format) {
+  wb->table.clear();
+  wb->table_error.clear();
+  const std::string_view format_name = format == nullptr ? "" : format;
+  if (!ravek::TableFormatByName(format_name)) {
+    wb->table_error = ravek::DerivationTable().Write(format_name).message;
+    return nullptr;
+  }
+  ravek::Workbench& w = wb->wb;
+  ravek::TableRecorder recorder(w);
+  ravek::DerivationEvents* const before = w.derive.Events;
+  w.derive.Events = &recorder;
+  // Events come from derivations that have an observer; this one shows nothing.
+  ravek::DerivationObserver silent;
+  for (size_t k = 0; k < count; ++k) {
+    BeginLine(w);
+    ravek::Derive(w, Cp437Line(bases[k]), &silent);
+    if (expected != nullptr) recorder.Expected(Cp437Line(expected[k]));
+  }
+  w.derive.Events = before;
+  ravek::TableOutput out = recorder.Table().Write(format_name);
+  if (!out.Ok()) {
+    wb->table_error = std::move(out.message);
+    return nullptr;
+  }
+  wb->table = std::move(out.text);
+  return wb->table.c_str();
+}
+
+const char* ravek_table_error(const ravek_workbench* wb) {
+  return wb->table_error.c_str();
 }
 
 const char* ravek_message_text(int number) {
