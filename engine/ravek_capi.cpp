@@ -155,8 +155,8 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
   return found.size();
 }
 
-const char* ravek_table(ravek_workbench* wb, const char* const* bases,
-                        const char* const* expected, size_t count, const char* format) {
+const char* ravek_table(ravek_workbench* wb, const char* const* bases, const char* const* expected,
+                        size_t count, const char* format) {
   wb->table.clear();
   wb->table_error.clear();
   const std::string_view format_name = format == nullptr ? "" : format;

@@ -30,8 +30,9 @@ void TableRecorder::RuleApplied(int number, std::string_view text, std::string_v
   const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
   if (kind == KindRule || kind == KindIndexRule)
     table_.RuleApplied(number, RuleLabelAt(wb_, number, text), Utf8FromCp437(form_after));
-  if (next_) next_->RuleApplied(number, next_->WantsRuleDetail() ? text : "",
-                                next_->WantsRuleDetail() ? form_after : "");
+  if (next_)
+    next_->RuleApplied(number, next_->WantsRuleDetail() ? text : "",
+                       next_->WantsRuleDetail() ? form_after : "");
 }
 
 void TableRecorder::SurfaceForm(std::string_view form, bool completed) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/derivation_table.h"
+
 namespace ravek {
 namespace {
 
@@ -46,7 +48,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     std::optional<std::string> value;
     if (eq != std::string::npos) value = arg.substr(eq + 1);
-    const bool takes_value = name == "format";
+    const bool takes_value = name == "format" || name == "table";
     if (value && !takes_value) {
       cl.error = "option --" + name + " takes no value";
       return cl;
@@ -70,6 +72,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return cl;
       }
       cl.format = *f;
+    } else if (name == "table") {
+      if (!value) {
+        if (i + 1 >= args.size()) {
+          cl.error = "option --table needs a value: md, tex, csv or html";
+          return cl;
+        }
+        value = args[++i];
+      }
+      if (!TableFormatByName(*value)) {
+        cl.error = "unknown table format \"" + *value + "\" (use md, tex, csv or html)";
+        return cl;
+      }
+      cl.table = *value;
     } else {
       cl.error = "unknown option " + arg.substr(0, eq) + " (try --help)";
       return cl;
@@ -77,6 +92,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.check && cl.lines.empty() && !cl.help && !cl.version)
     cl.error = "--check needs at least one batch file";
+  if (!cl.table.empty() && !cl.help && !cl.version) {
+    if (cl.lines.size() != 1)
+      cl.error = "--table needs one batch file";
+    else if (cl.format != ReportFormat::Text)
+      cl.error = "--table writes the table alone on standard output: it takes no --format";
+  }
   return cl;
 }
 
