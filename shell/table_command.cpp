@@ -40,10 +40,11 @@ void WriteTableCommand(Interpreter& in) {
     Refuse(in, "W/" + format + " needs the name of the file to write");
     return;
   }
-  // Rule sets, matrices, batch files and charts are the program's own: a table never
-  // replaces one.
-  if (FileKindOf(name) != FileKind::None) {
-    Refuse(in, "A table is not written over a rule set, matrix, batch file or chart");
+  // Rule sets, matrices and batch files are the program's own: a table never replaces one.
+  // (A ".CSV" name is a table's as much as a feature chart's.)
+  const FileKind kind = FileKindOf(name);
+  if (kind != FileKind::None && kind != FileKind::ChartFile) {
+    Refuse(in, "A table is not written over a rule set, matrix or batch file");
     return;
   }
   if (RefusedFromBatch(in, name)) return;

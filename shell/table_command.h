@@ -7,7 +7,7 @@ namespace ravek {
 struct Interpreter;
 
 // Writes the table named by InputLine. A bad format, a missing or unsafe name, a name of
-// the program's own file kinds, or no derivation yet show "Bad Parameters" and the reason;
+// a rule set, matrix or batch file, or no derivation yet show "Bad Parameters" and the reason;
 // a file that cannot be written shows message 1. Nothing is written then.
 void WriteTableCommand(Interpreter& in);
 
