@@ -458,7 +458,7 @@ TEST(Table, BadInputGivesStatusTwoAndNothingOnStandardOutput) {
   testing::TempDir dir;
   dir.WriteFile("T.RVB", kTableBatch);
   // Standard error comes back through the pipe; the screen goes with it.
-  const Outcome full = RunTool(dir, kRavek + " --table md T.RVB >/dev/full");
+  const Outcome full = RunTool(dir, "{ " + kRavek + " --table md T.RVB >/dev/full; }");
   EXPECT_EQ(full.status, 2);
   EXPECT_NE(full.out.find("cannot write the table to standard output"), std::string::npos);
 }
