@@ -58,33 +58,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (name == flag_name) flag = member;
     if (flag) {
       cl.*flag = true;
-    } else if (name == "format") {
+    } else if (name == "format" || name == "table") {
+      const bool table = name == "table";
+      const char* const choices = table ? "md, tex, csv or html" : "text, tsv, json or tap";
       if (!value) {
         if (i + 1 >= args.size()) {
-          cl.error = "option --format needs a value: text, tsv, json or tap";
+          cl.error = "option --" + name + " needs a value: " + choices;
           return cl;
         }
         value = args[++i];
       }
       std::optional<ReportFormat> f = FormatNamed(*value);
-      if (!f) {
-        cl.error = "unknown format \"" + *value + "\" (use text, tsv, json or tap)";
+      if (table ? !TableFormatByName(*value) : !f) {
+        cl.error = std::string(table ? "unknown table format \"" : "unknown format \"") + *value +
+                   "\" (use " + choices + ")";
         return cl;
       }
-      cl.format = *f;
-    } else if (name == "table") {
-      if (!value) {
-        if (i + 1 >= args.size()) {
-          cl.error = "option --table needs a value: md, tex, csv or html";
-          return cl;
-        }
-        value = args[++i];
-      }
-      if (!TableFormatByName(*value)) {
-        cl.error = "unknown table format \"" + *value + "\" (use md, tex, csv or html)";
-        return cl;
-      }
-      cl.table = *value;
+      if (table)
+        cl.table = *value;
+      else
+        cl.format = *f;
     } else {
       cl.error = "unknown option " + arg.substr(0, eq) + " (try --help)";
       return cl;
