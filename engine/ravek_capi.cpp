@@ -19,6 +19,7 @@
 #include "engine/rule_text.h"
 #include "engine/segment_encoding.h"
 #include "engine/statements.h"
+#include "engine/table_recorder.h"
 #include "engine/workbench.h"
 
 namespace {
@@ -97,6 +98,8 @@ struct ravek_workbench {
   std::string surface;
   std::string report;  // of the last chart load
   std::string chart;   // the last chart written
+  std::string table;
+  std::string table_error;
 };
 
 extern "C" {
@@ -212,6 +215,40 @@ const char* ravek_chart(ravek_workbench* wb, int format) {
   wb->chart = ravek::MatrixChartText(inv, inv.FeatureCount, inv.PhonemeCount, *chart_format,
                                      ravek::ProgramChartCharacters());
   return wb->chart.c_str();
+}
+
+const char* ravek_table(ravek_workbench* wb, const char* const* bases, const char* const* expected,
+                        size_t count, const char* format) {
+  wb->table.clear();
+  wb->table_error.clear();
+  const std::string_view format_name = format == nullptr ? "" : format;
+  if (!ravek::TableFormatByName(format_name)) {
+    wb->table_error = ravek::DerivationTable().Write(format_name).message;
+    return nullptr;
+  }
+  ravek::Workbench& w = wb->wb;
+  ravek::TableRecorder recorder(w);
+  ravek::DerivationEvents* const before = w.derive.Events;
+  w.derive.Events = &recorder;
+  // Events come from derivations that have an observer; this one shows nothing.
+  ravek::DerivationObserver silent;
+  for (size_t k = 0; k < count; ++k) {
+    BeginLine(w);
+    ravek::Derive(w, Cp437Line(bases[k]), &silent);
+    if (expected != nullptr) recorder.Expected(Cp437Line(expected[k]));
+  }
+  w.derive.Events = before;
+  ravek::TableOutput out = recorder.Table().Write(format_name);
+  if (!out.Ok()) {
+    wb->table_error = std::move(out.message);
+    return nullptr;
+  }
+  wb->table = std::move(out.text);
+  return wb->table.c_str();
+}
+
+const char* ravek_table_error(const ravek_workbench* wb) {
+  return wb->table_error.c_str();
 }
 
 const char* ravek_message_text(int number) {

@@ -112,6 +112,7 @@ void ResidueStep(Interpreter& in, const std::string& base_form, const std::strin
     ShowMessage(in, 2);
   } else {
     if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
+    in.table.Expected(std::string_view(st.InputLine).substr(2));
     if (st.InputLine != derived_text) {
       WriteResidueLine(in, "<<" + base_form);
       WriteResidueLine(in, "  " + st.InputLine.substr(2));

@@ -45,6 +45,9 @@ void PrintUsage() {
       "                  changes since the last run, the totals, the rule statistics;\n"
       "                  with json also each derivation), the screen goes to standard\n"
       "                  error\n"
+      "  --table FMT     check the one batch file as --check does and write the table of\n"
+      "                  its derivations to standard output as md (Markdown), tex\n"
+      "                  (LaTeX), csv or html; the screen goes to standard error\n"
       "  --stats         rule statistics on the screen at the end of a residue run\n"
       "  --help          show this text and exit\n"
       "  --version       show the version and exit\n"
@@ -77,5 +80,6 @@ int main(int argc, char** argv) {
     std::printf("ravek %s\n", RAVEK_VERSION);
     return 0;
   }
+  if (!cl.table.empty()) return ravek::RunTable(cl);
   return cl.check ? ravek::RunCheck(cl) : ravek::RunSession(cl);
 }
