@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,37 @@ struct ResidueMismatch {
 // changed. threads < 1 counts as 1.
 std::vector<ResidueMismatch> CheckResidue(const Workbench& wb,
                                           const std::vector<ResiduePair>& pairs, int threads = 1);
+
+// What one derivation did, kept so that it can be done again to another workbench in the
+// order of the input: its messages, its derivation events and its outcome. A derivation
+// that would have drawn on the display or asked at a step point cannot be replayed.
+struct DerivationTrace {
+  enum class Kind : uint8_t { Message, BaseForm, Rule, Surface };
+  struct Item {
+    Kind kind = Kind::Message;
+    bool flag = false;  // Message: the argument was left by an earlier one; Surface: completed
+    int number = 0;     // message or statement number
+    std::string text;   // the argument, the base form, the rule text or the surface form
+    std::string form;   // Rule: the form after it
+  };
+  std::string base;  // the base form derived
+  std::vector<Item> items;
+  std::string derived_text;
+  std::vector<int16_t> applied;
+  bool completed = false;
+  bool line_ok = true;
+  bool replayable = true;
+};
+
+// Derives each base form on copies of wb (threads of them, each a contiguous run) as the
+// residue check derives it with an observer, recording what each derivation did. events:
+// the derivation events are recorded (rule_detail: with rule texts and forms, as the
+// client's listener wants them). wb itself is not changed.
+std::vector<DerivationTrace> DeriveAhead(const Workbench& wb, const std::vector<std::string>& bases,
+                                         int threads, bool events, bool rule_detail);
+
+// Does to wb what deriving trace.base would have done: the status, each message through its
+// sink, each event to its listener, and the derivation record.
+void ReplayDerivation(Workbench& wb, const DerivationTrace& trace);
 
 }  // namespace ravek

@@ -32,6 +32,18 @@ std::optional<ReportFormat> FormatNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// A whole number from 1 to 1024.
+std::optional<int> JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > 1024) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -46,7 +58,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     std::optional<std::string> value;
     if (eq != std::string::npos) value = arg.substr(eq + 1);
-    const bool takes_value = name == "format";
+    const bool takes_value = name == "format" || name == "jobs";
     if (value && !takes_value) {
       cl.error = "option --" + name + " takes no value";
       return cl;
@@ -56,13 +68,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (name == flag_name) flag = member;
     if (flag) {
       cl.*flag = true;
-    } else if (name == "format") {
+    } else if (takes_value) {
       if (!value) {
         if (i + 1 >= args.size()) {
-          cl.error = "option --format needs a value: text, tsv, json or tap";
+          cl.error = name == "format" ? "option --format needs a value: text, tsv, json or tap"
+                                      : "option --jobs needs a number of at least 1";
           return cl;
         }
         value = args[++i];
+      }
+      if (name == "jobs") {
+        std::optional<int> jobs = JobCount(*value);
+        if (!jobs) {
+          cl.error = "option --jobs needs a number of at least 1, not \"" + *value + "\"";
+          return cl;
+        }
+        cl.jobs = *jobs;
+        continue;
       }
       std::optional<ReportFormat> f = FormatNamed(*value);
       if (!f) {

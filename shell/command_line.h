@@ -20,12 +20,16 @@ struct CommandLine {
   // Rule statistics on the screen at the end of each residue run.
   bool stats = false;
   ReportFormat format = ReportFormat::Text;
+  // Derivations a residue check runs at once (--jobs N): 1 derives one form after another,
+  // 0 (the default) one per core.
+  int jobs = 0;
   std::vector<std::string> lines;  // input lines, or with check the batch files
   // Set when the arguments cannot be used; the program then exits with status 2.
   std::string error;
 };
 
-// Options: --help, --version, --check, --stats, --format NAME or --format=NAME.
+// Options: --help, --version, --check, --stats, --format NAME or --format=NAME, --jobs N or
+// --jobs=N.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace ravek

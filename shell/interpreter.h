@@ -46,6 +46,8 @@ struct Interpreter : Workbench, Console, HelpDesk {
   TranscriptStream transcript;
   // Residue records, statistics, changes and the check status (none in a bare session).
   RunReport* report = nullptr;
+  // Derivations a residue check runs at once: 1 derives each form in turn, 0 one per core.
+  int jobs = 0;
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit

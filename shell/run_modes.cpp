@@ -45,12 +45,13 @@ class CheckKeyboard : public Keyboard {
 
 // One interpreter over the current directory with the screen written line by line.
 int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
-             std::vector<std::string> lines) {
+             std::vector<std::string> lines, int jobs) {
   DosFiles files(".");
   Interpreter in(keyboard, files, std::move(lines));
   PlainOutput output(screen_out);
   in.screen.SetObserver(&output);
   in.monochrome = true;
+  in.jobs = jobs;
   in.report = &report;
   in.derive.Events = &report;
   int code = 1;
@@ -83,7 +84,7 @@ int RunSession(const CommandLine& cl) {
   if (records) {
     // Standard output is for the records alone: the screen goes to standard error.
     StdinLines keyboard(std::cin);
-    code = RunPlain(keyboard, std::cerr, report, cl.lines);
+    code = RunPlain(keyboard, std::cerr, report, cl.lines, cl.jobs);
   } else {
     std::string error;
     std::unique_ptr<ConsoleBackend> backend = OpenConsoleBackend(&error);
@@ -95,6 +96,7 @@ int RunSession(const CommandLine& cl) {
     Interpreter in(backend->keyboard(), files, cl.lines);
     backend->Attach(in.screen);
     in.monochrome = backend->Monochrome();
+    in.jobs = cl.jobs;
     in.report = &report;
     in.derive.Events = &report;
     try {
@@ -141,7 +143,7 @@ int RunCheck(const CommandLine& cl) {
       report.Fail("file not found");
     } else {
       CheckKeyboard keyboard;
-      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file});
+      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file}, cl.jobs);
       if (code != 0) report.Fail("the program ended with status " + std::to_string(code));
       if (report.ResidueRunOpen()) report.Fail("residue checking ended before the end of the file");
     }

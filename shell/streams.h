@@ -1,8 +1,11 @@
 // The batch input stream and the transcript output stream of the shell.
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 
+#include "engine/residue.h"
 #include "platform/dos_files.h"
 
 namespace ravek {
@@ -18,6 +21,15 @@ struct BatchStream {
   // The user named the batch file (at the prompt or among the arguments), so a residue
   // report named after it may lie where the batch file lies.
   bool named_by_user = false;
+  // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
+  // pairs, and the line that ended it), each "<<" line with its derivation done ahead.
+  struct LineAhead {
+    std::optional<std::string> text;
+    std::optional<DerivationTrace> trace;
+  };
+  std::deque<LineAhead> ahead;
+  // The derivation done ahead for the line last read, if any.
+  std::optional<DerivationTrace> trace;
 };
 
 // The open transcript: text is appended to the file as it is written.
