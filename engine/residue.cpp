@@ -67,7 +67,8 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
 
   void Noted(int number) override {
     const std::string& arg = st_.MessageArgument;
-    const bool left = arg == kLeftArgument || arg == kLeftArgument.substr(0, kMessageArgumentCapacity);
+    const bool left =
+        arg == kLeftArgument || arg == kLeftArgument.substr(0, kMessageArgumentCapacity);
     Add(DerivationTrace::Kind::Message, left, number, left ? std::string_view() : arg);
   }
   void Show(int, std::string_view) override {}
@@ -111,34 +112,49 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
 
 }  // namespace
 
-std::vector<DerivationTrace> DeriveAhead(const Workbench& wb, const std::vector<std::string>& bases,
-                                         int threads, bool events, bool rule_detail) {
+DerivationsAhead::DerivationsAhead(const Workbench& wb, std::vector<std::string> bases, int threads,
+                                   bool events, bool rule_detail)
+    : traces_(bases.size()) {
   const size_t n = bases.size();
-  std::vector<DerivationTrace> traces(n);
   const size_t workers = WorkerCount(threads, n);
-  std::vector<Workbench> copies(workers, wb);
-  ForEachRun(workers, n, [&](size_t w, size_t first, size_t end) {
-    Workbench& copy = copies[w];
-    EngineState& st = copy.State();
-    TraceRecorder recorder(st, rule_detail);
-    copy.sink = &recorder;
-    copy.derive.Events = events ? &recorder : nullptr;
-    for (size_t k = first; k < end; ++k) {
-      DerivationTrace& trace = traces[k];
-      trace.base = bases[k];
-      recorder.Start(trace);
-      st.LineOk = st.RuleOk = true;
-      st.MessageArgument = kLeftArgument;
-      Derive(copy, trace.base, &recorder);
-      trace.derived_text = copy.derive.DerivedText;
-      trace.completed = copy.derive.Completed;
-      trace.applied = copy.derive.Applied;
-      trace.line_ok = st.LineOk;
-    }
-    copy.sink = nullptr;
-    copy.derive.Events = nullptr;
-  });
-  return traces;
+  for (size_t k = 0; k < n; ++k) traces_[k].base = std::move(bases[k]);
+  copies_.assign(workers, wb);
+  run_ = std::max<size_t>(1, (n + workers - 1) / workers);
+  for (size_t w = 0; w < workers; ++w) {
+    const size_t first = std::min(n, w * run_);
+    const size_t end = std::min(n, first + run_);
+    threads_.emplace_back([this, w, first, end, events, rule_detail] {
+      Workbench& copy = copies_[w];
+      EngineState& st = copy.State();
+      TraceRecorder recorder(st, rule_detail);
+      copy.sink = &recorder;
+      copy.derive.Events = events ? &recorder : nullptr;
+      for (size_t k = first; k < end; ++k) {
+        DerivationTrace& trace = traces_[k];
+        recorder.Start(trace);
+        st.LineOk = st.RuleOk = true;
+        st.MessageArgument = kLeftArgument;
+        Derive(copy, trace.base, &recorder);
+        trace.derived_text = copy.derive.DerivedText;
+        trace.completed = copy.derive.Completed;
+        trace.applied = copy.derive.Applied;
+        trace.line_ok = st.LineOk;
+      }
+      copy.sink = nullptr;
+      copy.derive.Events = nullptr;
+    });
+  }
+}
+
+DerivationsAhead::~DerivationsAhead() {
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.join();
+}
+
+DerivationTrace DerivationsAhead::Take(size_t k) {
+  std::thread& t = threads_[k / run_];
+  if (t.joinable()) t.join();
+  return std::move(traces_[k]);
 }
 
 void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ravek {
@@ -52,12 +53,30 @@ struct DerivationTrace {
   bool replayable = true;
 };
 
-// Derives each base form on copies of wb (threads of them, each a contiguous run) as the
-// residue check derives it with an observer, recording what each derivation did. events:
-// the derivation events are recorded (rule_detail: with rule texts and forms, as the
-// client's listener wants them). wb itself is not changed.
-std::vector<DerivationTrace> DeriveAhead(const Workbench& wb, const std::vector<std::string>& bases,
-                                         int threads, bool events, bool rule_detail);
+// Base forms derived on copies of a workbench, as the residue check derives them with an
+// observer, each derivation recorded. The copies are made when the object is made; then
+// each of `threads` threads derives a contiguous run of the forms. Take waits only for the
+// run that holds the form asked for.
+class DerivationsAhead {
+ public:
+  // events: the derivation events are recorded (rule_detail: with rule texts and forms, as
+  // the client's listener wants them). wb itself is not changed, nor read after this.
+  DerivationsAhead(const Workbench& wb, std::vector<std::string> bases, int threads, bool events,
+                   bool rule_detail);
+  DerivationsAhead(const DerivationsAhead&) = delete;
+  DerivationsAhead& operator=(const DerivationsAhead&) = delete;
+  ~DerivationsAhead();
+
+  size_t Size() const { return traces_.size(); }
+  // The trace of form k (taken over: a second call gets an empty one).
+  DerivationTrace Take(size_t k);
+
+ private:
+  std::vector<DerivationTrace> traces_;
+  std::vector<Workbench> copies_;
+  std::vector<std::thread> threads_;
+  size_t run_ = 1;
+};
 
 // Does to wb what deriving trace.base would have done: the status, each message through its
 // sink, each event to its listener, and the derivation record.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,9 +26,14 @@ struct BatchStream {
   // pairs, and the line that ended it), each "<<" line with its derivation done ahead.
   struct LineAhead {
     std::optional<std::string> text;
-    std::optional<DerivationTrace> trace;
+    std::shared_ptr<DerivationsAhead> window;  // of a "<<" line derived ahead
+    size_t index = 0;                          // of its form in the window
   };
   std::deque<LineAhead> ahead;
+  // Pairs in `ahead`, and whether what was read ahead ended with a whole pair (so that the
+  // next window can be read on before these are used up).
+  size_t pairs_ahead = 0;
+  bool ahead_open = true;
   // The derivation done ahead for the line last read, if any.
   std::optional<DerivationTrace> trace;
 };
