@@ -34,6 +34,18 @@ std::optional<ReportFormat> FormatNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// A whole number from 1 to 1024.
+std::optional<int> JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > 1024) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -48,7 +60,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     std::optional<std::string> value;
     if (eq != std::string::npos) value = arg.substr(eq + 1);
-    const bool takes_value = name == "format" || name == "table";
+    const bool takes_value = name == "format" || name == "table" || name == "jobs";
     if (value && !takes_value) {
       cl.error = "option --" + name + " takes no value";
       return cl;
@@ -58,15 +70,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (name == flag_name) flag = member;
     if (flag) {
       cl.*flag = true;
-    } else if (name == "format" || name == "table") {
+    } else if (takes_value) {
       const bool table = name == "table";
       const char* const choices = table ? "md, tex, csv or html" : "text, tsv, json or tap";
       if (!value) {
         if (i + 1 >= args.size()) {
-          cl.error = "option --" + name + " needs a value: " + choices;
+          cl.error = name == "jobs" ? "option --jobs needs a number of at least 1"
+                                    : "option --" + name + " needs a value: " + choices;
           return cl;
         }
         value = args[++i];
+      }
+      if (name == "jobs") {
+        std::optional<int> jobs = JobCount(*value);
+        if (!jobs) {
+          cl.error = "option --jobs needs a number of at least 1, not \"" + *value + "\"";
+          return cl;
+        }
+        cl.jobs = *jobs;
+        continue;
       }
       std::optional<ReportFormat> f = FormatNamed(*value);
       if (table ? !TableFormatByName(*value) : !f) {

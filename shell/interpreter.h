@@ -51,6 +51,8 @@ struct Interpreter : Workbench, Console, HelpDesk {
   // The derivations since start or restart, for the W command; it hands every derivation
   // event on to the run report.
   TableRecorder table{*this};
+  // Derivations a residue check runs at once: 1 derives each form in turn, 0 one per core.
+  int jobs = 0;
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit

@@ -47,12 +47,13 @@ class CheckKeyboard : public Keyboard {
 // One interpreter over the current directory with the screen written line by line. With
 // table, the table of its derivations is left there.
 int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
-             std::vector<std::string> lines, DerivationTable* table = nullptr) {
+             std::vector<std::string> lines, int jobs, DerivationTable* table = nullptr) {
   DosFiles files(".");
   Interpreter in(keyboard, files, std::move(lines));
   PlainOutput output(screen_out);
   in.screen.SetObserver(&output);
   in.monochrome = true;
+  in.jobs = jobs;
   in.report = &report;
   in.table.SetNext(&report);
   int code = 1;
@@ -86,7 +87,7 @@ int RunSession(const CommandLine& cl) {
   if (records) {
     // Standard output is for the records alone: the screen goes to standard error.
     StdinLines keyboard(std::cin);
-    code = RunPlain(keyboard, std::cerr, report, cl.lines);
+    code = RunPlain(keyboard, std::cerr, report, cl.lines, cl.jobs);
   } else {
     std::string error;
     std::unique_ptr<ConsoleBackend> backend = OpenConsoleBackend(&error);
@@ -98,6 +99,7 @@ int RunSession(const CommandLine& cl) {
     Interpreter in(backend->keyboard(), files, cl.lines);
     backend->Attach(in.screen);
     in.monochrome = backend->Monochrome();
+    in.jobs = cl.jobs;
     in.report = &report;
     in.table.SetNext(&report);
     try {
@@ -147,7 +149,7 @@ int CheckFiles(const CommandLine& cl, std::ostream& screen_out, DerivationTable*
       report.Fail("file not found");
     } else {
       CheckKeyboard keyboard;
-      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file}, table);
+      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file}, cl.jobs, table);
       if (code != 0) report.Fail("the program ended with status " + std::to_string(code));
       if (report.ResidueRunOpen()) report.Fail("residue checking ended before the end of the file");
     }
