@@ -178,13 +178,13 @@ def run_case(binaries, scratch, rules, words, length, seed, runs):
             f.write(("<<%s\r\n=?%s\r\n" % (base, surface)).encode())
 
     results = []
-    for ravek in binaries:
+    for ravek, options in binaries:
         ravek_best = None
         for _ in range(runs):
             if os.path.exists(os.path.join(d, "CASC.RES")):
                 os.remove(os.path.join(d, "CASC.RES"))
             with open(os.path.join(d, "ravek.out"), "w") as o:
-                r = timed([ravek, "L/CASC.MAX", "L/CASC.RVB", "X"], d,
+                r = timed([ravek] + options + ["L/CASC.MAX", "L/CASC.RVB", "X"], d,
                           stdin=subprocess.DEVNULL, stdout=o)
             if ravek_best is None or r[0] < ravek_best[0]:
                 ravek_best = r
@@ -207,17 +207,23 @@ def main():
     ap.add_argument("--rules", default="10,20,40")
     ap.add_argument("--runs", type=int, default=3, help="best of this many runs")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--jobs", default="",
+                    help="comma-separated --jobs values for --ravek, each measured on its own "
+                    "(\"all\": the default, one per core); none given: the default alone")
     args = ap.parse_args()
-    binaries = [os.path.abspath(args.ravek)]
+    jobs = [x for x in args.jobs.split(",") if x]
+    binaries = [(os.path.abspath(args.ravek), [] if j == "all" else ["--jobs", j])
+                for j in jobs] or [(os.path.abspath(args.ravek), [])]
+    labels = [("ravek" if not jobs else "jobs %s" % j) for j in (jobs or ["all"])]
     if args.before:
-        binaries.append(os.path.abspath(args.before))
+        binaries.append((os.path.abspath(args.before), []))
+        labels.append("before")
     scratch = tempfile.mkdtemp(prefix="ravek-vs-fst-")
     lengths = [("short (5-9)", (5, 9)), ("long (15-27)", (15, 27))]
-    head = ("| rules | words | length | foma s | foma MB | ravek s | ravek/foma | ravek/foma cpu "
-            "| ravek MB |")
-    rule = "|---:|---:|---|---:|---:|---:|---:|---:|---:|"
-    if args.before:
-        head += " before s | before/foma | before/foma cpu | before MB |"
+    head = "| rules | words | length | foma s | foma MB |"
+    rule = "|---:|---:|---|---:|---:|"
+    for label in labels:
+        head += " %s s | %s/foma | %s/foma cpu | %s MB |" % (label, label, label, label)
         rule += "---:|---:|---:|---:|"
     print(head)
     print(rule)

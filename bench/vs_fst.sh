@@ -1,7 +1,7 @@
 #!/bin/sh
 # ravek's residue check side by side with a finite-state cascade (foma) on the same random
 # feature rules and words; prints a table of wall times, ratios and peak memory.
-#   bench/vs_fst.sh [--words N] [--rules 10,20,40] [--runs N] [--before OTHER_RAVEK]
+#   bench/vs_fst.sh [--words N] [--rules 10,20,40] [--runs N] [--jobs 1,all] [--before OTHER_RAVEK]
 # Installs foma and GNU time with apt-get when they are missing (never in CI: there it stops).
 set -e
 cd "$(dirname "$0")/.."

@@ -286,6 +286,10 @@ void DerivationTable::EndForm(std::string_view surface_form,
   open_.reset();
 }
 
+void DerivationTable::ExpectLast(std::string_view expected) {
+  if (!columns_.empty()) columns_.back().expected = OneLine(expected);
+}
+
 void DerivationTable::Clear() {
   rows_.clear();
   columns_.clear();

@@ -48,6 +48,12 @@ class DerivationTable {
   void EndForm(std::string_view surface_form,
                std::optional<std::string_view> expected = std::nullopt);
 
+  // Drops the open column (its derivation was stopped).
+  void AbandonForm() { open_.reset(); }
+  // The last finished column was a residue pair after all: its expected form, marked as
+  // EndForm marks it.
+  void ExpectLast(std::string_view expected);
+
   // Finished columns.
   size_t Forms() const { return columns_.size(); }
   void Clear();

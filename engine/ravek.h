@@ -66,15 +66,6 @@ RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
                              const char* const* expected, size_t count, int threads,
                              ravek_mismatch_handler on_mismatch, void* user);
 
-/* The derivation table of count base forms in format "md", "tex", "csv" or "html": one
- * column per form, one row per rule that applied (labelled by the remark just before the
- * rule, or by its text), the surface forms last. expected may be NULL or hold NULL entries;
- * a column whose surface form differs from its expected form is marked. A derivation that a
- * message stopped is left out. Returns the table (UTF-8), valid until the next call on wb,
- * or NULL for an unknown format or when no derivation is left. */
-RAVEK_API const char* ravek_table(ravek_workbench* wb, const char* const* bases,
-                                  const char* const* expected, size_t count, const char* format);
-
 /* 1 when every character of text (UTF-8) is one the engine holds in rules and forms; 0
  * when some character would be left out, or text is not UTF-8. */
 RAVEK_API int ravek_holds_text(const char* text);
@@ -106,6 +97,16 @@ RAVEK_API int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t le
  * names, a row per segment, CR LF line ends), as ravek_load_chart reads it back; valid
  * until the next call on wb. NULL when there is no matrix or the format is unknown. */
 RAVEK_API const char* ravek_chart(ravek_workbench* wb, int format);
+/* Derivation tables. Derives the count base forms in order and returns the table of their
+ * derivations in format ("md", "tex", "csv" or "html"), UTF-8, valid until the next call on
+ * wb. With expected (NULL or count forms, an entry NULL for a form that has none), each
+ * column whose surface form differs from expected[k] is marked and shows it. A derivation stopped
+ * by an attention message is left out. NULL for an unknown format or when no derivation is left;
+ * ravek_table_error then tells which. */
+RAVEK_API const char* ravek_table(ravek_workbench* wb, const char* const* bases,
+                                  const char* const* expected, size_t count, const char* format);
+/* Why the last ravek_table call on wb returned NULL (UTF-8); "" after one that did not. */
+RAVEK_API const char* ravek_table_error(const ravek_workbench* wb);
 
 /* The fixed text of message number (UTF-8); "" for a number without text. */
 RAVEK_API const char* ravek_message_text(int number);

@@ -21,6 +21,7 @@
 #include "engine/segment_encoding.h"
 #include "engine/segment_inventory.h"
 #include "engine/statements.h"
+#include "engine/table_recorder.h"
 #include "engine/utf8.h"
 #include "engine/workbench.h"
 
@@ -58,27 +59,6 @@ class RuleCallback final : public ravek::DerivationObserver {
   const Workbench& wb_;
   ravek_rule_handler handler_;
   void* user_;
-};
-
-// Feeds the rules that applied to one form into a derivation table, each labelled by the
-// remark that stands just before it.
-class TableCallback final : public ravek::DerivationObserver {
- public:
-  TableCallback(const Workbench& wb, ravek::DerivationTable& table) : wb_(wb), table_(table) {}
-  void RuleApplied(int kind, int number, std::string_view text,
-                   const ravek::WordForm& form) override {
-    if (kind != ravek::KindRule && kind != ravek::KindIndexRule) return;  // conditions
-    std::string_view remark;
-    if (number > 1 && wb_.rules.Entry(number - 1).Kind == ravek::KindRemark)
-      remark = wb_.rules.Text(number - 1);
-    const std::string form_text = ravek::FormResidueText(wb_, form);
-    table_.RuleApplied(number, ravek::Utf8FromCp437(remark), ravek::Utf8FromCp437(text),
-                       ravek::Utf8FromCp437(std::string_view(form_text).substr(2)));
-  }
-
- private:
-  const Workbench& wb_;
-  ravek::DerivationTable& table_;
 };
 
 // Tags each message with the line of the rule set being entered.
@@ -137,6 +117,8 @@ struct ravek_workbench {
   std::string surface;
   std::string report;  // of the last chart load
   std::string chart;   // the last chart written
+  std::string table;
+  std::string table_error;
 };
 
 extern "C" {
@@ -230,34 +212,6 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
   return found.size();
 }
 
-const char* ravek_table(ravek_workbench* wb, const char* const* bases, const char* const* expected,
-                        size_t count, const char* format) {
-  const std::optional<ravek::TableFormat> chosen =
-      ravek::TableFormatByName(format == nullptr ? "" : format);
-  if (!chosen) return nullptr;
-  ravek::DerivationTable table;
-  TableCallback observer(wb->wb, table);
-  for (size_t k = 0; k < count; ++k) {
-    const std::string base = Cp437Line(bases[k]);
-    BeginLine(wb->wb);
-    table.BeginForm(ravek::Utf8FromCp437(base));
-    ravek::Derive(wb->wb, base, &observer);
-    // A column left open is not written.
-    if (!wb->wb.derive.Completed || !wb->wb.State().LineOk) continue;
-    const std::string& derived = wb->wb.derive.DerivedText;
-    const std::string surface =
-        ravek::Utf8FromCp437(std::string_view(derived).substr(derived.size() < 2 ? 0 : 2));
-    if (expected != nullptr && expected[k] != nullptr)
-      table.EndForm(surface, ravek::Utf8FromCp437(Cp437Line(expected[k])));
-    else
-      table.EndForm(surface);
-  }
-  ravek::TableOutput out = table.Write(*chosen);
-  if (!out.Ok()) return nullptr;
-  wb->surface = std::move(out.text);
-  return wb->surface.c_str();
-}
-
 int ravek_holds_text(const char* text) {
   std::string_view rest = text == nullptr ? "" : text;
   while (!rest.empty()) {
@@ -321,6 +275,41 @@ const char* ravek_chart(ravek_workbench* wb, int format) {
   wb->chart = ravek::MatrixChartText(inv, inv.FeatureCount, inv.PhonemeCount, *chart_format,
                                      ravek::ProgramChartCharacters());
   return wb->chart.c_str();
+}
+
+const char* ravek_table(ravek_workbench* wb, const char* const* bases, const char* const* expected,
+                        size_t count, const char* format) {
+  wb->table.clear();
+  wb->table_error.clear();
+  const std::string_view format_name = format == nullptr ? "" : format;
+  if (!ravek::TableFormatByName(format_name)) {
+    wb->table_error = ravek::DerivationTable().Write(format_name).message;
+    return nullptr;
+  }
+  ravek::Workbench& w = wb->wb;
+  ravek::TableRecorder recorder(w);
+  ravek::DerivationEvents* const before = w.derive.Events;
+  w.derive.Events = &recorder;
+  // Events come from derivations that have an observer; this one shows nothing.
+  ravek::DerivationObserver silent;
+  for (size_t k = 0; k < count; ++k) {
+    BeginLine(w);
+    ravek::Derive(w, Cp437Line(bases[k]), &silent);
+    // A NULL entry: a form without an expected form among pairs.
+    if (expected != nullptr && expected[k] != nullptr) recorder.Expected(Cp437Line(expected[k]));
+  }
+  w.derive.Events = before;
+  ravek::TableOutput out = recorder.Table().Write(format_name);
+  if (!out.Ok()) {
+    wb->table_error = std::move(out.message);
+    return nullptr;
+  }
+  wb->table = std::move(out.text);
+  return wb->table.c_str();
+}
+
+const char* ravek_table_error(const ravek_workbench* wb) {
+  return wb->table_error.c_str();
 }
 
 const char* ravek_message_text(int number) {

@@ -2,6 +2,10 @@
 // (each "<<" base form followed by its expected "=?" form).
 #include "shell/batch.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "console/text_output.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
@@ -23,6 +27,10 @@ void StartBatch(Interpreter& in) {
 
 void CloseBatch(Interpreter& in) {
   in.batch.reader.Close();
+  in.batch.ahead.clear();
+  in.batch.pairs_ahead = 0;
+  in.batch.ahead_open = true;
+  in.batch.trace.reset();
   in.batch.startup = false;
 }
 
@@ -58,15 +66,77 @@ void FinishResidueCheck(Interpreter& in) {
   EndResidueMode(in);
 }
 
+namespace {
+
+// Pairs one worker derives ahead in one window; the window bounds what is held in memory.
+constexpr size_t kPairsPerWorker = 256;
+
+bool Starts(const std::optional<std::string>& line, char a, char b) {
+  return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
+}
+
+std::optional<std::string> ReadCut(Interpreter& in) {
+  std::optional<std::string> line = in.batch.reader.ReadLine();
+  if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
+    line->resize(kInputLineCapacity);
+  return line;
+}
+
+int Workers(const Interpreter& in) {
+  if (in.jobs > 0) return in.jobs;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// Reads a run of "<<"/"=?" pairs ahead (and the line that ends it) and starts deriving their
+// base forms on copies of the workbench. The rules cannot change within the run: only pairs
+// are in it, and a recompilation still due keeps it from starting.
+void ReadAhead(Interpreter& in, size_t window) {
+  BatchStream& batch = in.batch;
+  std::vector<size_t> slots;
+  std::vector<std::string> bases;
+  batch.ahead_open = false;
+  while (!batch.reader.AtEnd()) {
+    if (bases.size() == window) {
+      batch.ahead_open = true;
+      break;
+    }
+    std::optional<std::string> line = ReadCut(in);
+    const bool base = Starts(line, '<', '<');
+    batch.ahead.push_back({std::move(line), nullptr, 0});
+    if (!base || batch.reader.AtEnd()) break;
+    std::optional<std::string> expected = ReadCut(in);
+    const bool paired = Starts(expected, '=', '?');
+    if (paired) {
+      slots.push_back(batch.ahead.size() - 1);
+      bases.push_back(batch.ahead.back().text->substr(2));
+    }
+    batch.ahead.push_back({std::move(expected), nullptr, 0});
+    if (!paired) break;
+  }
+  if (bases.empty()) return;
+  batch.pairs_ahead += bases.size();
+  const bool events = in.derive.Events != nullptr;
+  const bool detail = events && in.derive.Events->WantsRuleDetail();
+  auto derivations =
+      std::make_shared<DerivationsAhead>(in, std::move(bases), Workers(in), events, detail);
+  for (size_t k = 0; k < slots.size(); ++k) {
+    batch.ahead[slots[k]].window = derivations;
+    batch.ahead[slots[k]].index = k;
+  }
+}
+
+}  // namespace
+
 void ReadBatchLine(Interpreter& in) {
   ShellState& st = in.state;
+  in.batch.trace.reset();
   if (!st.LineOk) {
     if (in.report) in.report->ReadingStopped(in, false);
     CloseBatch(in);
     st.BatchActive = false;
     return;
   }
-  if (in.batch.reader.AtEnd()) {
+  if (in.batch.ahead.empty() && in.batch.reader.AtEnd()) {
     CloseBatch(in);
     ShowMessage(in, 74);
     st.BatchActive = false;
@@ -89,11 +159,29 @@ void ReadBatchLine(Interpreter& in) {
     }
     return;
   }
-  std::optional<std::string> line = in.batch.reader.ReadLine();
+  BatchStream& batch = in.batch;
+  if (batch.ahead.empty()) batch.ahead_open = true;
+  const int workers = Workers(in);
+  const size_t window = kPairsPerWorker * static_cast<size_t>(workers);
+  // The next window is read and started while the one before is still being used up.
+  if (batch.ahead_open && batch.pairs_ahead <= window / 2 && st.ResidueMode && workers > 1 &&
+      !st.DefinitionsChanged && !st.MatrixChanged)
+    ReadAhead(in, window);
+  std::optional<std::string> line;
+  if (batch.ahead.empty()) {
+    line = ReadCut(in);
+  } else {
+    BatchStream::LineAhead& next = batch.ahead.front();
+    line = std::move(next.text);
+    if (next.window) {
+      batch.trace = next.window->Take(next.index);
+      --batch.pairs_ahead;
+    }
+    batch.ahead.pop_front();
+  }
   if (line) {
     ++in.batch.line;
     // Taken over as it is, without another copy.
-    if (line->size() > static_cast<size_t>(kInputLineCapacity)) line->resize(kInputLineCapacity);
     st.InputLine = std::move(*line);
   } else {
     st.InputLine.clear();
@@ -112,6 +200,7 @@ void ResidueStep(Interpreter& in, const std::string& base_form, const std::strin
     ShowMessage(in, 2);
   } else {
     if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
+    in.table.Expected(std::string_view(st.InputLine).substr(2));
     if (st.InputLine != derived_text) {
       WriteResidueLine(in, "<<" + base_form);
       WriteResidueLine(in, "  " + st.InputLine.substr(2));

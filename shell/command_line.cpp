@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/derivation_table.h"
+
 namespace ravek {
 namespace {
 
@@ -32,6 +34,18 @@ std::optional<ReportFormat> FormatNamed(const std::string& name) {
   return std::nullopt;
 }
 
+// A whole number from 1 to 1024.
+std::optional<int> JobCount(const std::string& text) {
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  int n = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1 || n > 1024) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -46,7 +60,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
     std::optional<std::string> value;
     if (eq != std::string::npos) value = arg.substr(eq + 1);
-    const bool takes_value = name == "format";
+    const bool takes_value = name == "format" || name == "table" || name == "jobs";
     if (value && !takes_value) {
       cl.error = "option --" + name + " takes no value";
       return cl;
@@ -56,20 +70,36 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (name == flag_name) flag = member;
     if (flag) {
       cl.*flag = true;
-    } else if (name == "format") {
+    } else if (takes_value) {
+      const bool table = name == "table";
+      const char* const choices = table ? "md, tex, csv or html" : "text, tsv, json or tap";
       if (!value) {
         if (i + 1 >= args.size()) {
-          cl.error = "option --format needs a value: text, tsv, json or tap";
+          cl.error = name == "jobs" ? "option --jobs needs a number of at least 1"
+                                    : "option --" + name + " needs a value: " + choices;
           return cl;
         }
         value = args[++i];
       }
+      if (name == "jobs") {
+        std::optional<int> jobs = JobCount(*value);
+        if (!jobs) {
+          cl.error = "option --jobs needs a number of at least 1, not \"" + *value + "\"";
+          return cl;
+        }
+        cl.jobs = *jobs;
+        continue;
+      }
       std::optional<ReportFormat> f = FormatNamed(*value);
-      if (!f) {
-        cl.error = "unknown format \"" + *value + "\" (use text, tsv, json or tap)";
+      if (table ? !TableFormatByName(*value) : !f) {
+        cl.error = std::string(table ? "unknown table format \"" : "unknown format \"") + *value +
+                   "\" (use " + choices + ")";
         return cl;
       }
-      cl.format = *f;
+      if (table)
+        cl.table = *value;
+      else
+        cl.format = *f;
     } else {
       cl.error = "unknown option " + arg.substr(0, eq) + " (try --help)";
       return cl;
@@ -77,6 +107,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (cl.check && cl.lines.empty() && !cl.help && !cl.version)
     cl.error = "--check needs at least one batch file";
+  if (!cl.table.empty() && !cl.help && !cl.version) {
+    if (cl.lines.size() != 1)
+      cl.error = "--table needs one batch file";
+    else if (cl.format != ReportFormat::Text)
+      cl.error = "--table writes the table alone on standard output: it takes no --format";
+  }
   return cl;
 }
 

@@ -20,12 +20,19 @@ struct CommandLine {
   // Rule statistics on the screen at the end of each residue run.
   bool stats = false;
   ReportFormat format = ReportFormat::Text;
+  // --table FMT: the one batch file is checked and the table of its derivations written to
+  // standard output in this format (md, tex, csv or html); empty without the option.
+  std::string table;
+  // Derivations a residue check runs at once (--jobs N): 1 derives one form after another,
+  // 0 (the default) one per core.
+  int jobs = 0;
   std::vector<std::string> lines;  // input lines, or with check the batch files
   // Set when the arguments cannot be used; the program then exits with status 2.
   std::string error;
 };
 
-// Options: --help, --version, --check, --stats, --format NAME or --format=NAME.
+// Options: --help, --version, --check, --stats, --format NAME or --format=NAME, --table
+// FMT or --table=FMT, --jobs N or --jobs=N.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace ravek

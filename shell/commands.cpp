@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "shell/rule_files.h"
+#include "shell/table_command.h"
 #include "shell/transcript.h"
 
 namespace ravek {
@@ -58,6 +59,9 @@ void DispatchCommand(Interpreter& in) {
       break;
     case 'T':
       TranscriptCommand(in);
+      break;
+    case 'W':
+      WriteTableCommand(in);
       break;
     case 'X':
       st.ExitRequested = true;

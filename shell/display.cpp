@@ -10,6 +10,7 @@
 
 #include "console/text_output.h"
 #include "engine/derive.h"
+#include "engine/residue.h"
 #include "engine/rule_store.h"
 #include "engine/segment_encoding.h"
 #include "shell/batch.h"
@@ -258,8 +259,15 @@ void DisplayObserver::FormShown(const FormView& form) {
 
 void DeriveBaseForm(Interpreter& in) {
   ShellState& st = in.state;
-  DisplayObserver observer(in);
-  Derive(in, st.InputLine, &observer);
+  // A residue pair derived ahead is replayed: the same messages, events and result.
+  std::optional<DerivationTrace> ahead = std::move(in.batch.trace);
+  in.batch.trace.reset();
+  if (ahead && ahead->replayable && ahead->base == st.InputLine) {
+    ReplayDerivation(in, *ahead);
+  } else {
+    DisplayObserver observer(in);
+    Derive(in, st.InputLine, &observer);
+  }
   if (in.derive.Completed && st.ResidueMode) {
     // The residue report shows the base form as typed. InputLine still holds it and is read
     // anew in the residue step: its text moves, uncopied.

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
+#include "engine/table_recorder.h"
 #include "engine/workbench.h"
 #include "help/help_viewer.h"
 #include "platform/dos_files.h"
@@ -31,6 +32,7 @@ struct Interpreter : Workbench, Console, HelpDesk {
     BindState(state);
     BindRecord(state);
     sink = &screen_sink;
+    derive.Events = &table;
   }
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
@@ -46,6 +48,11 @@ struct Interpreter : Workbench, Console, HelpDesk {
   TranscriptStream transcript;
   // Residue records, statistics, changes and the check status (none in a bare session).
   RunReport* report = nullptr;
+  // The derivations since start or restart, for the W command; it hands every derivation
+  // event on to the run report.
+  TableRecorder table{*this};
+  // Derivations a residue check runs at once: 1 derives each form in turn, 0 one per core.
+  int jobs = 0;
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit

@@ -45,7 +45,13 @@ void PrintUsage() {
       "                  changes since the last run, the totals, the rule statistics;\n"
       "                  with json also each derivation), the screen goes to standard\n"
       "                  error\n"
+      "  --table FMT     check the one batch file as --check does and write the table of\n"
+      "                  its derivations to standard output as md (Markdown), tex\n"
+      "                  (LaTeX), csv or html; the screen goes to standard error\n"
       "  --stats         rule statistics on the screen at the end of a residue run\n"
+      "  --jobs N        derive the forms of a residue file N at a time (1 derives\n"
+      "                  one after another); the default is one per core. The\n"
+      "                  screen and the files are the same for every N\n"
       "  --help          show this text and exit\n"
       "  --version       show the version and exit\n"
       "\n"
@@ -78,5 +84,6 @@ int main(int argc, char** argv) {
     std::printf("ravek %s\n", RAVEK_VERSION);
     return 0;
   }
+  if (!cl.table.empty()) return ravek::RunTable(cl);
   return cl.check ? ravek::RunCheck(cl) : ravek::RunSession(cl);
 }

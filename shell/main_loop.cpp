@@ -43,6 +43,7 @@ void FreshStart(Interpreter& in) {
   st.DefaultTranscriptName = "TRANS.TXT";
   st.TranscriptFileName = st.DefaultTranscriptName;
   ClearLineHistory(in);
+  in.table.Table().Clear();
   in.help.IndexLoaded = false;
   st.PadSymbols = false;
   if (st.RestartFromStartupInput) {

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "engine/derivation_table.h"
 #include "platform/console_backend.h"
 #include "platform/dos_files.h"
 #include "platform/plain_io.h"
@@ -43,16 +44,18 @@ class CheckKeyboard : public Keyboard {
   }
 };
 
-// One interpreter over the current directory with the screen written line by line.
+// One interpreter over the current directory with the screen written line by line. With
+// table, the table of its derivations is left there.
 int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
-             std::vector<std::string> lines) {
+             std::vector<std::string> lines, int jobs, DerivationTable* table = nullptr) {
   DosFiles files(".");
   Interpreter in(keyboard, files, std::move(lines));
   PlainOutput output(screen_out);
   in.screen.SetObserver(&output);
   in.monochrome = true;
+  in.jobs = jobs;
   in.report = &report;
-  in.derive.Events = &report;
+  in.table.SetNext(&report);
   int code = 1;
   try {
     code = RunInterpreter(in);
@@ -64,6 +67,7 @@ int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
   }
   output.Finish(in.screen);
   in.screen.SetObserver(nullptr);
+  if (table) *table = in.table.Table();
   return code;
 }
 
@@ -83,7 +87,7 @@ int RunSession(const CommandLine& cl) {
   if (records) {
     // Standard output is for the records alone: the screen goes to standard error.
     StdinLines keyboard(std::cin);
-    code = RunPlain(keyboard, std::cerr, report, cl.lines);
+    code = RunPlain(keyboard, std::cerr, report, cl.lines, cl.jobs);
   } else {
     std::string error;
     std::unique_ptr<ConsoleBackend> backend = OpenConsoleBackend(&error);
@@ -95,8 +99,9 @@ int RunSession(const CommandLine& cl) {
     Interpreter in(backend->keyboard(), files, cl.lines);
     backend->Attach(in.screen);
     in.monochrome = backend->Monochrome();
+    in.jobs = cl.jobs;
     in.report = &report;
-    in.derive.Events = &report;
+    in.table.SetNext(&report);
     try {
       code = RunInterpreter(in);
     } catch (const std::exception& e) {
@@ -122,9 +127,12 @@ int RunSession(const CommandLine& cl) {
   return code;
 }
 
-int RunCheck(const CommandLine& cl) {
+namespace {
+
+// Checks each batch file of cl (the screen on screen_out); the table of the last file's
+// derivations is left in table when one is given.
+int CheckFiles(const CommandLine& cl, std::ostream& screen_out, DerivationTable* table) {
   const bool records = cl.format != ReportFormat::Text;
-  std::ostream& screen_out = records ? std::cerr : std::cout;
   RunReport report(cl.format, records ? &std::cout : nullptr, cl.stats, true);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -141,7 +149,7 @@ int RunCheck(const CommandLine& cl) {
       report.Fail("file not found");
     } else {
       CheckKeyboard keyboard;
-      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file});
+      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file}, cl.jobs, table);
       if (code != 0) report.Fail("the program ended with status " + std::to_string(code));
       if (report.ResidueRunOpen()) report.Fail("residue checking ended before the end of the file");
     }
@@ -150,6 +158,31 @@ int RunCheck(const CommandLine& cl) {
   report.Finish();
   sigaction(SIGINT, &previous, nullptr);
   return report.WorstStatus();
+}
+
+}  // namespace
+
+int RunCheck(const CommandLine& cl) {
+  return CheckFiles(cl, cl.format != ReportFormat::Text ? std::cerr : std::cout, nullptr);
+}
+
+int RunTable(const CommandLine& cl) {
+  // Standard output is for the table alone: the screen goes to standard error.
+  DerivationTable table;
+  const int status = CheckFiles(cl, std::cerr, &table);
+  std::cerr.flush();
+  const TableOutput out = table.Write(cl.table);
+  if (!out.Ok()) {
+    std::fprintf(stderr, "ravek: %s: %s\n", cl.lines.front().c_str(), out.message.c_str());
+    return 2;
+  }
+  const bool written = std::fwrite(out.text.data(), 1, out.text.size(), stdout) == out.text.size();
+  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
+    std::fprintf(stderr, "ravek: cannot write the table to standard output: %s\n",
+                 std::strerror(errno));
+    return 2;
+  }
+  return status;
 }
 
 }  // namespace ravek

@@ -16,4 +16,9 @@ int RunSession(const CommandLine& cl);
 // completed, the worst of all files. Reasons go to standard error.
 int RunCheck(const CommandLine& cl);
 
+// The check of the one batch file of cl, with the table of its derivations in the format
+// cl.table on standard output and the screen on standard error. The status is the check's,
+// or 2 when there is no derivation to write or standard output cannot be written.
+int RunTable(const CommandLine& cl);
+
 }  // namespace ravek

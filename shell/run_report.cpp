@@ -139,7 +139,6 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   counts_.clear();
   changes_.clear();
   previous_.clear();
-  occurrences_.clear();
   forms_ = residue_ = 0;
   // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
   std::optional<std::string> bytes = in.files.ReadAll(SiblingName("PRV"));
@@ -157,7 +156,7 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
       base = line.substr(2);
       have_base = true;
     } else if (line.starts_with("=?") && have_base) {
-      previous_[base].push_back(line);
+      previous_[base].forms.push_back(line);
       have_base = false;
     }
   }
@@ -181,11 +180,13 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
     for (size_t e = 0; e < k && !earlier; ++e) earlier = applied_[e].number == number;
     if (!earlier) ++c.forms;
   }
-  const size_t occurrence = occurrences_[p.base]++;
   auto old = previous_.find(p.base);
-  if (old != previous_.end() && occurrence < old->second.size() &&
-      old->second[occurrence] != derived_text)
-    changes_.push_back({p, old->second[occurrence].substr(2)});
+  if (old != previous_.end()) {
+    const size_t occurrence = old->second.checked++;
+    const std::vector<std::string>& forms = old->second.forms;
+    if (occurrence < forms.size() && forms[occurrence] != derived_text)
+      changes_.push_back({p, forms[occurrence].substr(2)});
+  }
   EmitPair(p);
   kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
 }

@@ -114,9 +114,14 @@ class RunReport : public DerivationEvents {
   std::string report_stem_;   // the report's name up to and including its dot
   std::string kept_;          // the derived forms as "<<" and "=?" lines, for the next run
   std::map<int, RuleCount> counts_;
-  // Forms derived by the last run, by base form: every occurrence in order.
-  std::map<std::string, std::vector<std::string>, std::less<>> previous_;
-  std::map<std::string, size_t, std::less<>> occurrences_;
+  // Forms derived by the last run, by base form: every occurrence in order, and how many
+  // occurrences of the base form this run has checked so far. Base forms the last run did
+  // not derive are not counted.
+  struct PreviousForms {
+    std::vector<std::string> forms;
+    size_t checked = 0;
+  };
+  std::map<std::string, PreviousForms, std::less<>> previous_;
   std::vector<FormChange> changes_;
   int32_t forms_ = 0, residue_ = 0;
 

@@ -1,8 +1,12 @@
 // The batch input stream and the transcript output stream of the shell.
 #pragma once
 
+#include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/residue.h"
 #include "platform/dos_files.h"
 
 namespace ravek {
@@ -18,6 +22,20 @@ struct BatchStream {
   // The user named the batch file (at the prompt or among the arguments), so a residue
   // report named after it may lie where the batch file lies.
   bool named_by_user = false;
+  // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
+  // pairs, and the line that ended it), each "<<" line with its derivation done ahead.
+  struct LineAhead {
+    std::optional<std::string> text;
+    std::shared_ptr<DerivationsAhead> window;  // of a "<<" line derived ahead
+    size_t index = 0;                          // of its form in the window
+  };
+  std::deque<LineAhead> ahead;
+  // Pairs in `ahead`, and whether what was read ahead ended with a whole pair (so that the
+  // next window can be read on before these are used up).
+  size_t pairs_ahead = 0;
+  bool ahead_open = true;
+  // The derivation done ahead for the line last read, if any.
+  std::optional<DerivationTrace> trace;
 };
 
 // The open transcript: text is appended to the file as it is written.

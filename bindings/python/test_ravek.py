@@ -1,6 +1,7 @@
 """The Python module over the engine's C interface, on copies of the demo files."""
 
 import csv
+import io
 import os
 import shutil
 import tempfile
@@ -148,6 +149,38 @@ class ChartTest(unittest.TestCase):
             self.wb.load_chart(os.path.join(self.dir, "CHART.TXT"))
         with ravek.Workbench() as empty, self.assertRaises(ravek.RavekError):
             empty.chart("csv")
+class TableTest(unittest.TestCase):
+    """Tables of a small rule set entered as statements (no matrix: rules are strings)."""
+
+    def setUp(self):
+        self.wb = ravek.Workbench()
+        for statement in ("[] devoicing", "d --> t / __ #", "a --> e / __ t"):
+            self.assertTrue(self.wb.enter(statement), statement)
+
+    def tearDown(self):
+        self.wb.close()
+
+    def test_csv_reads_back_as_the_derivations(self):
+        text = self.wb.table([("#pad#", "#pet#"), ("#kat#", "#kat#")], "csv")
+        rows = list(csv.reader(io.StringIO(text, newline="")))
+        self.assertEqual(
+            rows,
+            [
+                ["Underlying form", "#pad#", "#kat#"],
+                ["2: devoicing", "#pat#", "\u2014"],
+                ["3: a --> e / __ t", "#pet#", "#ket#"],
+                ["Surface form", "#pet#", "*#ket# (expected #kat#)"],
+            ],
+        )
+
+    def test_forms_alone_and_errors(self):
+        self.assertIn("<td>#pet#</td>", self.wb.table(["#pad#"], "html"))
+        with self.assertRaisesRegex(ValueError, "Unknown table format"):
+            self.wb.table(["#pad#"], "doc")
+        with self.assertRaisesRegex(ValueError, "No derivations"):
+            self.wb.table([], "md")
+        with self.assertRaises(ValueError):
+            self.wb.table(["#pad#", ("#kat#", "#kat#")], "md")
 
 
 if __name__ == "__main__":

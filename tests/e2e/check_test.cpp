@@ -370,5 +370,128 @@ TEST(Check, ChangesSinceTheLastRun) {
   EXPECT_EQ(fourth.out.find("change\t"), std::string::npos) << fourth.out;
 }
 
+// The table of a residue file: a remark names rule 2 (and brings every TeX special along),
+// rule 4 is labelled by its remark too, one pair is marked. "@" stands for the long dash.
+const std::string kTableBatch =
+    Dos({"[] devoicing", "d --> t / __ #", "[] 50% & more_{}", "a --> e / __ t", "//residue check",
+         "<<#pad#", "=?#pet#", "<<#kid#", "=?#kid#", "<<#ta#", "=?#ta#"});
+
+std::string WithDashes(std::string text) {
+  for (size_t p; (p = text.find('@')) != std::string::npos;) text.replace(p, 1, "\u2014");
+  return text;
+}
+
+TEST(Table, EachFormatOnStandardOutputAlone) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"md",
+       "| Underlying form    | #pad# | #kid#                    | #ta# |\n"
+       "|--------------------|-------|--------------------------|------|\n"
+       "| 2: devoicing       | #pat# | #kit#                    | @    |\n"
+       "| 4: 50% \\& more\\_{} | #pet# | @                        | @    |\n"
+       "| Surface form       | #pet# | \\*#kit# (expected #kid#) | #ta# |\n"},
+      {"tex",
+       "% Derivation table (UTF-8; for XeLaTeX or LuaLaTeX)\n"
+       "\\begin{tabular}{l|lll}\n"
+       "Underlying form & \\#pad\\# & \\#kid\\# & \\#ta\\# \\\\\n"
+       "\\hline\n"
+       "2: devoicing & \\#pat\\# & \\#kit\\# & @ \\\\\n"
+       "4: 50\\% \\& more\\_\\{\\} & \\#pet\\# & @ & @ \\\\\n"
+       "\\hline\n"
+       "Surface form & \\#pet\\# & *\\#kit\\# (expected \\#kid\\#) & \\#ta\\# \\\\\n"
+       "\\end{tabular}\n"},
+      {"csv",
+       "Underlying form,#pad#,#kid#,#ta#\r\n"
+       "2: devoicing,#pat#,#kit#,@\r\n"
+       "4: 50% & more_{},#pet#,@,@\r\n"
+       "Surface form,#pet#,*#kit# (expected #kid#),#ta#\r\n"},
+      {"HTML",
+       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+       "<title>Derivations</title>\n<style>\n"
+       "table { border-collapse: collapse; }\n"
+       "th, td { border: 1px solid; padding: 0.2em 0.6em; text-align: left; }\n"
+       "</style>\n</head>\n<body>\n<table>\n<thead>\n"
+       "<tr><th scope=\"col\">Underlying form</th><th scope=\"col\">#pad#</th>"
+       "<th scope=\"col\">#kid#</th><th scope=\"col\">#ta#</th></tr>\n"
+       "</thead>\n<tbody>\n"
+       "<tr><th scope=\"row\">2: devoicing</th><td>#pat#</td><td>#kit#</td><td>@</td></tr>\n"
+       "<tr><th scope=\"row\">4: 50% &amp; more_{}</th><td>#pet#</td><td>@</td><td>@</td></tr>\n"
+       "</tbody>\n<tbody>\n"
+       "<tr><th scope=\"row\">Surface form</th><td>#pet#</td>"
+       "<td>*#kit# (expected #kid#)</td><td>#ta#</td></tr>\n"
+       "</tbody>\n</table>\n</body>\n</html>\n"},
+  };
+  for (const auto& [format, expected] : cases) {
+    testing::TempDir dir;
+    dir.WriteFile("T.RVB", kTableBatch);
+    const Outcome r = RunRavek(dir, std::string("--table ") + format + " T.RVB");
+    // The status is the check's: one pair is residue.
+    EXPECT_EQ(r.status, 1) << format << "\n" << r.err;
+    EXPECT_EQ(r.out, WithDashes(expected)) << format;
+    EXPECT_NE(r.err.find("Total Residue: 1 in 3"), std::string::npos) << format << r.err;
+  }
+}
+
+TEST(Table, BadInputGivesStatusTwoAndNothingOnStandardOutput) {
+  struct Case {
+    const char* args;
+    const char* batch;  // T.RVB, nullptr for none
+    const char* err;
+  };
+  const std::string no_forms = Dos({"a --> e / __ t"});
+  const Case cases[] = {
+      {"--table rtf T.RVB", kTableBatch.c_str(), "unknown table format \"rtf\""},
+      {"--table", kTableBatch.c_str(), "--table needs a value"},
+      {"--table md", nullptr, "--table needs one batch file"},
+      {"--table md T.RVB --format json", kTableBatch.c_str(), "takes no --format"},
+      {"--table csv T.RVB", no_forms.c_str(), "No derivations to write"},
+      {"--table md NONE.RVB", nullptr, "No derivations to write"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    if (c.batch) dir.WriteFile("T.RVB", c.batch);
+    const Outcome r = RunRavek(dir, c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+  }
+  // A table that cannot be written.
+  testing::TempDir dir;
+  dir.WriteFile("T.RVB", kTableBatch);
+  // Standard error comes back through the pipe; the screen goes with it.
+  const Outcome full = RunTool(dir, "{ " + kRavek + " --table md T.RVB >/dev/full; }");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_NE(full.out.find("cannot write the table to standard output"), std::string::npos);
+}
+
+TEST(Table, CsvAndHtmlReadBackByRealParsers) {
+  if (!HaveTool("python3 -c 'import csv, html.parser'")) GTEST_SKIP() << "no python3";
+  testing::TempDir dir;
+  dir.WriteFile("T.RVB", kTableBatch);
+  for (const char* format : {"csv", "html"}) {
+    const Outcome r = RunRavek(dir, std::string("--table ") + format + " T.RVB");
+    dir.WriteFile(std::string("t.") + format, r.out);
+  }
+  const std::string script =
+      "import csv, html.parser\n"
+      "rows = list(csv.reader(open('t.csv', newline='', encoding='utf-8')))\n"
+      "class P(html.parser.HTMLParser):\n"
+      "    def __init__(self):\n"
+      "        super().__init__(); self.rows = []; self.cell = None\n"
+      "    def handle_starttag(self, tag, attrs):\n"
+      "        if tag == 'tr': self.rows.append([])\n"
+      "        if tag in ('td', 'th'): self.cell = ''\n"
+      "    def handle_endtag(self, tag):\n"
+      "        if tag in ('td', 'th'): self.rows[-1].append(self.cell); self.cell = None\n"
+      "    def handle_data(self, data):\n"
+      "        if self.cell is not None: self.cell += data\n"
+      "p = P(); p.feed(open('t.html', encoding='utf-8').read())\n"
+      "assert rows == p.rows, (rows, p.rows)\n"
+      "print(rows[2][0], '|', rows[3][2])\n";
+  dir.WriteFile("parse.py", script);
+  const Outcome r = RunTool(dir, "python3 parse.py");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "4: 50% & more_{} | *#kit# (expected #kid#)\n");
+}
+
 }  // namespace
 }  // namespace ravek

@@ -373,5 +373,37 @@ TEST_F(CApiTest, RefusedChartKeepsTheMatrixAndReportsThroughTheHandler) {
   ravek_free(empty);
 }
 
+TEST_F(CApiTest, TableOfDerivations) {
+  // A remark names the rule after it; a condition that takes effect is no row; the form with
+  // a character outside the matrix is stopped by an attention message and left out.
+  for (const char* statement :
+       {"[] raising", "a --> \xc3\xa4 / __ p", "** i", "\xc3\xa4 --> i / p __"})
+    ASSERT_EQ(ravek_enter_statement(wb, statement), 1) << statement;
+  const char* bases[] = {"pap", "ip", "ap", "p(p"};
+  const char* expected[] = {"pip", "ip", "ap", "p(p"};
+  const char* md = ravek_table(wb, bases, expected, 4, "md");
+  ASSERT_NE(md, nullptr) << ravek_table_error(wb);
+  EXPECT_STREQ(
+      md,
+      "| Underlying form     | pap | ip  | ap                 |\n"
+      "|---------------------|-----|-----|--------------------|\n"
+      "| 2: raising          | p\xc3\xa4p | \xe2\x80\x94   | \xc3\xa4p                 |\n"
+      "| 4: \xc3\xa4 --> i / p \\_\\_ | pip | \xe2\x80\x94   | \xe2\x80\x94                  |\n"
+      "| Surface form        | pip | ip  | \\*\xc3\xa4p (expected ap) |\n");
+  EXPECT_STREQ(ravek_table_error(wb), "");
+  // Without expected forms nothing is marked; the table holds only this call's forms.
+  const char* csv = ravek_table(wb, bases + 2, nullptr, 1, "CSV");
+  ASSERT_NE(csv, nullptr);
+  EXPECT_STREQ(csv, "Underlying form,ap\r\n2: raising,\xc3\xa4p\r\nSurface form,\xc3\xa4p\r\n");
+
+  EXPECT_EQ(ravek_table(wb, bases, nullptr, 1, "rtf"), nullptr);
+  EXPECT_NE(std::string(ravek_table_error(wb)).find("Unknown table format \"rtf\""),
+            std::string::npos);
+  EXPECT_EQ(ravek_table(wb, bases, nullptr, 1, nullptr), nullptr);
+  EXPECT_EQ(ravek_table(wb, bases + 3, nullptr, 1, "html"), nullptr);
+  EXPECT_NE(std::string(ravek_table_error(wb)).find("No derivations"), std::string::npos);
+  EXPECT_EQ(ravek_table(wb, nullptr, nullptr, 0, "tex"), nullptr);
+}
+
 }  // namespace
 }  // namespace ravek::testing

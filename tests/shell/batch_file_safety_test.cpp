@@ -23,13 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-enum class Command { Remove, Save, Transcript, MatrixSave, Residue };
+enum class Command { Remove, Save, Transcript, MatrixSave, Residue, Table };
 // Climb is a ".." name that begins with a letter, as S, T and the loads demand.
 enum class Kind { Plain, Dots, Climb, Absolute, Rooted, Hidden };
 enum class Origin { Typed, Batch };
 
 const char* CommandName(Command c) {
-  static const char* const names[] = {"R file", "S", "T", "matrix save", "residue report"};
+  static const char* const names[] = {"R file", "S", "T", "matrix save", "residue report", "W"};
   return names[static_cast<int>(c)];
 }
 const char* KindName(Kind k) {
@@ -175,6 +175,9 @@ Script MakeScript(const Tree& t, Command c, Kind k, Origin o) {
       }
       lines = {"L/" + p + "CHK.RVK", "//residue check"};
       break;
+    case Command::Table:
+      lines = {"<<a", "W/md " + p + "NEW.MD"};
+      break;
   }
   if (o == Origin::Typed) {
     for (const std::string& l : lines) TypeText(s.keys, l + "\r");
@@ -266,6 +269,19 @@ TEST(BatchFileSafety, EachCommandAndKindOfNameTypedOrFromABatchFile) {
       {C::Residue, K::Rooted, B, ""},
       {C::Residue, K::Hidden, T, "W/d/.RES"},  // not appended to d/.res
       {C::Residue, K::Hidden, B, "W/d/.RES"},
+
+      {C::Table, K::Plain, T, "W/NEW.MD"},
+      {C::Table, K::Plain, B, "W/NEW.MD"},
+      {C::Table, K::Dots, T, "NEW.MD"},
+      {C::Table, K::Dots, B, ""},
+      {C::Table, K::Climb, T, "NEW.MD"},
+      {C::Table, K::Climb, B, ""},
+      {C::Table, K::Absolute, T, "NEW.MD"},
+      {C::Table, K::Absolute, B, ""},
+      {C::Table, K::Rooted, T, "NEW.MD"},
+      {C::Table, K::Rooted, B, ""},
+      {C::Table, K::Hidden, T, "W/d/.NEW.MD"},
+      {C::Table, K::Hidden, B, "W/d/.NEW.MD"},
   };
 
   for (const Case& c : cases) {

@@ -8,10 +8,13 @@ namespace ravek {
 namespace {
 
 TEST(CommandLine, OptionsAnywhereAndLinesInOrder) {
-  CommandLine cl = ParseCommandLine(
-      {"L/A.RVB", "--check", "-->x", "--format", "json", "-k", "--stats", "--format=tap", "B"});
+  CommandLine cl = ParseCommandLine({"L/A.RVB", "--check", "-->x", "--format", "json", "-k",
+                                     "--stats", "--format=tap", "B", "--jobs", "3"});
   EXPECT_TRUE(cl.error.empty()) << cl.error;
   EXPECT_TRUE(cl.check);
+  EXPECT_EQ(cl.jobs, 3);
+  EXPECT_EQ(ParseCommandLine({"--jobs=1"}).jobs, 1);
+  EXPECT_EQ(ParseCommandLine({"x"}).jobs, 0);  // one per core
   EXPECT_TRUE(cl.stats);
   EXPECT_EQ(cl.format, ReportFormat::Tap);  // the last one given
   // Statements may begin with "-", and "--" followed by no letter is a statement too.
@@ -29,6 +32,11 @@ TEST(CommandLine, ErrorsNameTheFault) {
       {{"--format=JSON"}, "unknown format"},
       {{"--format"}, "--format needs a value"},
       {{"--stats=yes"}, "takes no value"},
+      {{"--jobs"}, "--jobs needs a number"},
+      {{"--jobs", "0"}, "--jobs needs a number of at least 1, not \"0\""},
+      {{"--jobs=-2"}, "not \"-2\""},
+      {{"--jobs", "4x"}, "not \"4x\""},
+      {{"--jobs=99999"}, "not \"99999\""},
       {{"--check"}, "needs at least one batch file"},
   };
   for (const Case& c : cases) {

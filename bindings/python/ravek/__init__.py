@@ -111,6 +111,16 @@ _load_chart = _declare(
     ctypes.POINTER(ctypes.c_char_p),
 )
 _chart = _declare("ravek_chart", ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int)
+_table = _declare(
+    "ravek_table",
+    ctypes.c_char_p,
+    ctypes.c_void_p,
+    ctypes.POINTER(ctypes.c_char_p),
+    ctypes.POINTER(ctypes.c_char_p),
+    ctypes.c_size_t,
+    ctypes.c_char_p,
+)
+_table_error = _declare("ravek_table_error", ctypes.c_char_p, ctypes.c_void_p)
 _message_text = _declare("ravek_message_text", ctypes.c_char_p, ctypes.c_int)
 
 # Chart formats of the C interface, by name and by file extension.
@@ -264,3 +274,23 @@ class Workbench:
         callback = _MISMATCH_FN(on_mismatch)
         _check(self._handle, bases, expected, n, threads, callback, None)
         return found
+
+    def table(self, forms: Sequence, format: str = "md") -> str:
+        """The derivation table of forms in format (md, tex, csv or html).
+
+        forms are base forms, or all (base, expected) pairs, whose mismatches are marked.
+        Raises ValueError for an unknown format or when no derivation is left."""
+        forms = list(forms)
+        with_expected = any(isinstance(f, tuple) for f in forms)
+        if with_expected and not all(isinstance(f, tuple) for f in forms):
+            raise ValueError("give base forms alone or (base, expected) pairs, not both")
+        pairs = forms if with_expected else [(f, f) for f in forms]
+        n = len(pairs)
+        bases = (ctypes.c_char_p * max(n, 1))(*[b.encode("utf-8") for b, _ in pairs])
+        expected = None
+        if with_expected:
+            expected = (ctypes.c_char_p * max(n, 1))(*[e.encode("utf-8") for _, e in pairs])
+        text = _table(self._handle, bases, expected, n, format.encode("utf-8"))
+        if text is None:
+            raise ValueError(_table_error(self._handle).decode("utf-8"))
+        return text.decode("utf-8")

@@ -1,0 +1,50 @@
+// The derivation table as a listener of derivations: it turns the derivation events of a
+// workbench into the columns of a DerivationTable (UTF-8), labels each rule by the remark
+// that stands directly before it, passes conditions over, and leaves out derivations that
+// were given up or stopped by an attention message. Events can be handed on to one more
+// listener (the run report), since a workbench has one.
+#pragma once
+
+#include <string_view>
+
+#include "engine/derivation_events.h"
+#include "engine/derivation_table.h"
+
+namespace ravek {
+
+struct Workbench;
+
+class TableRecorder final : public DerivationEvents {
+ public:
+  explicit TableRecorder(const Workbench& wb, DerivationEvents* next = nullptr)
+      : wb_(wb), next_(next) {}
+  TableRecorder(const TableRecorder&) = delete;
+  TableRecorder& operator=(const TableRecorder&) = delete;
+
+  // The listener that gets every event after the table (nullptr: none).
+  void SetNext(DerivationEvents* next) { next_ = next; }
+
+  void BaseFormRead(std::string_view base_form) override;
+  void RuleApplied(int number, std::string_view text, std::string_view form_after) override;
+  bool WantsRuleDetail() const override { return true; }
+  void SurfaceForm(std::string_view form, bool completed) override;
+
+  // The derivation just recorded was a residue pair: its expected form (code page 437, without
+  // "=?"). Nothing happens when that derivation was left out.
+  void Expected(std::string_view expected);
+
+  DerivationTable& Table() { return table_; }
+  const DerivationTable& Table() const { return table_; }
+
+ private:
+  const Workbench& wb_;
+  DerivationEvents* next_;
+  DerivationTable table_;
+  bool last_kept_ = false;  // the last derivation became a column
+};
+
+// The label of statement number's row: the remark statement directly before it (its first
+// line, without "[]"), else text, the rule's own text. Code page 437 in, UTF-8 out.
+std::string RuleLabelAt(const Workbench& wb, int number, std::string_view text);
+
+}  // namespace ravek

@@ -1,0 +1,100 @@
+// The W command: the table of the session's derivations written into a file, residue pairs
+// marked, a restart starting a new table, and every refusal leaving the folder as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/harness.h"
+
+namespace ravek {
+namespace {
+
+using testing::Session;
+
+// Statements 1-3: a remark names rule 2; rule 3 is labelled by its text.
+const std::vector<std::string> kRules = {"[] devoicing", "d --> t / __ #", "a --> e / __ t"};
+
+void Enter(Session& s, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) s.Line(l);
+}
+
+TEST(TableCommand, WritesTheDerivationsSinceTheStart) {
+  Session s;
+  s.Start();
+  Enter(s, kRules);
+  EXPECT_FALSE(s.Line("W/md early.md"));
+  EXPECT_GT(s.FindRow("No derivations to write"), 0) << s.ScreenText();
+  EXPECT_FALSE(s.dir.Has("EARLY.MD"));
+  Enter(s, {"<<#pad#", "<<#kit#"});
+  EXPECT_TRUE(s.Line("W/csv hand.csv")) << s.ScreenText();
+  EXPECT_EQ(s.dir.ReadFile("HAND.CSV"),
+            "Underlying form,#pad#,#kit#\r\n"
+            "2: devoicing,#pat#,\xe2\x80\x94\r\n"
+            "3: a --> e / __ t,#pet#,\xe2\x80\x94\r\n"
+            "Surface form,#pet#,#kit#\r\n");
+  EXPECT_GT(s.FindRow("Table of 2 Forms Written to HAND.CSV."), 0) << s.ScreenText();
+  // A format name in capitals; the file is replaced as a whole.
+  EXPECT_TRUE(s.Line("W/MD hand.csv"));
+  EXPECT_EQ(s.dir.ReadFile("HAND.CSV").substr(0, 2), "| ");
+}
+
+TEST(TableCommand, ResiduePairsAreMarkedAndARestartStartsAfresh) {
+  Session s({"L/PAIRS.RVB"});
+  std::string batch;
+  for (const std::string& l : kRules) batch += l + "\r\n";
+  batch += "//residue check\r\n<<#pad#\r\n=?#pad#\r\n<<#ta#\r\n=?#ta#\r\n";
+  s.dir.WriteFile("PAIRS.RVB", batch);
+  for (const char* typed : {"W/csv out.csv", "///", "W/csv again.csv"}) s.keys.TypeLine(typed);
+  s.Run();
+  EXPECT_EQ(s.dir.ReadFile("OUT.CSV"),
+            "Underlying form,#pad#,#ta#\r\n"
+            "2: devoicing,#pat#,\xe2\x80\x94\r\n"
+            "3: a --> e / __ t,#pet#,\xe2\x80\x94\r\n"
+            "Surface form,*#pet# (expected #pad#),#ta#\r\n");
+  // The restart reads the arguments again: the new table holds the second reading alone.
+  EXPECT_EQ(s.dir.ReadFile("AGAIN.CSV"), s.dir.ReadFile("OUT.CSV"));
+}
+
+TEST(TableCommand, RefusalsChangeNothing) {
+  struct Case {
+    const char* line;
+    const char* shown;  // the reason on the row after "Bad Parameters"
+  };
+  const Case cases[] = {
+      {"W/rtf out.rtf", "Unknown table format \"rtf\": use md, tex, csv or html"},
+      {"W/md", "W/md needs the name of the file to write"},
+      {"W", "Unknown table format \"\""},
+      {"W/md rules.rvk", "A table is not written over a rule set, matrix or batch file"},
+      {"W/html check.rvb", "A table is not written over a rule set, matrix or batch file"},
+      {"W/tex phon.max", "A table is not written over a rule set, matrix or batch file"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.dir.WriteFile("RULES.RVK", "kept\r\n");
+    s.Start();
+    Enter(s, kRules);
+    s.Line("<<#pad#");
+    const auto before = s.dir.Files();
+    EXPECT_FALSE(s.Line(c.line)) << c.line;
+    EXPECT_GT(s.FindRow("Bad Parameters"), 0) << c.line << "\n" << s.ScreenText();
+    EXPECT_GT(s.FindRow(c.shown), 0) << c.line << "\n" << s.ScreenText();
+    EXPECT_EQ(s.dir.Files(), before) << c.line;
+  }
+}
+
+TEST(TableCommand, AFileThatCannotBeWrittenShowsItsMessage) {
+  Session s;
+  std::filesystem::create_directory(s.dir.path() / "OUT.MD");
+  s.Start();
+  Enter(s, kRules);
+  s.Line("<<#pad#");
+  EXPECT_FALSE(s.Line("W/md out.md"));
+  EXPECT_GT(s.FindRow("Transcription Error"), 0) << s.ScreenText();
+  EXPECT_TRUE(std::filesystem::is_directory(s.dir.path() / "OUT.MD"));
+  // The table is kept: written to another name, it is whole.
+  EXPECT_TRUE(s.Line("W/md other.md"));
+  EXPECT_NE(s.dir.ReadFile("OTHER.MD").find("#pet#"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ravek
