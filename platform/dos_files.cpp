@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "engine/cp437.h"
-#include "platform/utf8.h"
+#include "engine/unicode.h"
 
 namespace fs = std::filesystem;
 

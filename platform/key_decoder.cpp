@@ -2,7 +2,7 @@
 #include "platform/key_decoder.h"
 
 #include "engine/cp437.h"
-#include "platform/utf8.h"
+#include "engine/unicode.h"
 
 namespace ravek {
 namespace {
