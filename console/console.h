@@ -43,6 +43,8 @@ class Console {
   const ConsoleState& Record() const { return *record_; }
   // Bytes for the open transcript (the shell's transcript file).
   virtual void Transcribe(std::string_view /*bytes*/) {}
+  // A character came in that the program cannot hold; the shell shows it as a message.
+  virtual void CharacterNotAvailable(char32_t /*code_point*/) {}
 
   Keyboard& keyboard;
   TextScreen screen;

@@ -316,11 +316,16 @@ void ReadWholeLine(Console& in) {
 }  // namespace
 
 void EditLine(Console& in) {
-  if (in.keyboard.LineMode()) {
+  if (in.keyboard.LineMode())
     ReadWholeLine(in);
-    return;
-  }
-  Editor(in).Run();
+  else
+    Editor(in).Run();
+  // A line that lost a character the program cannot hold would mean something else than
+  // what was typed: it is refused, with a message for each such character.
+  const std::vector<char32_t> unavailable = in.keyboard.TakeUnavailable();
+  if (unavailable.empty()) return;
+  for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
+  in.Record().InputLine.clear();
 }
 
 void ClearLineHistory(Console& in) {

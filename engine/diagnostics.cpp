@@ -4,7 +4,9 @@
 #include "engine/diagnostics.h"
 
 #include <array>
+#include <cstdlib>
 
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace ravek {
@@ -155,6 +157,8 @@ std::string MessageText(int n) {
       return "Reading from Batch File...";
     case 81:
       return " Messages Suppressed. (?/sm to see)";
+    case kMessageCharacterNotAvailable:
+      return "Character Not Available: ";
     default:
       return std::string();
   }
@@ -173,7 +177,7 @@ void Report(Workbench& wb, int n) {
   // itself is held back, so that a matrix-free load logs it only once.
   if (n == 58) wb.inventory.CompiledAsString = true;
 
-  if ((st.LoadingQuiet || st.ResidueMode) && n >= 55) {
+  if ((st.LoadingQuiet || st.ResidueMode) && n >= 55 && n != kMessageCharacterNotAvailable) {
     if (n >= 66) return;
     ++st.SuppressedCount;
     if (st.SuppressedCount >= 1 && st.SuppressedCount <= kSuppressedLogRecords) {
@@ -190,13 +194,25 @@ void Report(Workbench& wb, int n) {
     st.MessageHistory[1] = st.MessageHistory[0];
     st.MessageHistory[0] = static_cast<uint8_t>(n);
   }
-  if (n <= 55) {
+  if (StopsLine(n)) {
     st.LineOk = false;
     if (n < 16 || n > 28) st.RuleOk = false;
   }
   if (wb.sink) wb.sink->Show(n, st.MessageArgument);
   // The title screen leaves the argument for the next message.
   if (n != 82) st.MessageArgument.clear();
+}
+
+std::string CharacterArgument(char32_t code_point) {
+  return CodePointLabel(code_point);
+}
+
+char32_t CharacterFromArgument(std::string_view argument) {
+  if (argument.size() < 3 || argument.substr(0, 2) != "U+") return 0;
+  const std::string hex(argument.substr(2));
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(hex.c_str(), &end, 16);
+  return end != hex.c_str() && value <= 0x10FFFF ? static_cast<char32_t>(value) : 0;
 }
 
 }  // namespace ravek

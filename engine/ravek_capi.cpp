@@ -154,8 +154,8 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
 
 const char* ravek_message_text(int number) {
   // Built once; read-only afterwards.
-  static const std::array<std::string, 93> kTexts = [] {
-    std::array<std::string, 93> texts;
+  static const std::array<std::string, ravek::kMessageCount> kTexts = [] {
+    std::array<std::string, ravek::kMessageCount> texts;
     for (size_t n = 0; n < texts.size(); ++n)
       texts[n] = ravek::Utf8FromCp437(ravek::MessageText(static_cast<int>(n)));
     return texts;

@@ -15,18 +15,35 @@ constexpr char kEndOfFile = 26;
 
 }  // namespace
 
-std::vector<std::string> SplitRuleFile(std::string_view bytes) {
+std::vector<std::string> SplitRuleFile(std::string_view bytes, size_t line_capacity) {
   std::vector<std::string> lines;
   size_t pos = 0;
   const size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
   while (pos < end) {
     std::string line;
     while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') {
-      if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(bytes[pos]);
+      if (line.size() < line_capacity) line.push_back(bytes[pos]);
       ++pos;
     }
     if (pos < end && bytes[pos] == '\r') ++pos;
     if (pos < end && bytes[pos] == '\n') ++pos;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<RuleFileLine> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding) {
+  encoding = DetectTextEncoding(bytes);
+  std::vector<RuleFileLine> lines;
+  if (encoding == TextEncoding::kCp437) {
+    for (std::string& line : SplitRuleFile(bytes)) lines.push_back({std::move(line), {}});
+    return lines;
+  }
+  // A UTF-8 line is cut to its first 245 characters only once it is decoded.
+  for (const std::string& raw : SplitRuleFile(SkipByteOrderMark(bytes), bytes.size())) {
+    RuleFileLine line;
+    line.text = DecodeText(raw, encoding, line.unavailable);
+    if (line.text.size() > kRuleLineCapacity) line.text.resize(kRuleLineCapacity);
     lines.push_back(std::move(line));
   }
   return lines;
@@ -44,9 +61,12 @@ std::string RuleFileBytes(const Workbench& wb) {
 void LoadRuleText(Workbench& wb, std::string_view bytes) {
   EngineState& st = wb.State();
   ClearRuleStore(wb);
-  for (std::string& line : SplitRuleFile(bytes)) {
+  TextEncoding encoding;
+  for (RuleFileLine& line : DecodeRuleFile(bytes, encoding)) {
     if (!st.LineOk) break;
-    EnterStatement(wb, line);
+    for (char32_t cp : line.unavailable)
+      ReportWith(wb, kMessageCharacterNotAvailable, CharacterArgument(cp));
+    if (st.LineOk) EnterStatement(wb, line.text);
   }
 }
 

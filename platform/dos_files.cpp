@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine/cp437.h"
+#include "engine/text_encoding.h"
 #include "engine/unicode.h"
 
 namespace fs = std::filesystem;
@@ -31,19 +32,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
-}
-
-// A name part in code page 437 as the host spells it: ASCII stays, the upper half becomes
-// the UTF-8 of its glyph.
-std::string HostSpelling(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) {
-    if (static_cast<unsigned char>(c) < 0x80)
-      out.push_back(c);
-    else
-      out += Utf8FromCp437(std::string_view(&c, 1));
-  }
-  return out;
 }
 
 // A host (UTF-8) name in code page 437; what the code page cannot show becomes "?".
@@ -131,7 +119,7 @@ std::string DosFiles::Resolve(std::string_view name, bool match_last) const {
   std::vector<std::string> parts = SplitName(name, &absolute);
   fs::path cur = absolute ? fs::path("/") : fs::path(root_);
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string part = HostSpelling(parts[i]);
+    std::string part = EncodeText(parts[i], TextEncoding::kUtf8);
     bool last = i + 1 == parts.size();
     if (part != "." && part != ".." && (!last || match_last)) {
       if (auto found = FindIgnoringCase(cur, part)) part = *found;
@@ -376,11 +364,14 @@ bool TextReader::Open(const DosFiles& files, std::string_view name) {
   auto data = files.ReadAll(name);
   open_ = data.has_value();
   data_ = data ? std::move(*data) : std::string();
-  pos_ = 0;
+  encoding_ = DetectTextEncoding(data_);
+  pos_ = data_.size() - SkipByteOrderMark(data_).size();
+  unavailable_.clear();
   return open_;
 }
 
 std::optional<std::string> TextReader::ReadLine() {
+  unavailable_.clear();
   if (AtEnd()) return std::nullopt;
   size_t end = data_.find('\n', pos_);
   std::string line;
@@ -392,18 +383,14 @@ std::optional<std::string> TextReader::ReadLine() {
     pos_ = end + 1;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-int TextReader::ReadByte() {
-  if (AtEnd()) return -1;
-  return static_cast<unsigned char>(data_[pos_++]);
+  return DecodeText(line, encoding_, unavailable_);
 }
 
 void TextReader::Close() {
   open_ = false;
   data_.clear();
   pos_ = 0;
+  unavailable_.clear();
 }
 
 }  // namespace ravek

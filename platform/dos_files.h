@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text_encoding.h"
+
 namespace ravek {
 
 struct DirEntry {
@@ -96,15 +98,18 @@ class DosFiles {
   unsigned temp_serial_ = 0;  // makes the names of temporary files unique within a run
 };
 
-// Reads a text file line by line: CR LF or LF ends a line; the bytes are kept as they are.
+// Reads a text file line by line: CR LF or LF ends a line. A file that is valid UTF-8 (its
+// byte-order mark skipped) has its lines converted to code page 437; any other file is
+// code page 437 already and its bytes are kept as they are.
 class TextReader {
  public:
   bool Open(const DosFiles& files, std::string_view name);
   bool IsOpen() const { return open_; }
+  TextEncoding Encoding() const { return encoding_; }
   // The next line without its line end; nullopt at the end of the file.
   std::optional<std::string> ReadLine();
-  // The next byte, or -1 at the end.
-  int ReadByte();
+  // The characters the last line lost because code page 437 lacks them.
+  const std::vector<char32_t>& LineUnavailable() const { return unavailable_; }
   bool AtEnd() const { return !open_ || pos_ >= data_.size(); }
   void Close();
 
@@ -112,6 +117,8 @@ class TextReader {
   std::string data_;
   size_t pos_ = 0;
   bool open_ = false;
+  TextEncoding encoding_ = TextEncoding::kCp437;
+  std::vector<char32_t> unavailable_;
 };
 
 }  // namespace ravek

@@ -270,7 +270,7 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view bytes, bool more_may_come
   // Only the upper half: a typed glyph of a control byte must not act as a control key.
   std::optional<uint8_t> cp = UnicodeToCp437(u.code_point);
   if (cp && *cp >= 0x80) return Result{Result::kKey, PlainKey(*cp), u.length};
-  return Result{Result::kIgnored, {}, u.length};
+  return Result{Result::kIgnored, {}, u.length, cp ? 0 : u.code_point};
 }
 
 }  // namespace ravek

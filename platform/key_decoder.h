@@ -41,6 +41,8 @@ class KeyDecoder {
     Kind kind = kNeedMore;
     Key key;
     size_t consumed = 0;
+    // kIgnored for a typed character that code page 437 lacks: the character.
+    char32_t unavailable = 0;
   };
 
   // Decodes the key at the start of bytes. With more_may_come, a beginning that could still

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravek {
@@ -50,12 +51,16 @@ class Keyboard {
   virtual std::optional<Key> ReadKey() = 0;
   // Line mode only: the next whole line (code page 437), nullopt at the end of input.
   virtual std::optional<std::string> ReadLine() = 0;
+  // The characters that came in since the last call but that the program cannot hold (they
+  // were left out of keys and lines), each once. The caller reports them.
+  std::vector<char32_t> TakeUnavailable() { return std::move(unavailable_); }
   // True once a read has met the end of input. Every implementation sets end_of_input_
   // when it returns nullopt for that reason.
   bool EndOfInput() const { return end_of_input_; }
 
  protected:
   bool end_of_input_ = false;
+  std::vector<char32_t> unavailable_;
 };
 
 // Keys for tests: a queue of keys; the end of the queue is the end of input.

@@ -2,6 +2,7 @@
 #include "platform/plain_io.h"
 
 #include "engine/cp437.h"
+#include "engine/text_encoding.h"
 
 namespace ravek {
 
@@ -42,7 +43,9 @@ std::optional<std::string> StdinLines::ReadLine() {
     return std::nullopt;
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  std::string line = Cp437FromUtf8(raw);
+  // Each line is read as a file is: UTF-8 when it is valid UTF-8, else code page 437.
+  const TextEncoding encoding = DetectTextEncoding(raw);
+  std::string line = DecodeText(SkipByteOrderMark(raw), encoding, unavailable_);
   std::string out;
   out.reserve(line.size());
   for (char ch : line) {

@@ -26,8 +26,9 @@ class PlainOutput : public ScreenObserver {
 };
 
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
-// converted from UTF-8 to code page 437. Control bytes other than tab are dropped, as are
-// bytes that are no UTF-8 and characters the code page lacks; a line keeps at most its first
+// converted from UTF-8 (in NFC) to code page 437; a line that is not valid UTF-8 is taken as
+// code page 437. Control bytes other than tab are dropped; characters the code page lacks
+// are left out and handed over by TakeUnavailable. A line keeps at most its first
 // kMaxLineBytes bytes, the rest is skipped.
 class StdinLines : public Keyboard {
  public:

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace ravek {
@@ -56,6 +57,12 @@ bool TerminalKeyboard::Fill(int timeout_ms, bool* got_bytes) {
   }
 }
 
+void TerminalKeyboard::NoteUnavailable(char32_t code_point) {
+  if (code_point != 0 &&
+      std::find(unavailable_.begin(), unavailable_.end(), code_point) == unavailable_.end())
+    unavailable_.push_back(code_point);
+}
+
 bool TerminalKeyboard::KeyWaiting() {
   if (!at_end_) {
     bool got = false;
@@ -64,6 +71,7 @@ bool TerminalKeyboard::KeyWaiting() {
   for (;;) {
     KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_);
     if (r.kind == KeyDecoder::Result::kIgnored) {
+      NoteUnavailable(r.unavailable);
       buffer_.erase(0, r.consumed);
       continue;
     }
@@ -81,6 +89,7 @@ std::optional<Key> TerminalKeyboard::ReadKey() {
       return r.key;
     }
     if (r.kind == KeyDecoder::Result::kIgnored) {
+      NoteUnavailable(r.unavailable);
       buffer_.erase(0, r.consumed);
       timed_out = false;
       continue;

@@ -83,6 +83,11 @@ void ReadBatchLine(Interpreter& in) {
   }
   std::optional<std::string> line = in.batch.reader.ReadLine();
   st.InputLine = line ? line->substr(0, kInputLineCapacity) : std::string();
+  // A line that lost a character the program cannot hold is refused.
+  if (!in.batch.reader.LineUnavailable().empty()) {
+    for (char32_t cp : in.batch.reader.LineUnavailable()) in.CharacterNotAvailable(cp);
+    st.InputLine.clear();
+  }
 }
 
 void ResidueStep(Interpreter& in, const std::string& base_form, const std::string& derived_text) {

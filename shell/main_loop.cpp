@@ -127,6 +127,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
   // The reload resets the store, but the rules are the same as before: work not yet saved
   // is still unsaved after it.
   const bool unsaved = st.RulesUnsaved;
+  const TextEncoding encoding = st.RuleSetEncoding;
   if (st.MatrixChanged) {
     std::string matrix = st.MatrixFileName;
     st.CurrentFileName = "_RVLTMP.MAX";
@@ -146,6 +147,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
     ShowMessage(in, 15);
   }
   st.RulesUnsaved = unsaved;
+  st.RuleSetEncoding = encoding;
   st.DefinitionsChanged = false;
   st.MatrixChanged = false;
 }

@@ -8,6 +8,8 @@
 
 #include "console/line_input.h"
 #include "console/text_output.h"
+#include "engine/cp437.h"
+#include "engine/unicode.h"
 #include "shell/interpreter.h"
 
 namespace ravek {
@@ -67,6 +69,21 @@ void DrawClosingPicture(Interpreter& in) {
   }
 }
 
+// "U+0261, like g U+0067": the code point, and the character of the code page it is
+// easily taken for.
+std::string CharacterNotAvailableText(std::string_view argument) {
+  std::string text(argument);
+  const char32_t cp = CharacterFromArgument(argument);
+  if (const std::optional<char32_t> like = cp ? LookAlike(cp) : std::nullopt) {
+    if (const std::optional<uint8_t> b = UnicodeToCp437(*like)) {
+      text += ", like ";
+      text.push_back(static_cast<char>(*b));
+      text += " " + CodePointLabel(*like);
+    }
+  }
+  return text;
+}
+
 void PressReturnForMore(Interpreter& in) {
   WriteHighlighted(in, "Press RETURN for More ");
   std::string discarded;
@@ -86,6 +103,10 @@ void ShowMessage(Interpreter& in, int n) {
   Report(in, n);
 }
 
+void Interpreter::CharacterNotAvailable(char32_t code_point) {
+  ShowMessageWith(*this, kMessageCharacterNotAvailable, CharacterArgument(code_point));
+}
+
 void ScreenSink::Show(int n, std::string_view argument) {
   Interpreter& in = in_;
   ShellState& st = in.state;
@@ -97,7 +118,7 @@ void ScreenSink::Show(int n, std::string_view argument) {
   if (s.CursorColumn() != 1) s.LineEnd();
   s.MoveCursor(1, 25);
 
-  if (n <= 55) {
+  if (StopsLine(n)) {
     WriteHighlighted(in, "Atn: \a");
   } else if (n <= 83) {
     WriteScreen(in, "     ");
@@ -159,6 +180,9 @@ void ScreenSink::Show(int n, std::string_view argument) {
       case 83:
         DrawClosingPicture(in);
         break;
+      case kMessageCharacterNotAvailable:
+        WriteScreenLine(in, MessageText(n) + CharacterNotAvailableText(argument));
+        return;
       default:
         break;  // numbers without a text show only their prefix
     }

@@ -83,18 +83,21 @@ bool ReadRuleSetFile(Interpreter& in) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return false;
   }
-  const std::vector<std::string> lines = SplitRuleFile(*bytes);
+  std::vector<RuleFileLine> lines = DecodeRuleFile(*bytes, st.RuleSetEncoding);
   ClearRuleStore(in);
   for (size_t i = 0; i < lines.size() && st.LineOk; ++i) {
     if (in.rules.NextRuleNumber % 10 == 0) WriteScreen(in, ".");
-    st.InputLine = lines[i];
+    for (char32_t cp : lines[i].unavailable) in.CharacterNotAvailable(cp);
+    if (!st.LineOk) break;
+    st.InputLine = std::move(lines[i].text);
     ProcessStatement(in);
   }
   return true;
 }
 
 void WriteRuleFile(Interpreter& in) {
-  WriteWholeFile(in, in.state.CurrentFileName, RuleFileBytes(in));
+  WriteWholeFile(in, in.state.CurrentFileName,
+                 EncodeText(RuleFileBytes(in), in.state.RuleSetEncoding));
 }
 
 void SaveRules(Interpreter& in) {

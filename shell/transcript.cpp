@@ -3,6 +3,7 @@
 
 #include "console/text_output.h"
 #include "engine/notation.h"
+#include "engine/text_encoding.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
 #include "shell/messages.h"
@@ -17,7 +18,8 @@ constexpr size_t kBufferSize = 1024;
 void FlushTranscript(Interpreter& in) {
   TranscriptStream& t = in.transcript;
   if (t.pending.empty()) return;
-  bool ok = in.files.Append(t.host_name, t.pending);
+  // Transcripts and residue reports are UTF-8, whatever the files they came from.
+  bool ok = in.files.Append(t.host_name, EncodeText(t.pending, TextEncoding::kUtf8));
   t.pending.clear();
   if (!ok && in.state.TranscriptOpen) {
     in.state.TranscriptOpen = false;
