@@ -60,6 +60,16 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   return std::nullopt;
 }
 
+Char CharFromCodePoint(char32_t cp) {
+  if (auto b = UnicodeToCp437(cp)) return *b;
+  return cp >= 0x80 && cp <= 0xFF ? kMovedLatin1 + cp : cp;
+}
+
+char32_t CodePointOfChar(Char c) {
+  if (c < 256) return Cp437ToUnicode(static_cast<uint8_t>(c));
+  return c >= kMovedLatin1 ? c - kMovedLatin1 : c;
+}
+
 std::string Utf8FromCp437(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

@@ -8,11 +8,13 @@ namespace ravek {
 
 void PlainOutput::RowFinished(const Cell* cells) {
   int end = kScreenColumns;
-  while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0)) --end;
+  while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0) &&
+         cells[end - 1].marks[0] == 0)
+    --end;
   std::string row;
   row.reserve(end);
-  for (int c = 0; c < end; ++c) row.push_back(static_cast<char>(cells[c].ch));
-  out_ << Utf8FromCp437(row) << '\n';
+  for (int c = 0; c < end; ++c) AppendCellUtf8(cells[c], row);
+  out_ << row << '\n';
 }
 
 void PlainOutput::Finish(TextScreen& screen) {

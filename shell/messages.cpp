@@ -180,9 +180,18 @@ void ScreenSink::Show(int n, std::string_view argument) {
       case 83:
         DrawClosingPicture(in);
         break;
-      case kMessageCharacterNotAvailable:
-        WriteScreenLine(in, MessageText(n) + CharacterNotAvailableText(argument));
+      case kMessageCharacterNotAvailable: {
+        // The character itself, which the code page cannot hold, goes to the screen alone
+        // (a mark on a dotted circle); its code point is written everywhere.
+        WriteScreen(in, MessageText(n));
+        if (const char32_t cp = CharacterFromArgument(argument)) {
+          if (IsCombiningMark(cp)) s.PutCodePoint(U'\u25CC');
+          s.PutCodePoint(cp);
+          WriteScreen(in, " ");
+        }
+        WriteScreenLine(in, CharacterNotAvailableText(argument));
         return;
+      }
       default:
         break;  // numbers without a text show only their prefix
     }

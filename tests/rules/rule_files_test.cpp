@@ -162,8 +162,11 @@ TEST_F(RuleFiles, LineWithACharacterTheProgramCannotHoldStopsTheLoad) {
   s.dir.WriteFile("IPA.RVK", "[] one\r\n\xCA\x83 --> \xC9\xA1\r\n[] three\r\n");
   Command("L/IPA");
   EXPECT_EQ(Texts(), (std::vector<std::string>{"[] one"}));
-  EXPECT_TRUE(Shows("Atn: Character Not Available: U+0283")) << s.ScreenText();
-  EXPECT_TRUE(Shows("Atn: Character Not Available: U+0261, like g U+0067")) << s.ScreenText();
+  // The message shows the character itself, which only the screen can hold.
+  const int row = s.FindRow("Atn: Character Not Available: ? U+0283");
+  ASSERT_NE(row, 0) << s.ScreenText();
+  EXPECT_EQ(s.in.screen.RowUtf8(row), "Atn: Character Not Available: \xCA\x83 U+0283");
+  EXPECT_TRUE(Shows("Atn: Character Not Available: ? U+0261, like g U+0067")) << s.ScreenText();
   EXPECT_FALSE(Shows("Loaded."));
 }
 
