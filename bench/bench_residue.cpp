@@ -1,5 +1,7 @@
 // Residue checking at scale: a batch file of 100,000 pairs through the demo rule set, run
-// as a user runs it (the demo's CONFIG.RVB, then L/BIG.RVB and X), with plain output.
+// as a user runs it (the demo's CONFIG.RVB, then L/BIG.RVB and X), with plain output; with
+// report=1 also with the run report the program attaches (statistics, the forms kept for the
+// next run and compared with the last).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/plain_io.h"
 #include "shell/interpreter.h"
+#include "shell/run_report.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +47,7 @@ fs::path MakeDemoDirectory(int pairs) {
 
 void BM_ResidueFile100k(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
+  const bool with_report = state.range(1) != 0;
   fs::path dir = MakeDemoDirectory(pairs);
   for (auto _ : state) {
     fs::remove(dir / "BIG.RES");
@@ -53,6 +57,11 @@ void BM_ResidueFile100k(benchmark::State& state) {
     ravek::DosFiles files(dir.string());
     ravek::Interpreter in(keys, files, {"L/BIG.RVB", "X"});
     in.screen.SetObserver(&out);
+    ravek::RunReport report(ravek::ReportFormat::Text, nullptr, false, false);
+    if (with_report) {
+      in.report = &report;
+      in.derive.Events = &report;
+    }
     ravek::RunInterpreter(in);
     out.Finish(in.screen);
   }
@@ -64,7 +73,11 @@ void BM_ResidueFile100k(benchmark::State& state) {
                          benchmark::Counter::kIsRate);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_ResidueFile100k)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidueFile100k)
+    ->ArgNames({"pairs", "report"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -110,8 +110,9 @@ class Editor {
     AdjustRows();
     DrawFrom(at);
   }
-  void InsertTyped(uint8_t c) {
-    if (Cursor > 1) {
+  // A typed character may compose with the one before it; pasted text goes in as it is.
+  void InsertTyped(uint8_t c, bool pasted) {
+    if (Cursor > 1 && !pasted) {
       if (auto composed = ComposeCharacter(static_cast<uint8_t>(line_[Cursor - 2]), c)) {
         line_.erase(Cursor - 2, 1);
         --Cursor;
@@ -181,6 +182,8 @@ void Editor::Run() {
   // A prefilled line is scrolled into place with its last row on the bottom row.
   AdjustRows();
   DrawFrom(1);
+  Cursor = std::clamp(ed_.StartPlace, 1, Length() + 1);
+  ed_.StartPlace = 0;
   PlaceCursor();
 
   bool done = false;
@@ -268,7 +271,7 @@ void Editor::Run() {
         InsertText("{||}", 2);
         break;
       default:
-        if (code >= 32 && code <= 254) InsertTyped(code);
+        if (code >= 32 && code <= 254) InsertTyped(code, key && key->pasted);
         break;
     }
     Cursor = std::clamp(Cursor, 1, Length() + 1);
@@ -296,6 +299,7 @@ void ReadWholeLine(Console& in) {
   LineEditorState& ed = in.editor;
   std::string& line = in.Record().InputLine;
   ed.LineAbandoned = false;
+  ed.StartPlace = 0;
   ed.RecallActive = false;
   ed.RecallPointer = 1;
   std::optional<std::string> got = in.keyboard.ReadLine();

@@ -21,6 +21,9 @@ struct LineEditorState {
   // While the last key was a recall: the number of characters that recall inserted.
   bool RecallActive = false;
   uint8_t RecallLength = 0;
+  // Where the cursor stands when the next edit begins (1-based; 0 is the line's start).
+  // Each edit uses it once and sets it back to 0.
+  int StartPlace = 0;
 };
 
 }  // namespace ravek

@@ -365,13 +365,51 @@ struct Compiler {
     }
   }
 
+  // The place in the typed line of the first of the last `unread` characters of a part
+  // (blanks not counted, as the working line has them normalised).
+  int TypedPlace(int part, int unread) const {
+    std::string typed = st.TypedText;
+    MarkBraces(typed);
+    size_t end = typed.size();
+    if (st.Entry.Kind == KindRule) {
+      size_t arrow = FindNotation(typed, st.DoubleArrow ? "==>" : "-->");
+      size_t slash = arrow == std::string::npos ? arrow : FindNotation(typed, "/", arrow + 3);
+      size_t bar = slash == std::string::npos ? slash : FindNotation(typed, "__", slash + 1);
+      if (part == PartInput) end = arrow;
+      if (part == PartOutput) end = slash;
+      if (part == PartLeft) end = bar;
+      end = std::min(end, typed.size());
+    }
+    size_t i = end;
+    for (int count = 0; i > 0 && count < unread;)
+      if (typed[--i] != ' ') ++count;
+    return static_cast<int>(i) + 1;
+  }
+
   void CompilePart(int part) {
     std::string& text = part_text[static_cast<size_t>(part)];
+    CompilePartText(part, text);
+    if (!Ok()) {
+      int unread = 0;
+      for (char c : text) unread += c != ' ';
+      // The comma appended to an index rule's output was never typed.
+      if (st.DoubleArrow && part == PartOutput && unread > 0) --unread;
+      st.StopPlace = TypedPlace(part, unread);
+    }
+  }
+
+  void CompilePartText(int part, std::string& text) {
     while (Ok() && !text.empty()) {
       E(n) = CompiledElement{};
       if (text[0] == ' ') text.erase(0, 1);
       if (text.empty()) break;
       bool compiled = true;
+      if (text[0] == '{' && st.DoubleArrow && part == PartOutput &&
+          !(n > 1 && E(n - 1).Type() == ElemIndexBundle)) {
+        // A bundle in an index rule's output changes an item only as "n->{...}".
+        Message(93);
+        break;
+      }
       if (text[0] == '{')
         CompileFeatureBundle(part, text);
       else

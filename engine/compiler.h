@@ -22,6 +22,9 @@ struct CompileState {
   std::array<CompiledElement, kElementBufferSize + 2> Elements{};
   // The statement as typed (for message 65).
   std::string TypedText;
+  // Where reading stopped at a refusal: the 1-based place in TypedText of the first
+  // character not read; 0 when the whole line was read.
+  int StopPlace = 0;
 };
 
 // Replaces each "{|" of the line as typed by code 30 and each "|}" by code 31, each followed

@@ -139,6 +139,7 @@ class Derivation {
   void ClearItemEntry(const ChoiceRecord& r);
   const CompiledElement& El(int i) const;
   WorkBlockBytes* WorkBlockOf(int statement, bool create);
+  WorkBlockBytes* NewWorkBlock(size_t statement);
 
   // ---- application (application.cpp)
   void RememberMatch();
@@ -156,7 +157,6 @@ class Derivation {
 
   Workbench& wb_;
   const RuleStore& rules_;
-  DerivationObserver* const observer_;
   const bool quiet_;
   WordForm form_;
 
@@ -184,9 +184,8 @@ class Derivation {
   int changes_outside_loops_ = 0;
   int rule_statement_ = 0;  // the rule or condition RunRule is processing
   int64_t steps_left_ = 0;
+  int64_t output_left_ = 0;  // display bytes this derivation may still write
   bool work_limit_reached_ = false;
-  // The matcher's work block of each statement, made on first use (index 0 unused).
-  std::vector<std::unique_ptr<WorkBlockBytes>> work_blocks_;
   bool conflation_reported_ = false;
 
   // Matcher.
@@ -222,6 +221,11 @@ class Derivation {
   int saved_focus_end_ = 0;
   std::array<VariableSpan, kVariableSpans + 1> variable_spans_{};  // 1..9
   int saved_domain_end_ = 0;
+
+  // Kept behind the matcher's state, which the hot loops read.
+  DerivationObserver* const observer_;
+  // The matcher's work block of each statement, made on first use (index 0 unused).
+  std::vector<std::unique_ptr<WorkBlockBytes>> work_blocks_;
 };
 
 }  // namespace ravek

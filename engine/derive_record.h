@@ -1,11 +1,13 @@
 // What the derivation engine keeps between two base forms: the text of the last derived
 // form (for callers that compare it), an optional record of the statements that took effect,
-// and the work limit of one derivation. It lives in the interpreter object.
+// and the work limit of one derivation. It lives in the workbench.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/derivation_events.h"
 
 namespace ravek {
 
@@ -13,6 +15,9 @@ namespace ravek {
 // (a search that would otherwise run for hours: nested ellipses over a long form, or deeply
 // nested loops). Ordinary derivations use a tiny fraction of it.
 constexpr int64_t kDefaultDerivationSteps = 50'000'000;
+// Bytes of display (screen and transcript alike) one derivation may write before its
+// statement pass is ended as at the work limit: no derivation fills the disk.
+constexpr int64_t kDefaultDerivationOutput = 1'000'000;
 
 struct DeriveRecord {
   // FormResidueText of the final form of the last derivation ("=?" and the printed symbols).
@@ -24,6 +29,10 @@ struct DeriveRecord {
   bool RecordApplied = false;
   std::vector<int16_t> Applied;
   int64_t StepLimit = kDefaultDerivationSteps;
+  int64_t OutputLimit = kDefaultDerivationOutput;
+  // When set, told of the base form, every statement that took effect and the surface form
+  // of each derivation that is not quiet.
+  DerivationEvents* Events = nullptr;
 };
 
 }  // namespace ravek

@@ -18,7 +18,7 @@ constexpr bool kLineEnd = true;
 // Texts of the messages that need no special handling, by number; nullptr where a number
 // has no text or is drawn by code below.
 const MessageEntry* Find(int n) {
-  static constexpr std::array<MessageEntry, 93> kTexts = {{
+  static constexpr std::array<MessageEntry, 96> kTexts = {{
       {nullptr, false, kOpen},                                                            // 0
       {"** Transcription Error **", true, kLineEnd},                                      // 1
       {"** Unpaired <<,=? in Residue Checking File **", true, kLineEnd},                  // 2
@@ -35,7 +35,7 @@ const MessageEntry* Find(int n) {
       {"** Rule Buffer Too Small for Rule **", true, kLineEnd},                           // 13
       {"** Base Form Contains Too Many Syntactic Boundaries ([,]) **", true, kLineEnd},   // 14
       {"** Present State of Rules and Matrix is Inconsistent! **", true, kLineEnd},       // 15
-      {nullptr, false, kOpen},                                                            // 16
+      {"Batch File May Not Change Files Outside This Folder: ", false, kOpen},            // 16
       {nullptr, false, kOpen},                                                            // 17
       {"** Missing Files In Help Subdirectory **", true, kOpen},                          // 18
       {"** Missing Files In Help Subdirectory **", true, kOpen},                          // 19
@@ -122,6 +122,10 @@ const MessageEntry* Find(int n) {
        kOpen},                                                               // 90
       {" ** Unknown Phoneme -- Hit RETURN And Try Again! **", true, kOpen},  // 91
       {" ** Unknown Feature -- Hit RETURN And Try Again! **", true, kOpen},  // 92
+      {"Index Rule Output Holds Item Numbers, N->{Bundle}, Literals and Commas Only", false,
+       kLineEnd},                                                                // 93
+      {"Feature Bundles Are Written in Braces Without Commas: ", false, kOpen},  // 94
+      {"No Statement Numbered ", false, kOpen},                                  // 95
   }};
   if (n < 0 || n >= static_cast<int>(kTexts.size())) return nullptr;
   return kTexts[n].text ? &kTexts[n] : nullptr;
@@ -144,7 +148,7 @@ std::string MessageText(int n) {
     case 23:
       return " Exists.";
     case 24:
-      return "Expected File Types: .RVK, .RV?, .MAX, .MX? or .RVB";
+      return "Expected File Types: .RVK, .RV?, .MAX, .MX?, .RVB, .CSV or .TSV";
     case 25:
       return "Rules Edited But Not Saved. Save?";
     case 27:
@@ -169,15 +173,20 @@ void ReportWith(Workbench& wb, int n, std::string_view argument) {
   Report(wb, n);
 }
 
+bool IsLateAttention(int n) {
+  return n == 93 || n == 94 || n == kMessageCharacterNotAvailable;
+}
+
 void Report(Workbench& wb, int n) {
   EngineState& st = wb.State();
+  if (wb.sink) wb.sink->Noted(n);
   if (st.MessageArgument.size() > kMessageArgumentCapacity)
     st.MessageArgument.resize(kMessageArgumentCapacity);
   // "Compiled as string" is noted once until the matrix is cleared, also when the message
   // itself is held back, so that a matrix-free load logs it only once.
   if (n == 58) wb.inventory.CompiledAsString = true;
 
-  if ((st.LoadingQuiet || st.ResidueMode) && n >= 55 && n != kMessageCharacterNotAvailable) {
+  if ((st.LoadingQuiet || st.ResidueMode) && n >= 55 && !IsLateAttention(n)) {
     if (n >= 66) return;
     ++st.SuppressedCount;
     if (st.SuppressedCount >= 1 && st.SuppressedCount <= kSuppressedLogRecords) {
@@ -189,12 +198,12 @@ void Report(Workbench& wb, int n) {
     return;
   }
 
-  if (n < 66) {
+  if (n < 66 || IsLateAttention(n)) {
     st.MessageHistory[2] = st.MessageHistory[1];
     st.MessageHistory[1] = st.MessageHistory[0];
     st.MessageHistory[0] = static_cast<uint8_t>(n);
   }
-  if (StopsLine(n)) {
+  if (n <= 55 || IsLateAttention(n)) {
     st.LineOk = false;
     if (n < 16 || n > 28) st.RuleOk = false;
   }

@@ -18,8 +18,8 @@ constexpr int kMessageArgumentCapacity = 20;
 constexpr int kSuppressedLogRecords = 140;
 // A character came in (typed, as an argument, from a file) that the program cannot hold:
 // the line is refused, as a line with an error is. The argument is the code point, "U+0283".
-constexpr int kMessageCharacterNotAvailable = 93;
-constexpr int kMessageCount = 94;
+constexpr int kMessageCharacterNotAvailable = 96;
+constexpr int kMessageCount = 97;
 
 struct SuppressedRecord {
   int16_t rule_number = 0;
@@ -48,6 +48,9 @@ struct EngineState {
   int16_t RangeFrom = 0;
   bool IgnoreShow = false;
   bool SteppingOff = false;
+  // The column of the derived form in the display; what a derivation may display is
+  // counted with it.
+  uint8_t DerivedFormColumn = 35;
 
   // What the rules and the matrix came from and what changed since.
   std::string RuleSetFileName;
@@ -63,14 +66,14 @@ struct EngineState {
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
+  // Every message as it is reported, before its status is set, also one held back.
+  virtual void Noted(int /*number*/) {}
   virtual void Show(int number, std::string_view argument) = 0;
 };
 
-// Whether message n refuses the line it came from (clears LineOk).
-constexpr bool StopsLine(int n) {
-  return n <= 55 || n == kMessageCharacterNotAvailable;
-}
-
+// Messages numbered after the editor's bars that stop the line as the first 56 messages do:
+// two of the compiler's, and a character the program cannot hold.
+bool IsLateAttention(int n);
 // Reports message n with EngineState::MessageArgument (emptied afterwards).
 void Report(Workbench& wb, int n);
 // Sets MessageArgument (cut to 20 characters) and reports message n.
@@ -88,7 +91,7 @@ MessageEntry CatalogueEntry(int n);
 // The text of message n as a library caller reads it: the catalogue text, or the fixed part
 // of a composed one; empty for a number without text.
 std::string MessageText(int n);
-// Message 93's argument for a character, and the character back from it (0 if none).
+// Message 96's argument for a character, and the character back from it (0 if none).
 std::string CharacterArgument(char32_t code_point);
 char32_t CharacterFromArgument(std::string_view argument);
 

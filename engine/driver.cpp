@@ -12,7 +12,7 @@
 namespace ravek {
 
 Derivation::Derivation(Workbench& wb, DerivationObserver* observer)
-    : wb_(wb), rules_(wb.rules), observer_(observer), quiet_(observer == nullptr) {}
+    : wb_(wb), rules_(wb.rules), quiet_(observer == nullptr), observer_(observer) {}
 
 int Derivation::KindAt(int statement) const {
   if (statement < 1 || statement >= rules_.NextRuleNumber) return -1;
@@ -25,6 +25,7 @@ void Derivation::Run(std::string_view base_form) {
   record.Completed = false;
   record.Applied.clear();
   steps_left_ = record.StepLimit;
+  output_left_ = record.OutputLimit;
 
   // A fresh state for this base form.
   display_on_ = !st.ResidueMode && !quiet_;
@@ -33,16 +34,22 @@ void Derivation::Run(std::string_view base_form) {
   if (rules_.CyclicMode) st.RuleOk = true;
   // Reading; in cyclic mode a bracket message gives the derivation up.
   ReadBaseForm(wb_, form_, base_form);
+  DerivationEvents* events = quiet_ ? nullptr : record.Events;
+  if (events) events->BaseFormRead(base_form);
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
   if (!given_up) {
     form_.DomainStart = 1;
     form_.DomainEnd = form_.Count;
+    // A condition that takes back "the last application" before any rule applied restores
+    // the base form (already saved by the reading) and this domain.
+    saved_domain_end_ = form_.DomainEnd;
     if (!st.ResidueMode && !quiet_) observer_->BaseFormRead(View());
     // The statement pass.
     while (statement_index_ < rules_.NextRuleNumber) ProcessStatement();
     record.Completed = true;
   }
   record.DerivedText = FormResidueText(wb_, form_);
+  if (events) events->SurfaceForm(std::string_view(record.DerivedText).substr(2), !given_up);
 }
 
 void Derivation::EndPassForWorkLimit(bool in_matcher) {
@@ -313,7 +320,12 @@ void Derivation::RunRule() {
     form_.DomainStart = variable_spans_[cv].First;
     form_.DomainEnd = variable_spans_[cv].Last;
   }
+  const bool resumed = resuming_ && is_rule;
   MatchRule(rule_statement_);
+  // A rule resumed for a variable condition that finds no further match is left undone:
+  // the stretches of the application taken back no longer hold, so no condition can take
+  // it back (and resume the rule) once more.
+  if (resumed && !matched_ && !work_limit_reached_) variable_spans_.fill(VariableSpan{});
   if (variable_condition) {
     form_.DomainStart = kept_start;
     form_.DomainEnd = kept_end;
@@ -334,6 +346,7 @@ void Derivation::RunRule() {
     if (display_on_)
       observer_->RuleShown(KindContinuation, statement_index_, rules_.Text(statement_index_));
   }
+  const int last_line = statement_index_;  // the rule's last continuation line
   switch (kind) {
     case KindStopCondition:
       statement_index_ = rules_.NextRuleNumber;
@@ -364,7 +377,23 @@ void Derivation::RunRule() {
       break;
   }
   if (observer_) observer_->RuleApplied(kind, rule_statement_, rules_.Text(rule_statement_), form_);
-  if (display_on_) observer_->FormShown(View());
+  if (display_on_) {
+    observer_->FormShown(View());
+    // What the statement and the form took on the screen (and in the transcript).
+    output_left_ -= static_cast<int64_t>(rules_.Text(rule_statement_).size()) + 7 +
+                    wb_.State().DerivedFormColumn + form_.Count;
+  }
+  DerivationEvents* events = quiet_ ? nullptr : wb_.derive.Events;
+  if (events && !events->WantsRuleDetail()) {
+    events->RuleApplied(rule_statement_, {}, {});
+  } else if (events) {
+    std::string text(rules_.Text(rule_statement_));
+    for (int s = rule_statement_ + 1; s <= last_line; ++s)
+      text += "\n" + std::string(rules_.Text(s));
+    const std::string after = FormResidueText(wb_, form_);
+    events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
+  }
+  if (output_left_ < 0) EndPassForWorkLimit(false);
 }
 
 bool Derivation::StepPrompt() {

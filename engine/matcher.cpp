@@ -62,13 +62,16 @@ bool Derivation::OpenAlternativeEnclosesTop() const {
 WorkBlockBytes* Derivation::WorkBlockOf(int statement, bool create) {
   if (statement < 1 || statement >= rules_.NextRuleNumber) return nullptr;
   const size_t k = static_cast<size_t>(statement);
-  if (work_blocks_.size() <= k) {
-    if (!create) return nullptr;
+  if (k < work_blocks_.size() && work_blocks_[k]) return work_blocks_[k].get();
+  return create ? NewWorkBlock(k) : nullptr;
+}
+
+// Out of line, so that the matcher's loops stay as small as they were.
+[[gnu::noinline]] WorkBlockBytes* Derivation::NewWorkBlock(size_t statement) {
+  if (work_blocks_.size() <= statement)
     work_blocks_.resize(static_cast<size_t>(rules_.NextRuleNumber));
-  }
-  std::unique_ptr<WorkBlockBytes>& block = work_blocks_[k];
-  if (!block && create) block = std::make_unique<WorkBlockBytes>();
-  return block.get();
+  work_blocks_[statement] = std::make_unique<WorkBlockBytes>();
+  return work_blocks_[statement].get();
 }
 
 void Derivation::MatchRule(int statement) {
@@ -478,6 +481,14 @@ void Derivation::ReopenChain() {
 void Derivation::RetryShift(int r, int& i, int& j) {
   ReopenChain();
   ChoiceRecord& rec = records_[r];
+  if (r > 1 && rec.Start > domain_end_) {
+    // The ellipsis already reaches past the domain's end: it cannot cover more, so this
+    // way of matching fails as a whole (a retry for a condition would otherwise grow it
+    // without end).
+    if (depth_ > 1) --depth_;
+    Backtrack(i, j);
+    return;
+  }
   ForgetBindings(rec.Start);
   if (r == 1) {
     // The abandoned attempt's marks never count for the next one.
@@ -578,7 +589,12 @@ bool Derivation::AlreadyApplied(int j) {
   if (!InLoop() || !match_is_rule_) return false;
   int a = focus_start_;
   int b = focus_end_;
-  if (a == b && form_.At(j - 1).Mark == MarkRight) {
+  if (a < b) {
+    // A target is named by its own first and last segments: boundaries skipped before it
+    // and the left context (which an ellipsis can cover in several ways) do not count.
+    ++a;
+    while (a < b && form_.At(a).Mark == MarkSkipped) ++a;
+  } else if (form_.At(j - 1).Mark == MarkRight) {
     int c = a + 1;
     while (c < j && form_.At(c).Mark != MarkRight) ++c;
     focus_start_ = focus_end_ = c - 1;

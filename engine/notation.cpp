@@ -47,7 +47,7 @@ const NotationTable& Notation() {
 
 void InitialiseRuleLanguage(Workbench&) {
   // The notation table is a constant and the rule store and inventory are fixed members of
-  // the interpreter: nothing is obtained here.
+  // the workbench: nothing is obtained here.
 }
 
 void NormaliseBlanks(std::string& text) {

@@ -65,7 +65,7 @@ struct NotationTable {
 const NotationTable& Notation();
 
 // Start-up of the rule language: the notation table is ready; nothing else to obtain
-// (the rule store and inventory are fixed tables of the interpreter).
+// (the rule store and inventory are fixed tables of the workbench).
 void InitialiseRuleLanguage(Workbench& wb);
 
 // In place: leading and trailing blanks removed, inner runs of blanks shortened to one.

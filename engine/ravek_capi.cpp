@@ -61,7 +61,7 @@ void BeginLine(Workbench& wb) {
 }
 
 // A caller's line in the program's text, read as a file line is (UTF-8 when valid, else
-// code page 437). A character the program cannot hold is reported (message 93, which
+// code page 437). A character the program cannot hold is reported (message 96, which
 // clears LineOk) instead of being left out unseen.
 std::string Cp437Line(Workbench& wb, const char* text) {
   const std::string_view bytes = text == nullptr ? "" : text;

@@ -174,11 +174,11 @@ struct RuleStore {
   }
 };
 
-// Empties the store and the symbol half of the inventory, and resets the shell state that
+// Empties the store and the symbol half of the inventory, and resets the engine state that
 // follows the rules (rule-set name, RulesUnsaved, stepping and show flags, backups, the
 // newest message-history entries, the suppressed-message log).
 void ClearRuleStore(Workbench& wb);
-// Appends the statement, or inserts it before InsertAt (ShellState::RangeFrom) in
+// Appends the statement, or inserts it before InsertAt (EngineState::RangeFrom) in
 // InsertMode. The caller has checked statement and text capacity; the compiler the elements.
 void StoreStatement(Workbench& wb, const StatementEntry& entry, std::string_view text,
                     std::span<const CompiledElement> elements);

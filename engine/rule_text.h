@@ -32,7 +32,7 @@ std::string RuleFileBytes(const Workbench& wb);
 
 // Empties the store and enters each line of bytes as a statement, until the end or until a
 // message clears LineOk. A refused statement is reported and left out; so is a line with a
-// character the program cannot hold (message 93), which ends the load as a refused one does.
+// character the program cannot hold (message 96), which ends the load as a refused one does.
 void LoadRuleText(Workbench& wb, std::string_view bytes);
 
 }  // namespace ravek

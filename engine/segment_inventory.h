@@ -1,7 +1,7 @@
 // The segment inventory: the feature matrix (features, phonemes with their vectors, the
 // name and vector orders and the first-letter index) and the symbol half (atoms and
 // abbreviations with their letter index and the expansion store). One object of fixed
-// capacity lives in the interpreter for the whole run; it is cleared, never freed.
+// capacity lives in the workbench for the whole run; it is cleared, never freed.
 #pragma once
 
 #include <array>

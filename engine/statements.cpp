@@ -25,6 +25,78 @@ struct Keyword {
   uint8_t kind;
 };
 
+bool IsSpecSign(unsigned char c) {
+  return c == '+' || c == '-' || (c >= 'A' && c <= 'H') || (c >= 224 && c <= 235);
+}
+
+bool IsNameChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The feature specifications of a textbook bundle "[+cont, -back]" (text between the
+// brackets) written as this language writes them, "+cont -back"; empty when the text is
+// not a list of specifications (a sign or variable, then a name; commas or blanks between).
+// With a matrix loaded, every name must be one of its features.
+std::string SpecificationList(std::string_view text, const SegmentInventory& inv) {
+  std::string out;
+  size_t i = 0;
+  for (;;) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
+    if (i >= text.size()) break;
+    const size_t start = i;
+    if (text[i] == '-' && i + 1 < text.size() &&
+        IsSpecSign(static_cast<unsigned char>(text[i + 1])))
+      ++i;  // a negated variable
+    if (!IsSpecSign(static_cast<unsigned char>(text[i]))) return {};
+    ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t name = i;
+    while (i < text.size() && IsNameChar(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == name) return {};
+    if (inv.FeatureCount > 0) {
+      bool known = false;
+      for (int k = 1; k <= inv.FeatureCount && k <= kMaxFeatures; ++k)
+        known = known || inv.Features[k].Name == text.substr(name, i - name);
+      if (!known) return {};
+    }
+    if (!out.empty()) out += ' ';
+    out.append(text.substr(start, i - start));
+  }
+  return out;
+}
+
+// Bundles written as in the textbooks: specifications in square brackets, or commas between
+// them. Returns the line with every such bundle in braces without commas (empty when there
+// is none), the first corrected bundle and its 1-based place.
+std::string BundlesInBraces(std::string_view line, const SegmentInventory& inv, std::string& first,
+                            int& place) {
+  std::string out;
+  bool changed = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const bool bracket = c == '[';
+    const bool brace = c == '{' && (i + 1 >= line.size() || line[i + 1] != '|');
+    const size_t close = bracket ? line.find(']', i) : brace ? line.find('}', i) : line.npos;
+    if (close != line.npos) {
+      std::string_view inside = line.substr(i + 1, close - i - 1);
+      std::string specs = SpecificationList(inside, inv);
+      if (!specs.empty() && (bracket || inside.find(',') != inside.npos)) {
+        const std::string bundle = "{" + specs + "}";
+        if (!changed) {
+          first = bundle;
+          place = static_cast<int>(i) + 1;
+        }
+        changed = true;
+        out += bundle;
+        i = close;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return changed ? out : std::string();
+}
+
 // Declarations, searched in this order; the first present wins.
 constexpr std::array<Keyword, 13> kSwitches = {{
     {"skp-", KindSkipPlainOff},
@@ -70,8 +142,10 @@ bool TakeCyclicLabel(std::string& working, CompileState& st) {
 
 }  // namespace
 
-bool EnterStatement(Workbench& wb, std::string& line) {
+bool EnterStatement(Workbench& wb, std::string& line, int& stop, std::string& offered) {
   const std::string typed = line;
+  stop = static_cast<int>(typed.size()) + 1;
+  offered = typed;
   EngineState& sh = wb.State();
   RuleStore& rs = wb.rules;
   if (rs.NextRuleNumber >= kStatementCapacity + 1) {
@@ -175,8 +249,17 @@ bool EnterStatement(Workbench& wb, std::string& line) {
   }
 
   if (IsCompiledKind(st.Entry.Kind) && sh.RuleOk) {
+    std::string bundle;
+    std::string corrected = BundlesInBraces(typed, wb.inventory, bundle, stop);
+    if (!corrected.empty()) {
+      // Refused, and offered again with its bundles as this language writes them.
+      ReportWith(wb, 94, bundle);
+      offered = corrected;
+      return false;
+    }
     CompileStatement(wb, st, working);
     if (st.DoubleArrow) st.Entry.Kind = KindIndexRule;
+    if (st.StopPlace > 0) stop = st.StopPlace;
   }
   if (!sh.RuleOk) return false;
 
@@ -194,6 +277,12 @@ bool EnterStatement(Workbench& wb, std::string& line) {
       sh.DefinitionsChanged = true;
   }
   return true;
+}
+
+bool EnterStatement(Workbench& wb, std::string& line) {
+  int stop = 0;
+  std::string offered;
+  return EnterStatement(wb, line, stop, offered);
 }
 
 }  // namespace ravek

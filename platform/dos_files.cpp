@@ -98,9 +98,12 @@ std::vector<std::string> SplitName(std::string_view name, bool* absolute) {
 
 // The entry of dir whose name equals part regardless of case; the exact spelling wins, and
 // among several others the smallest, so that the choice does not depend on directory order.
+// A hidden entry (a name beginning with ".") is found only by its exact spelling: an
+// upper-cased name must not reach a user's ".profile" as ".PROFILE".
 std::optional<std::string> FindIgnoringCase(const fs::path& dir, const std::string& part) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(dir / part, ec))) return part;
+  if (!part.empty() && part[0] == '.') return std::nullopt;
   std::optional<std::string> best;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
@@ -137,6 +140,22 @@ bool DosFiles::Exists(std::string_view name) const {
   std::string path = HostPath(name);
   struct stat st;
   return !path.empty() && StatOk(path, &st) && S_ISREG(st.st_mode);
+}
+
+bool DosFiles::ReachesOutsideRoot(std::string_view name) const {
+  const std::string path = HostPath(name);
+  if (path.empty()) return false;
+  std::error_code ec;
+  const fs::path root = fs::canonical(root_, ec);
+  if (ec) return true;
+  const fs::path p(path);
+  // The folders on the way are resolved as they are; a link as the last part must lead to
+  // something that exists.
+  const fs::path real = fs::is_symlink(fs::symlink_status(p, ec)) ? fs::canonical(p, ec)
+                                                                  : fs::weakly_canonical(p, ec);
+  if (ec) return true;
+  auto [r, t] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+  return r != root.end();
 }
 
 bool DosFiles::IsDirectory(std::string_view name) const {

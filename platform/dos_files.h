@@ -39,11 +39,16 @@ class DosFiles {
   const std::string& Root() const { return root_; }
 
   // The host path for a DOS name: an existing file or directory is found whatever the case
-  // of its letters; a name that does not exist keeps the spelling given. Empty for a name
+  // of its letters, except a hidden one (beginning with "."), which only its exact spelling
+  // finds; a name that does not exist keeps the spelling given. Empty for a name
   // that can name no file (empty, or holding a zero byte).
   std::string HostPath(std::string_view name) const;
 
   bool Exists(std::string_view name) const;  // a regular file of that name exists
+  // True when what the name reaches on disk lies outside the root: through "..", from the
+  // host's root, or through a symbolic link (also one that leads nowhere, since writing
+  // through it would create its target).
+  bool ReachesOutsideRoot(std::string_view name) const;
   bool IsDirectory(std::string_view name) const;
 
   // The whole file as bytes; nullopt if it cannot be read.

@@ -189,6 +189,10 @@ std::optional<KeyDecoder::Result> KeyDecoder::DecodeGenericCsi(std::string_view 
   int first = ParseNumber(params.substr(0, semi));
   int modifier = semi == std::string_view::npos ? 1 : ParseNumber(params.substr(semi + 1));
   if (first < 0 || modifier < 0) return r;
+  if (final == '~' && (first == 200 || first == 201)) {
+    r.kind = first == 200 ? Result::kPasteStart : Result::kPasteEnd;
+    return r;
+  }
   std::optional<Key> key;
   if (final == '~')
     key = TildeKey(first);

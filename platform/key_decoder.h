@@ -37,7 +37,8 @@ class KeyDecoder {
   explicit KeyDecoder(const std::vector<KeySequence>& sequences);
 
   struct Result {
-    enum Kind { kKey, kNeedMore, kIgnored };
+    // kPasteStart and kPasteEnd: the markers around pasted text (CSI 200~ and 201~).
+    enum Kind { kKey, kNeedMore, kIgnored, kPasteStart, kPasteEnd };
     Kind kind = kNeedMore;
     Key key;
     size_t consumed = 0;

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cp437.h"
+
 namespace ravek {
 
 struct Key {
-  uint8_t code = 0;  // 0 for an extended key
-  uint8_t scan = 0;  // scan code of an extended key
+  uint8_t code = 0;     // 0 for an extended key
+  uint8_t scan = 0;     // scan code of an extended key
+  bool pasted = false;  // part of text the terminal marked as pasted, not typed
   bool Extended() const { return code == 0; }
   bool operator==(const Key&) const = default;
 };
@@ -54,6 +57,13 @@ class Keyboard {
   // The characters that came in since the last call but that the program cannot hold (they
   // were left out of keys and lines), each once. The caller reports them.
   std::vector<char32_t> TakeUnavailable() { return std::move(unavailable_); }
+  // Line mode only: the next whole line as UTF-8, keeping the characters code page 437
+  // lacks (names from outside data, such as a feature chart's segments).
+  virtual std::optional<std::string> ReadLineUtf8() {
+    std::optional<std::string> line = ReadLine();
+    if (!line) return std::nullopt;
+    return Utf8FromCp437(*line);
+  }
   // True once a read has met the end of input. Every implementation sets end_of_input_
   // when it returns nullopt for that reason.
   bool EndOfInput() const { return end_of_input_; }
@@ -131,6 +141,8 @@ class ScriptedLines : public Keyboard {
     lines_.pop_front();
     return l;
   }
+  // The line as given: a test writes it in UTF-8 when it reads it this way.
+  std::optional<std::string> ReadLineUtf8() override { return ReadLine(); }
   size_t Remaining() const { return lines_.size(); }
 
  private:

@@ -22,7 +22,21 @@ void PlainOutput::Finish(TextScreen& screen) {
   out_.flush();
 }
 
-std::optional<std::string> StdinLines::ReadLine() {
+namespace {
+
+std::string WithoutControlBytes(const std::string& line) {
+  std::string out;
+  out.reserve(line.size());
+  for (char ch : line) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> StdinLines::ReadRawLine() {
   std::streambuf* buf = in_.rdbuf();
   if (buf == nullptr || !in_.good()) {
     end_of_input_ = true;
@@ -45,16 +59,25 @@ std::optional<std::string> StdinLines::ReadLine() {
     return std::nullopt;
   }
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  // Each line is read as a file is: UTF-8 when it is valid UTF-8, else code page 437.
+  return raw;
+}
+
+std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable) {
+  // A line is read as a file is: UTF-8 when it is valid UTF-8, else code page 437.
   const TextEncoding encoding = DetectTextEncoding(raw);
-  std::string line = DecodeText(SkipByteOrderMark(raw), encoding, unavailable_);
-  std::string out;
-  out.reserve(line.size());
-  for (char ch : line) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
-  }
-  return out;
+  return WithoutControlBytes(DecodeText(SkipByteOrderMark(raw), encoding, unavailable));
+}
+
+std::optional<std::string> StdinLines::ReadLine() {
+  std::optional<std::string> raw = ReadRawLine();
+  if (!raw) return std::nullopt;
+  return DecodeInputLine(*raw, unavailable_);
+}
+
+std::optional<std::string> StdinLines::ReadLineUtf8() {
+  std::optional<std::string> raw = ReadRawLine();
+  if (!raw) return std::nullopt;
+  return WithoutControlBytes(*raw);
 }
 
 std::optional<Key> StdinLines::ReadKey() {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -25,6 +27,12 @@ class PlainOutput : public ScreenObserver {
   std::ostream& out_;
 };
 
+// One line of input as the program reads it: UTF-8 (in NFC) when it is valid UTF-8, else
+// code page 437, without control bytes other than tab; characters the code page lacks are
+// left out and added to unavailable. Standard input in plain mode and the command-line
+// arguments are read this way.
+std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable);
+
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
 // converted from UTF-8 (in NFC) to code page 437; a line that is not valid UTF-8 is taken as
 // code page 437. Control bytes other than tab are dropped; characters the code page lacks
@@ -40,8 +48,11 @@ class StdinLines : public Keyboard {
   // The first character of the next line; an empty line is RETURN.
   std::optional<Key> ReadKey() override;
   std::optional<std::string> ReadLine() override;
+  // The same line before the conversion: UTF-8 as read, control bytes but tab dropped.
+  std::optional<std::string> ReadLineUtf8() override;
 
  private:
+  std::optional<std::string> ReadRawLine();
   std::istream& in_;
 };
 

@@ -156,8 +156,10 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string* error) {
   caps.cursor_visible = Cap("cnorm");
   caps.enter_alternate = Cap("smcup");
   caps.exit_alternate = Cap("rmcup");
-  caps.keypad_on = Cap("smkx");
-  caps.keypad_off = Cap("rmkx");
+  // Bracketed paste (private mode 2004) is switched with the keypad: pasted text then comes
+  // between two markers, so that it can be inserted as it is.
+  caps.keypad_on = Cap("smkx") + "\x1b[?2004h";
+  caps.keypad_off = Cap("rmkx") + "\x1b[?2004l";
   caps.margins_off = Cap("rmam");
   caps.margins_on = Cap("smam");
   caps.reset_attributes = Cap("sgr0");

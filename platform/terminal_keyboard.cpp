@@ -63,6 +63,24 @@ void TerminalKeyboard::NoteUnavailable(char32_t code_point) {
     unavailable_.push_back(code_point);
 }
 
+bool TerminalKeyboard::Skip(const KeyDecoder::Result& r) {
+  switch (r.kind) {
+    case KeyDecoder::Result::kPasteStart:
+      in_paste_ = true;
+      break;
+    case KeyDecoder::Result::kPasteEnd:
+      in_paste_ = false;
+      break;
+    case KeyDecoder::Result::kIgnored:
+      NoteUnavailable(r.unavailable);
+      break;
+    default:
+      return false;
+  }
+  buffer_.erase(0, r.consumed);
+  return true;
+}
+
 bool TerminalKeyboard::KeyWaiting() {
   if (!at_end_) {
     bool got = false;
@@ -70,11 +88,7 @@ bool TerminalKeyboard::KeyWaiting() {
   }
   for (;;) {
     KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_);
-    if (r.kind == KeyDecoder::Result::kIgnored) {
-      NoteUnavailable(r.unavailable);
-      buffer_.erase(0, r.consumed);
-      continue;
-    }
+    if (Skip(r)) continue;
     // A waiting Esc (or half a character) counts: reading it takes at most the timeout.
     return r.kind == KeyDecoder::Result::kKey || !buffer_.empty();
   }
@@ -86,11 +100,10 @@ std::optional<Key> TerminalKeyboard::ReadKey() {
     KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_ && !timed_out);
     if (r.kind == KeyDecoder::Result::kKey) {
       buffer_.erase(0, r.consumed);
+      r.key.pasted = in_paste_;
       return r.key;
     }
-    if (r.kind == KeyDecoder::Result::kIgnored) {
-      NoteUnavailable(r.unavailable);
-      buffer_.erase(0, r.consumed);
+    if (Skip(r)) {
       timed_out = false;
       continue;
     }

@@ -41,11 +41,14 @@ class TerminalKeyboard : public Keyboard {
   // Waits up to timeout_ms (-1: for ever) and reads what is there. False at the end of
   // input or on an error; true when bytes came or the time ran out.
   bool Fill(int timeout_ms, bool* got_bytes);
+  // Takes a paste marker or ignored bytes off the buffer; false for any other result.
+  bool Skip(const KeyDecoder::Result& r);
 
   int fd_;
   KeyDecoder decoder_;
   std::string buffer_;
   bool at_end_ = false;
+  bool in_paste_ = false;  // between the markers of pasted text
   bool raw_active_ = false;
   termios saved_{};
   termios raw_{};

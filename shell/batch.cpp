@@ -5,6 +5,7 @@
 #include "console/text_output.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
+#include "shell/run_report.h"
 #include "shell/transcript.h"
 
 namespace ravek {
@@ -12,9 +13,11 @@ namespace ravek {
 void StartBatch(Interpreter& in) {
   in.batch.reader.Open(in.files, in.state.CurrentFileName);
   in.batch.name = in.state.CurrentFileName;
+  in.batch.line = 0;
   // CONFIG.RVB, and a batch file started from it or from the arguments, are read again at
   // every restart; a "///" in them must not restart without end.
   in.batch.startup = in.state.CurrentFileName == "CONFIG.RVB" || in.state.LineFromStartupInput;
+  in.batch.named_by_user = in.state.CurrentFileName != "CONFIG.RVB" && !in.state.LineFromBatch;
   ShowMessage(in, 73);
 }
 
@@ -28,6 +31,7 @@ void EndResidueMode(Interpreter& in) {
   st.SteppingOff = false;
   st.IgnoreShow = false;
   st.ResidueMode = false;
+  if (in.report) in.report->ResidueRunEnded();
   if (st.TranscriptOpen) {
     // Closed as the T command closes it; the line being worked on is kept, so that the
     // main loop does not take the "t" for a command of its own.
@@ -48,6 +52,7 @@ static void WriteResidueLine(Interpreter& in, const std::string& text) {
 void ReadBatchLine(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) {
+    if (in.report) in.report->ReadingStopped(in, false);
     CloseBatch(in);
     st.BatchActive = false;
     return;
@@ -57,11 +62,13 @@ void ReadBatchLine(Interpreter& in) {
     ShowMessage(in, 74);
     st.BatchActive = false;
     if (st.ResidueMode) {
+      if (in.report) in.report->ResidueRunFinishing(in);
       std::string total =
           "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms);
       WritePrompt(in, "Res: ");
       WriteScreenLine(in, total);
       WriteTranscriptLine(in, total);
+      if (in.report) in.report->ResidueRunFinished(in);
       EndResidueMode(in);
     }
     return;
@@ -69,6 +76,7 @@ void ReadBatchLine(Interpreter& in) {
   if (in.keyboard.KeyWaiting()) {
     ShowMessage(in, 75);
     if (AskYesNo(in)) {
+      if (in.report) in.report->ReadingStopped(in, true);
       CloseBatch(in);
       ShowMessage(in, 76);
       st.BatchActive = false;
@@ -82,6 +90,7 @@ void ReadBatchLine(Interpreter& in) {
     return;
   }
   std::optional<std::string> line = in.batch.reader.ReadLine();
+  if (line) ++in.batch.line;
   st.InputLine = line ? line->substr(0, kInputLineCapacity) : std::string();
   // A line that lost a character the program cannot hold is refused.
   if (!in.batch.reader.LineUnavailable().empty()) {
@@ -100,11 +109,14 @@ void ResidueStep(Interpreter& in, const std::string& base_form, const std::strin
     if (st.BatchActive) CloseBatch(in);
     st.BatchActive = false;
     ShowMessage(in, 2);
-  } else if (st.InputLine != derived_text) {
-    WriteResidueLine(in, "<<" + base_form);
-    WriteResidueLine(in, "  " + st.InputLine.substr(2));
-    WriteResidueLine(in, "* " + derived_text.substr(2));
-    ++st.ResidueCount;
+  } else {
+    if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
+    if (st.InputLine != derived_text) {
+      WriteResidueLine(in, "<<" + base_form);
+      WriteResidueLine(in, "  " + st.InputLine.substr(2));
+      WriteResidueLine(in, "* " + derived_text.substr(2));
+      ++st.ResidueCount;
+    }
   }
   EndDerivationLine(in);
 }

@@ -3,7 +3,9 @@
 
 #include <cctype>
 
+#include "engine/notation.h"
 #include "help/help_viewer.h"
+#include "shell/chart_file.h"
 #include "shell/interpreter.h"
 #include "shell/inventory_display.h"
 #include "shell/matrix_editor.h"
@@ -48,7 +50,11 @@ void DispatchCommand(Interpreter& in) {
       RemoveRules(in);
       break;
     case 'S':
-      SaveRules(in);
+      // S/NAME.CSV and S/NAME.TSV write the matrix as a feature chart.
+      if (std::string name = st.InputLine; RemoveBlanks(name), ChartFormatOf(name))
+        SaveChartCommand(in);
+      else
+        SaveRules(in);
       break;
     case 'T':
       TranscriptCommand(in);

@@ -15,5 +15,8 @@ void ParseRange(Interpreter& in);
 int16_t ReadNumber(Interpreter& in, size_t& pos);
 // The L command.
 void LoadCommand(Interpreter& in);
+// When rules are unsaved: asks "Rules Edited But Not Saved. Save?" and saves them on yes
+// (as S does). False when a save was wanted and did not succeed.
+bool OfferToSaveRules(Interpreter& in);
 
 }  // namespace ravek

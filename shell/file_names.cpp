@@ -40,6 +40,7 @@ FileKind FileKindOf(std::string_view name) {
   if (Contains(name, ".RVB")) return FileKind::BatchFile;
   if (Contains(name, ".RV")) return FileKind::RuleSetFile;
   if (Contains(name, ".MAX") || Contains(name, ".MX")) return FileKind::MatrixFile;
+  if (Contains(name, ".CSV") || Contains(name, ".TSV")) return FileKind::ChartFile;
   return FileKind::None;
 }
 
@@ -47,6 +48,28 @@ bool FileExists(Interpreter& in, std::string_view name) {
   std::string n = Cut(name, kFileNameCapacity);
   if (n.empty() || HasWildcard(n)) return false;
   return in.files.Exists(n);
+}
+
+bool LeavesCurrentFolder(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') return true;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return true;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    if (part.size() >= 2 && part.find_first_not_of('.') == std::string_view::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool RefusedFromBatch(Interpreter& in, std::string_view name) {
+  if (!in.state.LineFromBatch) return false;
+  // A folder someone sent may hold a symbolic link that leads out of it.
+  if (!LeavesCurrentFolder(name) && !in.files.ReachesOutsideRoot(name)) return false;
+  ShowMessageWith(in, 16, name);
+  return true;
 }
 
 std::string ReadFileNameAnswer(Interpreter& in) {
@@ -178,13 +201,13 @@ FileKind PrepareFileName(Interpreter& in, const FileNameRequest& request) {
     }
     return false;
   };
-  if (refused(kind)) {
+  if (refused(kind) || RefusedFromBatch(in, st.CurrentFileName)) {
     st.LineOk = false;
     return FileKind::None;
   }
   kind = ConfirmOverwrite(in, kind);
   if (!st.LineOk) return FileKind::None;
-  if (refused(kind)) {
+  if (refused(kind) || RefusedFromBatch(in, st.CurrentFileName)) {
     st.LineOk = false;
     return FileKind::None;
   }

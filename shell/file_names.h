@@ -12,19 +12,30 @@ namespace ravek {
 
 struct Interpreter;
 
-enum class FileKind : uint8_t { None, RuleSetFile, MatrixFile, BatchFile };
+enum class FileKind : uint8_t { None, RuleSetFile, MatrixFile, BatchFile, ChartFile };
 
 // The program's own temporary files in the current directory.
 inline constexpr std::string_view kTemporaryRuleSet = "_RVLTMP.RVK";
 inline constexpr std::string_view kTemporaryMatrix = "_RVLTMP.MAX";
 
 // The type of an (upper-case) name by the extension found anywhere in it: ".RVB" a batch
-// file, any other ".RV" a rule set, ".MAX" or ".MX" a matrix; None otherwise.
+// file, any other ".RV" a rule set, ".MAX" or ".MX" a matrix, ".CSV" or ".TSV" a feature
+// chart; None otherwise.
 FileKind FileKindOf(std::string_view name);
 
 // True when a file of exactly that name (cut to 50 characters) exists: "*" and "?" are not
 // expanded, and a directory of that name does not count. Letter case does not matter.
 bool FileExists(Interpreter& in, std::string_view name);
+
+// True when the name reaches outside the current folder: a drive ("C:"), a leading "\" or
+// "/" (the root), or a part of two dots or more ("..", "...").
+bool LeavesCurrentFolder(std::string_view name);
+
+// A line read from a batch file may write, append to or delete only files in the current
+// folder or below it, and not through a symbolic link that leads out of it. For such a
+// line and a name that leaves it, shows message 16 with the name (an attention message:
+// the work on the line stops) and returns true.
+bool RefusedFromBatch(Interpreter& in, std::string_view name);
 
 // What a caller asks of PrepareFileName.
 struct FileNameRequest {
@@ -41,7 +52,8 @@ struct FileNameRequest {
 // Prepares CurrentFileName for reading or writing: upper case, the type check, then the
 // existence dialogue (reading) or the overwrite dialogue and the backups (writing). On
 // return LineOk tells whether the caller may go on; the result is the kind of the name
-// settled on (None when refused).
+// settled on (None when refused). A name to be written is checked with RefusedFromBatch
+// before and after the overwrite dialogue.
 FileKind PrepareFileName(Interpreter& in, const FileNameRequest& request);
 inline FileKind PrepareFileName(Interpreter& in, bool for_writing) {
   return PrepareFileName(in, FileNameRequest{for_writing});

@@ -20,6 +20,8 @@
 
 namespace ravek {
 
+class RunReport;
+
 // The engine instance (Workbench), the console (screen, keyboard, line editor) and the help
 // desk (files, help state) are its bases, so that each layer below the shell takes just
 // the part it works with.
@@ -43,6 +45,8 @@ struct Interpreter : Workbench, Console, HelpDesk {
   ScreenSink screen_sink{*this};
   BatchStream batch;
   TranscriptStream transcript;
+  // Residue records, statistics, changes and the check status (none in a bare session).
+  RunReport* report = nullptr;
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit

@@ -1,10 +1,12 @@
-// The L command: a matrix, a batch file or a rule set, chosen by the file name's type; NAME*
-// or NAME.* loads the matrix and the rule set of one base name; no name lists the files.
+// The L command: a matrix, a feature chart, a batch file or a rule set, chosen by the file
+// name's type; NAME* or NAME.* loads the matrix and the rule set of one base name; no name
+// lists the files.
 #include <algorithm>
 
 #include "console/text_output.h"
 #include "engine/notation.h"
 #include "shell/batch.h"
+#include "shell/chart_file.h"
 #include "shell/commands.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
@@ -16,9 +18,19 @@
 namespace ravek {
 namespace {
 
-// Loads the rule set named by CurrentFileName, quietly, and reports how it went.
+// Loads the rule set named by CurrentFileName, quietly, and reports how it went. Rules not
+// yet saved are offered for saving first; a save that fails keeps them and loads nothing.
 void LoadRuleSet(Interpreter& in) {
   ShellState& st = in.state;
+  if (st.RulesUnsaved && in.rules.Count() > 0) {
+    const std::string name = st.CurrentFileName;
+    const std::string line = st.InputLine;
+    const bool saved = OfferToSaveRules(in);
+    st.CurrentFileName = name;
+    st.InputLine = line;
+    if (!saved) return;
+    st.LineOk = true;
+  }
   ShowMessage(in, 77);
   st.LoadingQuiet = true;
   // A file that could not be read leaves the rules in memory, and whether they were saved.
@@ -30,11 +42,24 @@ void LoadRuleSet(Interpreter& in) {
     return;
   }
   st.RuleSetFileName = st.CurrentFileName;
+  // The whole store was compiled just now, against the present matrix and definitions.
+  st.DefinitionsChanged = false;
   ShowMessage(in, 78);
   if (st.SuppressedCount > 0) ShowMessage(in, 81);
 }
 
 }  // namespace
+
+bool OfferToSaveRules(Interpreter& in) {
+  ShellState& st = in.state;
+  if (!st.RulesUnsaved) return true;
+  ShowMessage(in, 25);  // the answer is left in RulesUnsaved
+  if (!st.RulesUnsaved) return true;
+  st.InputLine = "s";
+  st.LineOk = true;
+  SaveRules(in);
+  return st.LineOk && !st.RulesUnsaved;
+}
 
 void LoadCommand(Interpreter& in) {
   ShellState& st = in.state;
@@ -72,6 +97,9 @@ void LoadCommand(Interpreter& in) {
       break;
     case FileKind::RuleSetFile:
       LoadRuleSet(in);
+      break;
+    case FileKind::ChartFile:
+      LoadChart(in);
       break;
     case FileKind::None:
       break;

@@ -1,13 +1,12 @@
-// The program entry of ravek: arguments, the console backend (terminal or plain), and the
-// interpreter over the current directory.
+// The program entry of ravek: options and input lines from the arguments, then a session or
+// a check (shell/run_modes.cpp).
 #include <cstdio>
-#include <cstring>
-#include <exception>
 #include <string>
 #include <vector>
 
-#include "platform/console_backend.h"
-#include "shell/interpreter.h"
+#include "platform/plain_io.h"
+#include "shell/command_line.h"
+#include "shell/run_modes.h"
 
 namespace {
 
@@ -15,18 +14,42 @@ void PrintUsage() {
   std::printf(
       "ravek %s - an interactive workbench for generative phonology\n"
       "\n"
-      "Usage: ravek [LINE]...\n"
+      "Usage: ravek [OPTION]... [LINE]...\n"
+      "       ravek --check [OPTION]... FILE.RVB...\n"
       "\n"
-      "Every argument is one input line, taken after CONFIG.RVB (if the current\n"
-      "directory has one) and before the keyboard prompt \"Rvl: \", for example\n"
+      "Every argument is one input line (UTF-8, as standard input), taken after\n"
+      "CONFIG.RVB (if the current directory has one) and before the keyboard prompt\n"
+      "\"Rvl: \", for example\n"
       "  ravek L/DEMO* \"<<kata\"\n"
+      "Arguments that begin with \"--\" and a letter are options, wherever they stand.\n"
+      "\n"
+      "L/NAME.CSV or L/NAME.TSV builds the matrix from a feature chart (a table of\n"
+      "segments by features, cells + - 0) and S/NAME.CSV or S/NAME.TSV writes the\n"
+      "matrix as one, for example\n"
+      "  ravek L/LANG.MAX S/LANG.CSV X\n"
       "\n"
       "When standard input or output is not a terminal, ravek runs in plain mode:\n"
       "each screen line is written to standard output and each read takes one line\n"
       "of standard input; at the end of input the prompt acts as X (exit).\n"
       "\n"
-      "  --help     show this text and exit\n"
-      "  --version  show the version and exit\n"
+      "Lines from a batch file (CONFIG.RVB included) write, append to and delete\n"
+      "files only in the current directory, and ask at the keyboard before they\n"
+      "delete one. Names beginning with \".\" are found only as spelled.\n"
+      "\n"
+      "  --check         run each batch file in plain mode and exit with 0 when every\n"
+      "                  pair derived its expected form, 1 when there is residue, 2\n"
+      "                  when a run could not be completed (reasons on standard error)\n"
+      "  --format FMT    text (the screen, the default), tsv, json or tap: standard\n"
+      "                  output then holds only the records (each residue pair, the\n"
+      "                  changes since the last run, the totals, the rule statistics;\n"
+      "                  with json also each derivation), the screen goes to standard\n"
+      "                  error\n"
+      "  --stats         rule statistics on the screen at the end of a residue run\n"
+      "  --help          show this text and exit\n"
+      "  --version       show the version and exit\n"
+      "\n"
+      "A residue run of NAME.RVB also writes NAME.STA (rule statistics) and NAME.PRV\n"
+      "(the forms it derived, compared by the next run) beside its report NAME.RES.\n"
       "\n"
       "Type ? at the prompt for the manual. The engine is also a library:\n"
       "libravek.so (C interface engine/ravek.h) and the Python module in\n"
@@ -37,37 +60,23 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments come from the shell in UTF-8: each input line among them is decoded as a
+  // standard input line is when the session takes it, so that a character the program
+  // cannot hold is named then (the options are ASCII).
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("ravek %s\n", RAVEK_VERSION);
-      return 0;
-    }
-    args.emplace_back(argv[i]);
-  }
-  std::string error;
-  std::unique_ptr<ravek::ConsoleBackend> backend = ravek::OpenConsoleBackend(&error);
-  if (!backend) {
-    std::fprintf(stderr, "ravek: %s\n", error.c_str());
-    return 1;
-  }
-  ravek::DosFiles files(".");
-  ravek::Interpreter in(backend->keyboard(), files, std::move(args));
-  backend->Attach(in.screen);
-  in.monochrome = backend->Monochrome();
-  int code = 1;
-  try {
-    code = ravek::RunInterpreter(in);
-  } catch (const std::exception& e) {
-    // Give the terminal back before the report, so that it can be read.
-    backend->Finish();
-    std::fprintf(stderr, "ravek: fatal error: %s\n", e.what());
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  const ravek::CommandLine cl = ravek::ParseCommandLine(args);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "ravek: %s\n", cl.error.c_str());
     return 2;
   }
-  backend->Finish();
-  return code;
+  if (cl.help) {
+    PrintUsage();
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("ravek %s\n", RAVEK_VERSION);
+    return 0;
+  }
+  return cl.check ? ravek::RunCheck(cl) : ravek::RunSession(cl);
 }

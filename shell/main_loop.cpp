@@ -8,6 +8,7 @@
 #include "engine/rule_store.h"
 #include "engine/segment_inventory.h"
 #include "help/help_viewer.h"
+#include "platform/plain_io.h"
 #include "shell/batch.h"
 #include "shell/commands.h"
 #include "shell/display.h"
@@ -91,12 +92,17 @@ void RunLineLoop(Interpreter& in) {
     st.RangeFrom = 0;
     st.LineOk = true;
     bool from_startup = false;
+    st.LineFromBatch = st.BatchActive;
     if (st.BatchActive) {
       from_startup = in.batch.startup;
       ReadBatchLine(in);
     } else if (st.NextArgument <= static_cast<int>(in.arguments.size())) {
-      st.InputLine = in.arguments[st.NextArgument - 1].substr(0, kInputLineCapacity);
+      std::vector<char32_t> unavailable;
+      st.InputLine = DecodeInputLine(in.arguments[st.NextArgument - 1], unavailable)
+                         .substr(0, kInputLineCapacity);
       ++st.NextArgument;
+      for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
+      if (!unavailable.empty()) st.InputLine.clear();
       from_startup = true;
     } else {
       from_startup = false;
@@ -155,12 +161,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
 void ExitSequence(Interpreter& in) {
   ShellState& st = in.state;
   if (st.RuleSetFileName.empty() && in.rules.NextRuleNumber > 1) st.RulesUnsaved = true;
-  if (st.RulesUnsaved) ShowMessage(in, 25);
-  if (st.RulesUnsaved) {
-    st.InputLine = "s";
-    st.LineOk = true;
-    SaveRules(in);
-  }
+  OfferToSaveRules(in);
   if (st.MatrixUnsaved) ShowMessage(in, 27);
   if (st.MatrixUnsaved) {
     in.inventory.ExitSave = true;

@@ -6,6 +6,7 @@
 #include "console/text_output.h"
 #include "engine/matrix_format.h"
 #include "engine/segment_inventory.h"
+#include "shell/chart_file.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
@@ -44,6 +45,9 @@ void LoadMatrix(Interpreter& in) {
     st.MatrixUnsaved = false;
   }
   st.MatrixFileName = st.CurrentFileName;
+  // Rules already stored were compiled without this matrix (their letters as plain
+  // symbols): the next derivation compiles them again, as after an edit of the matrix.
+  if (in.rules.NextRuleNumber > 1) st.DefinitionsChanged = true;
 }
 
 void SaveMatrix(Interpreter& in, bool editing) {
@@ -87,7 +91,14 @@ void SaveMatrix(Interpreter& in, bool editing) {
     else
       WritePrompt(in, "Enter Matrix File Name: ");
     std::string name = ReadFileNameAnswer(in);
-    if (!name.empty()) {
+    if (ChartFormatOf(name)) {
+      // A chart name writes the matrix as a feature chart; the matrix keeps its own name.
+      st.CurrentFileName = name.substr(0, kFileNameCapacity);
+      st.OverwriteConfirmed = false;
+      PrepareFileName(in, FileNameRequest{true, FileKind::ChartFile});
+      const int spare = editing ? 1 : 0;
+      if (st.LineOk) WriteChartFile(in, inv.FeatureCount - spare, inv.PhonemeCount - spare);
+    } else if (!name.empty()) {
       if (name.find('.') == std::string::npos) name += ".MAX";
       name = name.substr(0, kFileNameCapacity);
       st.MatrixFileName = name;

@@ -11,6 +11,7 @@
 #include "engine/cp437.h"
 #include "engine/unicode.h"
 #include "shell/interpreter.h"
+#include "shell/run_report.h"
 
 namespace ravek {
 namespace {
@@ -107,6 +108,10 @@ void Interpreter::CharacterNotAvailable(char32_t code_point) {
   ShowMessageWith(*this, kMessageCharacterNotAvailable, CharacterArgument(code_point));
 }
 
+void ScreenSink::Noted(int n) {
+  if (in_.report) in_.report->MessageShown(in_, n);
+}
+
 void ScreenSink::Show(int n, std::string_view argument) {
   Interpreter& in = in_;
   ShellState& st = in.state;
@@ -118,15 +123,15 @@ void ScreenSink::Show(int n, std::string_view argument) {
   if (s.CursorColumn() != 1) s.LineEnd();
   s.MoveCursor(1, 25);
 
-  if (StopsLine(n)) {
+  if (n <= 55 || IsLateAttention(n)) {
     WriteHighlighted(in, "Atn: \a");
-  } else if (n <= 83) {
+  } else if (n <= 83 || n == 95) {
     WriteScreen(in, "     ");
   }
 
   if (const MessageEntry m = CatalogueEntry(n); m.text != nullptr) {
     std::string text = m.text;
-    if (n >= 84) text.resize(76, ' ');
+    if (n >= 84 && n <= 92) text.resize(76, ' ');
     if (m.highlighted)
       WriteHighlighted(in, text);
     else
@@ -148,7 +153,7 @@ void ScreenSink::Show(int n, std::string_view argument) {
         WriteScreen(in, "     Enter New Name or RETURN to Write Over " + st.CurrentFileName + " ");
         break;
       case 24:
-        WriteScreenLine(in, "Expected File Types: .RVK, .RV?, .MAX, .MX? or .RVB");
+        WriteScreenLine(in, "Expected File Types: .RVK, .RV?, .MAX, .MX?, .RVB, .CSV or .TSV");
         WriteScreen(in, "     Enter New File Name or RETURN to Quit: ");
         break;
       case 25:

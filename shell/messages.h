@@ -17,6 +17,8 @@ struct Interpreter;
 class ScreenSink final : public MessageSink {
  public:
   explicit ScreenSink(Interpreter& in) : in_(in) {}
+  // The run report (when one is kept) counts every message.
+  void Noted(int number) override;
   void Show(int number, std::string_view argument) override;
 
  private:

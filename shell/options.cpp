@@ -4,8 +4,10 @@
 #include "console/text_output.h"
 #include "engine/notation.h"
 #include "shell/commands.h"
+#include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
+#include "shell/run_report.h"
 #include "shell/transcript.h"
 
 namespace ravek {
@@ -37,21 +39,25 @@ bool IsResidueOption(const std::string& line) {
 
 void StartResidueChecking(Interpreter& in) {
   ShellState& st = in.state;
+  size_t dot = st.CurrentFileName.find('.');
+  std::string base = dot == std::string::npos ? "" : st.CurrentFileName.substr(0, dot + 1);
+  const std::string report = (base + "RES").substr(0, kFileNameCapacity);
+  // The report may lie beside a batch file the user named, wherever that is; a name that
+  // came from a batch file (a file it loaded before this line) must stay in the current
+  // folder. Inside it, a report that is a link leading out is refused either way.
+  const bool users_name = in.batch.named_by_user && st.CurrentFileName == in.batch.name;
+  if ((!users_name || !LeavesCurrentFolder(report)) && RefusedFromBatch(in, report)) return;
   st.ResidueMode = true;
   st.ResidueForms = 0;
   st.ResidueCount = 0;
   st.SteppingOff = true;
   st.IgnoreShow = true;
-  if (st.TranscriptOpen) {
-    st.InputLine = "t";
-    TranscriptCommand(in);
-  }
-  size_t dot = st.CurrentFileName.find('.');
-  std::string base = dot == std::string::npos ? "" : st.CurrentFileName.substr(0, dot + 1);
-  st.TranscriptFileName = (base + "RES").substr(0, kFileNameCapacity);
   st.InputLine = "t";
-  TranscriptCommand(in);
+  if (st.TranscriptOpen) TranscriptCommand(in);
+  st.TranscriptFileName = report;
+  OpenTranscript(in, true);
   if (st.TranscriptOpen) WriteStampLine(in);
+  if (in.report) in.report->ResidueRunStarted(in);
 }
 
 }  // namespace
@@ -75,6 +81,7 @@ void SetOption(Interpreter& in) {
   } else if (st.BatchActive && IsResidueOption(line)) {
     StartResidueChecking(in);
   } else if (line.starts_with("//TFN")) {
+    if (RefusedFromBatch(in, line.substr(5, kFileNameCapacity))) return;
     st.TranscriptFileName = line.substr(5, kFileNameCapacity);
     st.DefaultTranscriptName = st.TranscriptFileName;
   } else if (line.starts_with("//BGC")) {

@@ -186,6 +186,15 @@ void EditRule(Interpreter& in) {
   st.InsertMode = false;
 }
 
+// A batch file does not decide alone that a file goes: the user answers at the keyboard
+// (in line mode a line of standard input; no input deletes nothing).
+static bool ConfirmBatchDelete(Interpreter& in, const std::string& name) {
+  if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
+  in.screen.MoveCursor(1, kScreenRows);
+  WriteScreen(in, "     Delete " + name + "?");
+  return AskYesNo(in);
+}
+
 void RemoveRules(Interpreter& in) {
   ShellState& st = in.state;
   const int count = in.rules.Count();
@@ -198,12 +207,20 @@ void RemoveRules(Interpreter& in) {
     } else if (st.RangeFrom >= 1 && st.RangeFrom <= st.RangeTo && st.RangeTo <= count) {
       RemoveStatements(in, st.RangeFrom, st.RangeTo);
       st.RulesUnsaved = true;
+    } else if (st.RangeFrom > count) {
+      ShowMessageWith(in, 95, IntToText(st.RangeFrom));
     }
   }
   if (st.LineOk && st.RangeIsText) {
     const std::string name = TrimTrailingBlanks(st.InputLine);
     if (name == "matrix" && in.inventory.FeatureCount > 1) {
       ClearInventory(in);
+    } else if (RefusedFromBatch(in, name)) {
+      // refused with its message
+    } else if (st.LineFromBatch && !in.files.Exists(name)) {
+      ShowMessage(in, 67);
+    } else if (st.LineFromBatch && !ConfirmBatchDelete(in, name)) {
+      ScreenLineEnd(in);  // the user kept the file
     } else if (!in.files.Remove(name)) {
       ShowMessage(in, 67);
     } else {

@@ -39,7 +39,6 @@ struct ShellState : EngineState, ConsoleState {
   TextEncoding RuleSetEncoding = TextEncoding::kUtf8;
 
   // Display and option settings.
-  uint8_t DerivedFormColumn = 35;
   bool AppliedRuleDisplay = true;
   // 32 bits, so that data sets of more than 32767 forms are counted right.
   int32_t ResidueForms = 0;
@@ -51,6 +50,9 @@ struct ShellState : EngineState, ConsoleState {
   // The line being worked on came from the arguments, CONFIG.RVB or a batch file that one
   // of those started.
   bool LineFromStartupInput = false;
+  // The line being worked on was read from a batch file (CONFIG.RVB included): the files it
+  // writes, appends to or deletes must lie in the current folder, and deleting asks first.
+  bool LineFromBatch = false;
 };
 
 }  // namespace ravek

@@ -18,16 +18,19 @@ void ProcessStatement(Interpreter& in) {
       sh.InputLine.resize(kInputLineCapacity);
     const std::string typed = sh.InputLine;
     std::string line = typed;
-    if (EnterStatement(in, line)) {
+    int stop = 0;
+    std::string offered;
+    if (EnterStatement(in, line, stop, offered)) {
       sh.InputLine = line;
       return;
     }
 
-    // Refused: offer the line for correction.
-    sh.InputLine = typed;
+    // Refused: offer the line (or its correction) for correction.
+    sh.InputLine = offered;
     if (in.screen.CursorColumn() != 1) in.screen.LineEnd();
     in.screen.MoveCursor(1, kScreenRows);
     WritePrompt(in, "Rec: ");
+    in.editor.StartPlace = stop;
     EditLine(in);
     if (in.editor.LineAbandoned || sh.InputLine.empty() || sh.InputLine == typed) return;
     sh.LineOk = true;

@@ -14,6 +14,10 @@ struct BatchStream {
   // The batch file belongs to the start-up input: CONFIG.RVB, or one that the arguments or
   // CONFIG.RVB started.
   bool startup = false;
+  int line = 0;  // number of the last line read
+  // The user named the batch file (at the prompt or among the arguments), so a residue
+  // report named after it may lie where the batch file lies.
+  bool named_by_user = false;
 };
 
 // The open transcript: text is appended to the file as it is written.

@@ -1,9 +1,12 @@
 // The transcript: the T command, appending, the stamp line and closing.
 #include "shell/transcript.h"
 
+#include <algorithm>
+
 #include "console/text_output.h"
 #include "engine/notation.h"
 #include "engine/text_encoding.h"
+#include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
 #include "shell/messages.h"
@@ -62,11 +65,22 @@ void TranscriptCommand(Interpreter& in) {
     bool letter_start = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';
     bool dir_start = name.size() > 1 && name[0] == '\\' && name[1] >= 'A' && name[1] <= 'Z';
     if (name.size() > 3 && (letter_start || dir_start)) {
-      st.TranscriptFileName = name.substr(0, kFileNameCapacity);
+      name.resize(std::min<size_t>(name.size(), kFileNameCapacity));
+      if (RefusedFromBatch(in, name)) return;
+      st.TranscriptFileName = name;
     } else {
       ShowMessage(in, 28);
       return;
     }
+  }
+  OpenTranscript(in, false);
+}
+
+void OpenTranscript(Interpreter& in, bool trusted_name) {
+  ShellState& st = in.state;
+  if (!trusted_name && RefusedFromBatch(in, st.TranscriptFileName)) {
+    st.TranscriptFileName = st.DefaultTranscriptName;
+    return;
   }
   // Opening for appending creates the file when it does not exist.
   bool ok = !st.TranscriptFileName.empty() && !in.files.IsDirectory(st.TranscriptFileName) &&

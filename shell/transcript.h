@@ -9,6 +9,10 @@ struct Interpreter;
 
 // The T command (also used with InputLine "t" by the residue option).
 void TranscriptCommand(Interpreter& in);
+// Opens TranscriptFileName for appending (steps 3 and 4 of the T command). A line from a
+// batch file may not open one outside the current folder unless trusted_name (the caller
+// has checked the name).
+void OpenTranscript(Interpreter& in, bool trusted_name);
 // Appends bytes to the open transcript.
 void TranscriptWrite(Interpreter& in, std::string_view bytes);
 // A line end, then closes the transcript (fresh start and exit); TranscriptOpen := false.

@@ -28,6 +28,11 @@ struct KeySeq {
     for (unsigned char c : text) keys.push_back(PlainKey(c));
     return *this;
   }
+  // Text the terminal marked as pasted.
+  KeySeq& Paste(std::string_view text) {
+    for (unsigned char c : text) keys.push_back(Key{c, 0, true});
+    return *this;
+  }
   KeySeq& Ctrl(char letter) {
     keys.push_back(PlainKey(static_cast<uint8_t>(letter & 0x1F)));
     return *this;

@@ -53,6 +53,10 @@ TEST_F(EditorTest, TypingComposesWithTheCharacterBeforeTheCursor) {
       // Letters of the code page typed directly arrive as their bytes.
       {"", KeySeq().Code(130).Code(164).Code(224), "éñα", 4},
       {"", KeySeq().Text("&").Code(130), "&é", 3},
+      // Pasted text goes in as it is; a key typed after it composes as after any text.
+      {"", KeySeq().Paste("taet 'e"), "taet 'e", 8},
+      {"a", KeySeq().Paste("e"), "ea", 2},
+      {"", KeySeq().Paste("a").Text("e"), "æ", 2},
   };
   for (const auto& c : cases) {
     KeySeq keys = c.keys;

@@ -91,6 +91,19 @@ TEST_F(DeriveTest, TwentySixthPassHalts) {
   EXPECT_TRUE(ScreenHas("Loop Halted. Limit Exceeded Between 1 and 3")) << s.ScreenText();
 }
 
+TEST_F(DeriveTest, DisplayBeyondItsBoundEndsTheDerivation) {
+  // Each statement and form shown takes some 52 bytes: the third passes the bound and
+  // ends the statement pass.
+  s.in.derive.OutputLimit = 150;
+  Check({{std::vector<std::string>(6, "b --> a b"), "b", "aaab", {1, 2, 3}}});
+  EXPECT_TRUE(ScreenHas("Rule Too Conflated")) << s.ScreenText();
+  // Without display nothing is counted.
+  Check({{{"/[ hide", "b --> a b", "b --> a b", "b --> a b", "b --> a b", "b --> a b"},
+          "b",
+          "aaaaab",
+          {2, 3, 4, 5, 6}}});
+}
+
 TEST_F(DeriveTest, LoopNestingLimits) {
   Check({{{"[>", "[>", "[>", "[>", "[>", "[>", "a --> e", "<]", "<]", "<]", "<]", "<]"},
           "a",

@@ -50,22 +50,39 @@ std::string ReadFile(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The files of the demo itself. A session in examples/ adds others (transcripts, residue
+// reports, backups), which the tests must never see.
+const std::vector<std::string> kDemoFiles = {"CHECK.RVB", "CONFIG.RVB", "DEMO.MAX", "DEMO.RVK",
+                                             "ERRORS.RVB"};
+
+// A copy of the demo's files in a temporary directory, so that runs neither write into the
+// tree nor read what an earlier session left there.
+struct DemoCopy {
+  testing::TempDir dir;
+  explicit DemoCopy(const fs::path& from = kExamples) {
+    for (const std::string& name : kDemoFiles) fs::copy_file(from / name, dir.path() / name);
+  }
+};
+
 TEST(Demo, MatrixIsWhatOurWriterMakesOfTheTable) {
   std::string bytes = DemoMatrixBytes();
   if (std::getenv("RAVEK_WRITE_DEMO")) {
     std::ofstream(kExamples / "DEMO.MAX", std::ios::binary) << bytes;
   }
-  EXPECT_EQ(ReadFile(kExamples / "DEMO.MAX"), bytes);
+  DemoCopy demo;
+  EXPECT_EQ(ReadFile(demo.dir.path() / "DEMO.MAX"), bytes);
 }
 
-// A copy of examples/ in a temporary directory, so that runs write nothing into the tree.
-struct DemoCopy {
-  testing::TempDir dir;
-  DemoCopy() {
-    for (const auto& e : fs::directory_iterator(kExamples))
-      if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
-  }
-};
+TEST(Demo, CopyLeavesOutWhatASessionWrote) {
+  // An examples folder after a session: a transcript, residue reports, a backup.
+  DemoCopy used;
+  for (const char* name : {"TRANS.TXT", "CHECK.RES", "ERRORS.RES", "DEMO.RV1", "_RVLTMP.RVK"})
+    used.dir.WriteFile(name, "left by a session\r\n");
+  DemoCopy fresh(used.dir.path());
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : fresh.dir.Files()) names.push_back(name);
+  EXPECT_EQ(names, kDemoFiles);
+}
 
 // Lines of a code page 437 text file.
 std::vector<std::string> Lines(const std::string& text) {
@@ -128,6 +145,93 @@ TEST(Demo, ScriptedRunAsAUserWouldTypeIt) {
   EXPECT_NE(res.find("Total Residue: 0 in 22\r\n"), std::string::npos) << res;
   std::string out = ReadFile(demo.dir.path() / "out.txt");
   EXPECT_NE(out.find("Res: Total Residue: 0 in 22"), std::string::npos) << out;
+}
+
+TEST(Demo, ArgumentsAreDecodedAsStandardInputIs) {
+  DemoCopy demo;
+  const std::string ravek = std::string("timeout 60 '") + RAVEK_BINARY_DIR + "/ravek'";
+  const std::string form = "<<#kyl\u00e4+lla#";
+  const std::string cd = "cd '" + demo.dir.path().string() + "' && ";
+  ASSERT_EQ(std::system((cd + ravek + " '" + form + "' X </dev/null >args.txt 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system(
+                (cd + "printf '%s\\nX\\n' '" + form + "' | " + ravek + " >stdin.txt 2>&1").c_str()),
+            0);
+  // Harmony applies: the suffix vowel becomes front.
+  for (const char* name : {"args.txt", "stdin.txt"}) {
+    const std::string out = ReadFile(demo.dir.path() / name);
+    EXPECT_NE(out.find("Base Form:                        #kyl\u00e4+lla#"), std::string::npos)
+        << name << "\n"
+        << out;
+    EXPECT_NE(out.find("#kyl\u00e4+ll\u00e4#"), std::string::npos) << name << "\n" << out;
+  }
+}
+
+TEST(Demo, RulesTypedBeforeAMatrixLoadAreCompiledAgainstIt) {
+  // Typed before the load, t and a are plain symbols; the next derivation recompiles the
+  // rules, and the rule then finds the phonemes.
+  testing::LineSession s({"t --> d / a __ a", "L/DEMO.MAX", "<<#ata#", "X", "n"});
+  fs::copy_file(kExamples / "DEMO.MAX", s.dir.path() / "DEMO.MAX");
+  EXPECT_EQ(s.Run(), 0);
+  const std::string screen = s.ScreenText();
+  EXPECT_NE(screen.find("Recompiled."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("  1: t --> d / a __ a             #ada#"), std::string::npos) << screen;
+  // Loading a rule set after the matrix compiles it at once: nothing to do again.
+  testing::LineSession t({"t --> d / a __ a", "L/DEMO*", "n", "<<#ata#", "X"});
+  for (const char* name : {"DEMO.MAX", "DEMO.RVK"})
+    fs::copy_file(kExamples / name, t.dir.path() / name);
+  EXPECT_EQ(t.Run(), 0);
+  EXPECT_EQ(t.ScreenText().find("Recompil"), std::string::npos) << t.ScreenText();
+}
+
+// The command column of the README's first session, as a user would type it.
+std::vector<std::string> ReadmeWalkthrough() {
+  std::string readme = ReadFile(fs::path(RAVEK_SOURCE_DIR) / "README.md");
+  size_t at = readme.find("At the prompt `Rvl: ` try:\n\n");
+  std::vector<std::string> commands;
+  if (at == std::string::npos) return commands;
+  size_t p = readme.find("\n\n", at) + 2;
+  while (p < readme.size() && readme.compare(p, 4, "    ") == 0) {
+    size_t end = readme.find('\n', p);
+    std::string line = readme.substr(p + 4, end - p - 4);
+    commands.push_back(line.substr(0, line.find("  ")));
+    p = end + 1;
+  }
+  return commands;
+}
+
+TEST(Demo, ReadmeWalkthroughDoesWhatItSays) {
+  const std::vector<std::string> commands = ReadmeWalkthrough();
+  ASSERT_FALSE(commands.empty());
+  DemoCopy demo;
+  // Plain mode: every read takes a line. D pages ("Press RETURN for More"), X asks "Save?";
+  // the matrix editor and the help viewer need a terminal's keys and are left out. A last
+  // D after the removal shows what is left.
+  std::string input;
+  std::string removal;
+  for (const std::string& c : commands) {
+    if (c == "M" || c == "?") continue;
+    if (c[0] == 'R') removal = c;
+    input += c + (c[0] == 'D' ? "\n\n" : "\n");
+    if (c == removal) input += "D\n\n";
+    if (c == "X") input += "n\n";
+  }
+  demo.dir.WriteFile("in.txt", input);
+  std::string command = "cd '" + demo.dir.path().string() + "' && timeout 60 '" + RAVEK_BINARY_DIR +
+                        "/ravek' <in.txt >out.txt 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const std::string out = ReadFile(demo.dir.path() / "out.txt");
+  // The derivation: harmony spreads through both suffixes.
+  EXPECT_NE(out.find("#kyl\u00e4+ll\u00e4+ss\u00e4#"), std::string::npos) << out;
+  // The step directive is added as the next statement, and R with its number removes it.
+  ASSERT_FALSE(removal.empty());
+  EXPECT_EQ(out.find("No Statement Numbered"), std::string::npos) << out;
+  const size_t last_listing = out.rfind("Rvl: D");
+  ASSERT_NE(last_listing, std::string::npos);
+  EXPECT_EQ(out.find("/[ step", last_listing), std::string::npos) << out;
+  EXPECT_TRUE(demo.dir.Has("TRANS.TXT"));
+  EXPECT_NE(demo.dir.ReadFile("CHECK.RES").find("Total Residue: 0 in 22"), std::string::npos);
+  EXPECT_NE(demo.dir.ReadFile("ERRORS.RES").find("Total Residue: 3 in 5"), std::string::npos);
+  EXPECT_NE(out.find("Rules Edited But Not Saved. Save?"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -38,5 +38,32 @@ TEST(PlainSession, EndOfInputAnswersEveryDialogue) {
   EXPECT_FALSE(s.dir.Has("_RVLTMP.RVK"));
 }
 
+TEST(PlainSession, LoadOverUnsavedRulesAsksFirst) {
+  // "n": the typed rule is given up for the loaded set; "y": it is saved under a name
+  // first; a load over rules just loaded or saved asks nothing.
+  struct Case {
+    std::vector<std::string> lines;
+    std::string saved;  // MINE.RVK afterwards, empty when none
+  };
+  const std::vector<Case> cases = {
+      {{"a --> b", "L/OTHER.RVK", "n", "D", "X"}, ""},
+      {{"a --> b", "L/OTHER.RVK", "y", "mine", "D", "X"}, "a --> b\r\n"},
+      {{"L/OTHER.RVK", "L/OTHER.RVK", "D", "X"}, ""},
+  };
+  for (const Case& c : cases) {
+    testing::LineSession s(c.lines);
+    s.dir.WriteFile("OTHER.RVK", "e --> i\r\n");
+    EXPECT_EQ(s.Run(), 0);
+    const std::string screen = s.ScreenText();
+    const size_t asked = screen.find("Rules Edited But Not Saved. Save?");
+    EXPECT_EQ(asked != std::string::npos, c.lines[0] == "a --> b") << screen;
+    EXPECT_EQ(s.lines.Remaining(), 0u) << screen;
+    // The listing shows the loaded set only, and the exit asks nothing more.
+    EXPECT_NE(screen.find("  1: e --> i"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("  2:"), std::string::npos) << screen;
+    EXPECT_EQ(s.dir.Has("MINE.RVK") ? s.dir.ReadFile("MINE.RVK") : "", c.saved);
+  }
+}
+
 }  // namespace
 }  // namespace ravek

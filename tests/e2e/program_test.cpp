@@ -54,6 +54,21 @@ TEST(Program, PlainModeEndsAtXOrAtTheEndOfInput) {
   }
 }
 
+TEST(Program, PipedChartSelectionKeepsTheChartsSpelling) {
+  // The selection line comes through standard input in UTF-8: esh is not a letter of the
+  // program, yet it names its row of the chart.
+  testing::TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(RAVEK_SOURCE_DIR) / "examples" / "IPABASES.CSV",
+                             dir.path() / "IPABASES.CSV");
+  dir.WriteFile("IN.TXT", "\xca\x83=S a\r\n");
+  Result r = RunIn(dir.path(), kRavek + " L/IPABASES.CSV S/OUT.TSV <IN.TXT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Seg: <U+0283>=S a"), std::string::npos) << r.out;
+  const std::string tsv = dir.ReadFile("OUT.TSV");
+  EXPECT_NE(tsv.find("\r\nS\t-\t-\t+\t+\t"), std::string::npos) << tsv;
+  EXPECT_NE(tsv.find("\r\na\t+\t+\t-\t+\t"), std::string::npos) << tsv;
+}
+
 TEST(Program, HostileInputNeitherCrashesNorHangs) {
   testing::TempDir dir;
   // A 10,000-byte line, control and high bytes, NUL, a lone "<<" and "?", then the end.

@@ -2,21 +2,15 @@
 // its capacities (and then survive a write and a second read unchanged) or are refused and
 // leave it empty. The lookups a loaded matrix serves must not fail on what was read.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/segment_inventory.h"
+#include "fuzz/fuzz_require.h"
 #include "shell/matrix_file.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using ravek::fuzzing::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ravek;

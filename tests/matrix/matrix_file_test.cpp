@@ -10,6 +10,7 @@
 #include <random>
 
 #include "console/text_output.h"
+#include "describe_inventory.h"
 #include "engine/rule_store.h"
 #include "engine/segment_inventory.h"
 #include "shell/commands.h"
@@ -31,27 +32,6 @@ std::string Bytes(std::initializer_list<int> values) {
 
 // The thirteen bytes of the one feature voc and the one phoneme a, "+" for it.
 const std::string kVocA = Bytes({2, 2, 3, 118, 111, 99, 1, 1, 1, 97, 128, 0, 0});
-
-// Everything a load builds, for comparing two inventories.
-std::string Describe(const SegmentInventory& inv) {
-  std::string d = "F" + std::to_string(inv.FeatureCount) + " P" + std::to_string(inv.PhonemeCount) +
-                  " VB" + std::to_string(inv.VectorBytes) + " W" +
-                  std::to_string(inv.NameColumnWidth) + " L" + inv.Letters + "\n";
-  for (int k = 1; k <= inv.FeatureCount; ++k) {
-    const FeatureEntry& f = inv.Features[k];
-    d += f.Name + "/" + std::to_string(f.ByteNumber) + "/" + std::to_string(f.BitMask) + " ";
-  }
-  d += "\n";
-  for (int i = 1; i <= inv.PhonemeCount; ++i) {
-    const PhonemeEntry& p = inv.Phonemes[i];
-    d += p.Name + ":" + std::string(p.Signs.begin(), p.Signs.end()) + ":" +
-         std::to_string(p.Vector[0]) + "," + std::to_string(p.Vector[1]) + "," +
-         std::to_string(p.Vector[2]) + " n" + std::to_string(inv.NameOrder[i]) + " v" +
-         std::to_string(inv.VectorOrder[i]) + "\n";
-  }
-  for (size_t j = 1; j <= inv.Letters.size(); ++j) d += std::to_string(inv.LetterTop[j]) + " ";
-  return d;
-}
 
 void SmallMatrix(SegmentInventory& inv) {
   SetUpMatrix(inv, {"voc", "cons", "high", "back", "nas", "voi", "cont", "ant", "cor"},

@@ -71,6 +71,25 @@ TEST_F(DosFilesTest, ExistingFilesAreFoundWhateverTheCaseAndSpellingOfTheName) {
   EXPECT_FALSE(files.Exists("RULES"));
 }
 
+TEST_F(DosFilesTest, HiddenNamesAreFoundOnlyAsSpelled) {
+  dir.WriteFile(".profile", "login");
+  fs::create_directory(dir.path() / ".cfg");
+  dir.WriteFile(".cfg/rc", "nested");
+  EXPECT_TRUE(files.Exists(".profile"));
+  EXPECT_EQ(files.ReadAll(".cfg\\rc").value_or("<none>"), "nested");  // the folder too
+  for (const char* name : {".PROFILE", ".Profile", ".CFG\\RC", "C:.PROFILE"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(files.Exists(name));
+    EXPECT_FALSE(files.Remove(name));
+  }
+  // An upper-cased hidden name makes a file of its own, or fails for want of its folder.
+  ASSERT_TRUE(files.Append(".PROFILE", "appended"));
+  EXPECT_FALSE(files.WriteAll(".CFG\\RC", "other"));
+  EXPECT_EQ(dir.ReadFile(".profile"), "login");
+  EXPECT_EQ(dir.ReadFile(".cfg/rc"), "nested");
+  EXPECT_EQ(dir.ReadFile(".PROFILE"), "appended");
+}
+
 TEST_F(DosFilesTest, NamesThatCanNameNoFileAreRefused) {
   dir.WriteFile("A", "x");
   for (std::string name : {std::string(), std::string("A\0B", 3), std::string("\0", 1)}) {

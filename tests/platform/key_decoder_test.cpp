@@ -68,7 +68,10 @@ TEST(KeyDecoder, DecodesSequencesCharactersAndControlKeys) {
       {"\x1bOM", true, Kind::kKey, PlainKey(kKeyReturn), 3},
       // Unknown sequences are swallowed whole.
       {"\x1b[99~x", true, Kind::kIgnored, none, 5},
-      {"\x1b[200~", true, Kind::kIgnored, none, 6},
+      // The markers of pasted text.
+      {"\x1b[200~", true, Kind::kPasteStart, none, 6},
+      {"\x1b[201~x", true, Kind::kPasteEnd, none, 6},
+      {"\x1b[20", true, Kind::kNeedMore, none, 0},
       {"\x1bOz", true, Kind::kIgnored, none, 3},
       // Esc alone, or the beginning of something longer.
       {"\x1b", true, Kind::kNeedMore, none, 0},

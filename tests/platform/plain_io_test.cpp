@@ -118,5 +118,15 @@ TEST(StdinLines, ControlBytesBadUtf8AndHugeLinesAreTamed) {
   EXPECT_EQ(lines.ReadLine(), std::nullopt);
 }
 
+TEST(StdinLines, Utf8LinesKeepWhatTheCodePageLacks) {
+  // Names from outside data: esh and a combining bridge survive; control bytes do not.
+  std::istringstream in("\xCA\x83=S t\xCC\xAA\x01\r\n\xCA\x83=S\n");
+  StdinLines lines(in);
+  EXPECT_EQ(lines.ReadLineUtf8(), "\xCA\x83=S t\xCC\xAA");
+  EXPECT_EQ(lines.ReadLine(), "=S");  // the same line in code page 437
+  EXPECT_EQ(lines.ReadLineUtf8(), std::nullopt);
+  EXPECT_TRUE(lines.EndOfInput());
+}
+
 }  // namespace
 }  // namespace ravek

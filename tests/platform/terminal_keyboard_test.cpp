@@ -47,10 +47,24 @@ TEST_F(TerminalKeyboardTest, BufferedKeysAreWaitingAndReadInOrder) {
 }
 
 TEST_F(TerminalKeyboardTest, AnUnknownSequenceIsNotAKeyWaiting) {
-  Send("\x1b[200~");
+  Send("\x1b[99~");
   EXPECT_FALSE(keyboard->KeyWaiting());
   Send("x");
   EXPECT_EQ(keyboard->ReadKey(), PlainKey('x'));
+}
+
+TEST_F(TerminalKeyboardTest, KeysBetweenThePasteMarkersArePasted) {
+  // The markers are no keys; a paste may arrive in pieces, and typing after it is typing.
+  Send("a\x1b[200~t");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('a'));
+  EXPECT_EQ(keyboard->ReadKey(), (Key{'t', 0, true}));
+  EXPECT_FALSE(keyboard->KeyWaiting());
+  Send("e\r\x1b[201~");
+  EXPECT_EQ(keyboard->ReadKey(), (Key{'e', 0, true}));
+  EXPECT_EQ(keyboard->ReadKey(), (Key{kKeyReturn, 0, true}));
+  EXPECT_FALSE(keyboard->KeyWaiting());
+  Send("b");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('b'));
 }
 
 TEST_F(TerminalKeyboardTest, ALoneEscIsTheEscKeyAndTheEndOfInputEndsReading) {

@@ -101,6 +101,10 @@ TEST_F(CompilerTest, RuleTable) {
       {"a ==> 1 -> {+voc}", true, 36, 0, "2:/a/ 4:n->1 4:{800000/7fff00} 4:,"},
       {"a ==> 1 -> b", true, 36, 0, "2:/a/ 4:n0 4:/b/ 4:,"},
       {"a ==> 13", false, 0, 41, ""},
+      // A bundle in the output of an index rule stands only after "n->".
+      {"a ==> { } / __", false, 0, 93, ""},
+      {"a b ==> 2, {+voc}, 1", false, 0, 93, ""},
+      {"a ==> 1->{+voc} {+voc}", false, 0, 93, ""},
       // Conditions and labels.
       {"** #", true, 29, 0, "3:'#'"},
       {"-i* {+nas}", true, 30, 0, "3:{080000/080000}"},

@@ -330,8 +330,18 @@ TEST_F(RuleFiles, RemoveStatements) {
   EXPECT_TRUE(s.in.state.RulesUnsaved);
   EXPECT_EQ(s.in.rules.LastEntered, 3);
 
-  Command("R/15");  // beyond the store: nothing
-  EXPECT_EQ(s.in.rules.Count(), 3);
+  // A number beyond the store removes nothing, and says so.
+  for (auto [range, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"R/15", "15"}, {"R/4", "4"}, {"R/4-9", "4"}}) {
+    s.in.screen.ClearScreen();
+    Command(range);
+    EXPECT_EQ(s.in.rules.Count(), 3) << range;
+    EXPECT_TRUE(Shows("     No Statement Numbered " + shown)) << range << "\n" << s.ScreenText();
+  }
+  // A range that reaches past the store removes what it names.
+  Command("R/3-9");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"[] 1", "[] 4"}));
+  EnterAll({"[] 5"});
 
   s.keys.Type("n");
   Command("R/");

@@ -199,6 +199,65 @@ TEST_F(StatementsTest, RefusedLineCorrectedAtRec) {
   EXPECT_TRUE(ScreenHas("Rec: "));
 }
 
+TEST_F(StatementsTest, RecPutsTheCursorWhereReadingStopped) {
+  // "@" typed at "Rec: " lands where the cursor stood; the corrected line is the newest
+  // of the history (Esc then leaves the second "Rec: ").
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x --> {+vox} / a __", "x --> {+@vox} / a __"},
+      {"x --> y / {+voc  %cons} __", "x --> y / {+voc  @%cons} __"},
+      {"-o*  a {+vox}", "-o*  a {+@vox}"},
+      {"a b ==> 2, {+voc}, 1", "a b ==> 2, @{+voc}, 1"},
+      {"{+hi} --> y", "{+@hi} --> y"},
+      // Refused once the whole line was read: after its end.
+      {"x --> y __ z", "x --> y __ z@"},
+  };
+  for (const auto& [line, marked] : cases) {
+    s.keys.Type("@");
+    s.keys.Push(PlainKey(kKeyReturn));
+    s.keys.Push(PlainKey(kKeyEscape));
+    EXPECT_FALSE(Enter(line)) << line;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.in.editor.LineHistory.data())), marked)
+        << line;
+    EXPECT_EQ(s.keys.Remaining(), 0u) << line;
+  }
+}
+
+TEST_F(StatementsTest, TextbookBundlesAreOfferedInBraces) {
+  // The line is refused with the corrected bundle in the message; RETURN at "Rec: " takes
+  // the corrected line.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"g --> [+cont, \xe0"
+       "back] / [+voc, \xe0"
+       "back] __ #",
+       "g --> {+cont \xe0"
+       "back} / {+voc \xe0"
+       "back} __ #"},
+      {"a --> {-voi, +cont} / __ #", "a --> {-voi +cont} / __ #"},
+      {"-i* [-\xe0"
+       "back]",
+       "-i* {-\xe0"
+       "back}"},
+  };
+  for (const auto& [line, corrected] : cases) {
+    s.in.screen.ClearScreen();
+    s.keys.Push(PlainKey(kKeyReturn));
+    EXPECT_TRUE(Enter(line)) << line;
+    EXPECT_EQ(LastText(), corrected);
+    EXPECT_TRUE(ScreenHas(
+        "Feature Bundles Are Written in Braces Without Commas: " +
+        corrected.substr(corrected.find('{'), corrected.find('}') - corrected.find('{') + 1)))
+        << s.ScreenText();
+  }
+  // Brackets of constituents, commas of index rules and names that are no features are
+  // left alone.
+  for (std::string line : {"a --> i / [ __", "a --> i / [+a] __", "a b ==> 2, 1"}) {
+    ClearMessages();
+    EXPECT_TRUE(Enter(line)) << line;
+    EXPECT_NE(LastMessage(), 94) << line;
+    EXPECT_EQ(LastText(), line);
+  }
+}
+
 TEST_F(StatementsTest, UnchangedLineAtRecGivesUp) {
   s.keys.Push(PlainKey(kKeyReturn));
   EXPECT_FALSE(Enter("x --> y __ z"));

@@ -91,7 +91,7 @@ TEST(FileNames, UnknownTypeAsksUntilAKnownTypeOrReturn) {
   EXPECT_TRUE(p.ok);
   EXPECT_EQ(p.name, "GOOD.MAX");
   EXPECT_EQ(p.kind, FileKind::MatrixFile);
-  EXPECT_NE(s.FindRow("Atn: Expected File Types: .RVK, .RV?, .MAX, .MX? or .RVB"), 0)
+  EXPECT_NE(s.FindRow("Atn: Expected File Types: .RVK, .RV?, .MAX, .MX?, .RVB, .CSV or .TSV"), 0)
       << s.ScreenText();
   EXPECT_NE(s.FindRow("     Enter New File Name or RETURN to Quit: nodot"), 0) << s.ScreenText();
 

@@ -66,15 +66,25 @@ int Session::Run() {
   return RunInterpreter(in);
 }
 
+static bool DispatchOneLine(Interpreter& in, const std::string& line) {
+  in.state.LineOk = true;
+  in.state.InputLine = line;
+  DispatchLine(in);
+  return in.state.LineOk;
+}
+
+static int FindScreenRow(const TextScreen& screen, const std::string& needle) {
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (screen.RowTrimmed(r).find(needle) != std::string::npos) return r;
+  return 0;
+}
+
 void Session::Start() {
   FreshStart(in);
 }
 
 bool Session::Line(const std::string& line) {
-  in.state.LineOk = true;
-  in.state.InputLine = line;
-  DispatchLine(in);
-  return in.state.LineOk;
+  return DispatchOneLine(in, line);
 }
 
 std::string Session::ScreenText() const {
@@ -82,9 +92,7 @@ std::string Session::ScreenText() const {
 }
 
 int Session::FindRow(const std::string& needle) const {
-  for (int r = 1; r <= kScreenRows; ++r)
-    if (in.screen.RowTrimmed(r).find(needle) != std::string::npos) return r;
-  return 0;
+  return FindScreenRow(in.screen, needle);
 }
 
 LineSession::LineSession(std::vector<std::string> l, std::vector<std::string> args)
@@ -96,6 +104,18 @@ int LineSession::Run() {
 
 std::string LineSession::ScreenText() const {
   return JoinScreen(in.screen);
+}
+
+void LineSession::Start() {
+  FreshStart(in);
+}
+
+bool LineSession::Line(const std::string& line) {
+  return DispatchOneLine(in, line);
+}
+
+int LineSession::FindRow(const std::string& needle) const {
+  return FindScreenRow(in.screen, needle);
 }
 
 std::string Cp437(const std::string& utf8) {

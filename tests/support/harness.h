@@ -63,6 +63,10 @@ struct LineSession {
   Interpreter in;
   int Run();
   std::string ScreenText() const;
+  // As in Session: a fresh start, one input line, the first row holding a text.
+  void Start();
+  bool Line(const std::string& line);
+  int FindRow(const std::string& needle) const;
 };
 
 // Code page 437 text from UTF-8 (for readable test expectations).

@@ -1,0 +1,26 @@
+// What a derivation tells a listener that is not the screen: the base form it read, each
+// rule or condition that took effect (its number, its text and the form after it), and the
+// surface form. Reports and statistics are built from these calls, never from screen text.
+#pragma once
+
+#include <string_view>
+
+namespace ravek {
+
+class DerivationEvents {
+ public:
+  virtual ~DerivationEvents() = default;
+  // The base form as given after "<<".
+  virtual void BaseFormRead(std::string_view base_form) = 0;
+  // A statement took effect (its continuation lines follow its text, each after a line
+  // end); form_after is the form as the residue report prints it,
+  // without the leading "=?".
+  virtual void RuleApplied(int number, std::string_view text, std::string_view form_after) = 0;
+  // False when the listener needs only the numbers of the statements that took effect: the
+  // text and the form are then left empty, which saves printing the form after every rule.
+  virtual bool WantsRuleDetail() const = 0;
+  // The derivation ended (also after an error): the final form, without the leading "=?".
+  virtual void SurfaceForm(std::string_view form, bool completed) = 0;
+};
+
+}  // namespace ravek

@@ -1,0 +1,153 @@
+// Running a session or a check from the command line: the console, the report and the
+// interpreters, and the exit status.
+#include "shell/run_modes.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "engine/unicode.h"
+#include "platform/console_backend.h"
+#include "platform/dos_files.h"
+#include "platform/plain_io.h"
+#include "shell/interpreter.h"
+#include "shell/run_report.h"
+
+namespace ravek {
+namespace {
+
+// Set by SIGINT during a check; the keyboard reports it as a key waiting between lines.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+  g_interrupted = 1;
+}
+
+// The keyboard of a check: no input at all (the prompt acts as X), except that an interrupt
+// is a key that answers the batch file's "Stop Reading?" with yes.
+class CheckKeyboard : public Keyboard {
+ public:
+  bool LineMode() const override { return true; }
+  bool KeyWaiting() override { return g_interrupted != 0; }
+  std::optional<Key> ReadKey() override {
+    if (g_interrupted) return PlainKey('y');
+    end_of_input_ = true;
+    return std::nullopt;
+  }
+  std::optional<std::string> ReadLine() override {
+    end_of_input_ = true;
+    return std::nullopt;
+  }
+};
+
+// One interpreter over the current directory with the screen written line by line.
+int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
+             std::vector<std::string> lines) {
+  DosFiles files(".");
+  Interpreter in(keyboard, files, std::move(lines));
+  PlainOutput output(screen_out);
+  in.screen.SetObserver(&output);
+  in.monochrome = true;
+  in.report = &report;
+  in.derive.Events = &report;
+  int code = 1;
+  try {
+    code = RunInterpreter(in);
+  } catch (const std::exception& e) {
+    output.Finish(in.screen);
+    in.screen.SetObserver(nullptr);
+    std::fprintf(stderr, "ravek: fatal error: %s\n", e.what());
+    return 2;
+  }
+  output.Finish(in.screen);
+  in.screen.SetObserver(nullptr);
+  return code;
+}
+
+void PrintReasons(const std::string& file, const RunReport& report) {
+  const std::string prefix = file.empty() ? "ravek: " : "ravek: " + file + ": ";
+  for (const std::string& reason : report.Reasons())
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), reason.c_str());
+}
+
+}  // namespace
+
+int RunSession(const CommandLine& cl) {
+  const bool records = cl.format != ReportFormat::Text;
+  RunReport report(cl.format, records ? &std::cout : nullptr, cl.stats, false);
+  report.BeginFile();
+  int code = 0;
+  if (records) {
+    // Standard output is for the records alone: the screen goes to standard error.
+    StdinLines keyboard(std::cin);
+    code = RunPlain(keyboard, std::cerr, report, cl.lines);
+  } else {
+    std::string error;
+    std::unique_ptr<ConsoleBackend> backend = OpenConsoleBackend(&error);
+    if (!backend) {
+      std::fprintf(stderr, "ravek: %s\n", error.c_str());
+      return 1;
+    }
+    DosFiles files(".");
+    Interpreter in(backend->keyboard(), files, cl.lines);
+    backend->Attach(in.screen);
+    in.monochrome = backend->Monochrome();
+    in.report = &report;
+    in.derive.Events = &report;
+    try {
+      code = RunInterpreter(in);
+    } catch (const std::exception& e) {
+      // Give the terminal back before the report, so that it can be read.
+      backend->Finish();
+      std::fprintf(stderr, "ravek: fatal error: %s\n", e.what());
+      return 2;
+    }
+    backend->Finish();
+  }
+  report.Finish();
+  // A file kept beside a residue report that could not be written.
+  if (report.WorstStatus() == kCheckIncomplete) {
+    PrintReasons("", report);
+    return 2;
+  }
+  return code;
+}
+
+int RunCheck(const CommandLine& cl) {
+  const bool records = cl.format != ReportFormat::Text;
+  std::ostream& screen_out = records ? std::cerr : std::cout;
+  RunReport report(cl.format, records ? &std::cout : nullptr, cl.stats, true);
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESETHAND;  // a second interrupt ends the program at once
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  sigaction(SIGINT, &action, &previous);
+  DosFiles files(".");
+  for (const std::string& argument : cl.lines) {
+    report.BeginFile();
+    std::vector<char32_t> unavailable;
+    const std::string file = DecodeInputLine(argument, unavailable);
+    if (!unavailable.empty()) {
+      report.Fail("the name holds " + CodePointLabel(unavailable.front()) +
+                  ", which the program cannot hold");
+    } else if (g_interrupted) {
+      report.Fail("interrupted");
+    } else if (!files.Exists(file)) {
+      report.Fail("file not found");
+    } else {
+      CheckKeyboard keyboard;
+      const int code = RunPlain(keyboard, screen_out, report, {"L/" + file});
+      if (code != 0) report.Fail("the program ended with status " + std::to_string(code));
+      if (report.ResidueRunOpen()) report.Fail("residue checking ended before the end of the file");
+    }
+    PrintReasons(file, report);
+  }
+  report.Finish();
+  sigaction(SIGINT, &previous, nullptr);
+  return report.WorstStatus();
+}
+
+}  // namespace ravek

@@ -1,0 +1,397 @@
+// Residue results as records, rule statistics, changes since the last run and the status
+// of a check. Records are written as soon as they are known, so a script reading them sees
+// each pair as it is checked.
+#include "shell/run_report.h"
+
+#include <cstdio>
+
+#include "console/text_output.h"
+#include "engine/cp437.h"
+#include "engine/rule_store.h"
+#include "shell/interpreter.h"
+
+namespace ravek {
+namespace {
+
+// The kinds of statement that can take effect in a derivation: rules and conditions.
+bool TakesEffect(int kind) {
+  return kind == KindRule || kind == KindIndexRule ||
+         (kind >= KindStopCondition && kind <= KindNegativeVariable);
+}
+
+const char* ChangeKind(bool was_right, bool is_right) {
+  if (was_right && !is_right) return "right to wrong";
+  if (!was_right && is_right) return "wrong to right";
+  return "wrong to wrong";
+}
+
+// "1 form", "2 forms".
+std::string Counted(int n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+void WriteResLine(Interpreter& in, std::string_view text) {
+  WritePrompt(in, "Res: ");
+  WriteScreenLine(in, text);
+}
+
+}  // namespace
+
+// Code page 437 text as UTF-8, with each control byte (which the code page shows as a
+// glyph) given to escape() instead.
+template <typename Escape>
+std::string Utf8Escaped(std::string_view cp437, Escape escape) {
+  std::string out;
+  size_t run = 0;
+  for (size_t k = 0; k <= cp437.size(); ++k) {
+    const bool end = k == cp437.size();
+    const unsigned char c = end ? 0 : static_cast<unsigned char>(cp437[k]);
+    if (!end && c >= 0x20 && c != '\\' && c != '"') continue;
+    out += Utf8FromCp437(cp437.substr(run, k - run));
+    if (!end) out += escape(c);
+    run = k + 1;
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view cp437) {
+  return "\"" +
+         Utf8Escaped(cp437,
+                     [](unsigned char c) -> std::string {
+                       switch (c) {
+                         case '"':
+                           return "\\\"";
+                         case '\\':
+                           return "\\\\";
+                         case '\n':
+                           return "\\n";
+                         case '\r':
+                           return "\\r";
+                         case '\t':
+                           return "\\t";
+                         default: {
+                           char buf[8];
+                           std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                           return buf;
+                         }
+                       }
+                     }) +
+         "\"";
+}
+
+std::string TsvField(std::string_view cp437) {
+  return Utf8Escaped(cp437, [](unsigned char c) -> std::string {
+    switch (c) {
+      case '\t':
+        return "\\t";
+      case '\n':
+        return "\\n";
+      case '\r':
+        return "\\r";
+      case '\\':
+        return "\\\\";
+      default:
+        return std::string(1, static_cast<char>(c));
+    }
+  });
+}
+
+RunReport::RunReport(ReportFormat format, std::ostream* records, bool stats_on_screen, bool check)
+    : format_(records ? format : ReportFormat::Text),
+      records_(records),
+      stats_on_screen_(stats_on_screen),
+      check_(check) {}
+
+void RunReport::BaseFormRead(std::string_view base_form) {
+  base_ = base_form;
+  applied_.clear();
+}
+
+void RunReport::RuleApplied(int number, std::string_view text, std::string_view form_after) {
+  applied_.push_back({number, std::string(text), std::string(form_after)});
+}
+
+// Texts and forms go only into the JSON objects of derivations outside residue checking.
+bool RunReport::WantsRuleDetail() const {
+  return format_ == ReportFormat::Json && !residue_active_;
+}
+
+void RunReport::SurfaceForm(std::string_view form, bool completed) {
+  if (residue_active_ || format_ != ReportFormat::Json) return;
+  std::string r = "{\"record\":\"derivation\",\"base\":" + JsonString(base_) + ",\"rules\":[";
+  for (size_t k = 0; k < applied_.size(); ++k) {
+    const AppliedStatement& a = applied_[k];
+    if (k > 0) r += ",";
+    r += "{\"number\":" + std::to_string(a.number) + ",\"text\":" + JsonString(a.text) +
+         ",\"form\":" + JsonString(a.form) + "}";
+  }
+  r += "],\"surface\":" + JsonString(form) + ",\"completed\":" + (completed ? "true" : "false") +
+       "}";
+  Emit(r);
+}
+
+void RunReport::ResidueRunStarted(Interpreter& in) {
+  residue_active_ = true;
+  residue_file_ = in.batch.name;
+  const std::string& report = in.state.TranscriptFileName;
+  report_stem_ = report.substr(0, report.size() >= 3 ? report.size() - 3 : 0);
+  kept_.clear();
+  counts_.clear();
+  changes_.clear();
+  previous_.clear();
+  occurrences_.clear();
+  forms_ = residue_ = 0;
+  // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
+  std::optional<std::string> bytes = in.files.ReadAll(SiblingName("PRV"));
+  if (!bytes) return;
+  std::string base;
+  bool have_base = false;
+  size_t pos = 0;
+  while (pos < bytes->size()) {
+    size_t end = bytes->find('\n', pos);
+    if (end == std::string::npos) end = bytes->size();
+    std::string line = bytes->substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("<<")) {
+      base = line.substr(2);
+      have_base = true;
+    } else if (line.starts_with("=?") && have_base) {
+      previous_[base].push_back(line);
+      have_base = false;
+    }
+  }
+}
+
+void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_view expected_line,
+                            std::string_view derived_text) {
+  PairResult p;
+  p.line = in.batch.line - 1;  // the "=?" line was just read
+  p.base = base;
+  p.expected = expected_line.substr(2);
+  p.derived = derived_text.substr(2);
+  p.pass = expected_line == derived_text;
+  ++forms_;
+  if (!p.pass) ++residue_;
+  for (size_t k = 0; k < applied_.size(); ++k) {
+    const int number = applied_[k].number;
+    RuleCount& c = counts_[number];
+    ++c.applications;
+    bool earlier = false;  // a derivation applies few statements: a scan is cheapest
+    for (size_t e = 0; e < k && !earlier; ++e) earlier = applied_[e].number == number;
+    if (!earlier) ++c.forms;
+  }
+  const size_t occurrence = occurrences_[p.base]++;
+  auto old = previous_.find(p.base);
+  if (old != previous_.end() && occurrence < old->second.size() &&
+      old->second[occurrence] != derived_text)
+    changes_.push_back({p, old->second[occurrence].substr(2)});
+  EmitPair(p);
+  kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
+}
+
+void RunReport::ResidueRunFinishing(Interpreter& in) {
+  for (const FormChange& c : changes_) {
+    WriteResLine(in, "Changed <<" + c.pair.base);
+    WriteResLine(in, "  " + c.old_derived + " -> " + c.pair.derived + " (" +
+                         ChangeKind(c.old_derived == c.pair.expected, c.pair.pass) + ")");
+  }
+}
+
+std::vector<std::string> RunReport::StatisticsLines(const Interpreter& in) const {
+  std::vector<std::string> lines;
+  lines.push_back("Rule statistics: " + residue_file_ + ", " + Counted(forms_, "form"));
+  std::vector<int> unused;
+  for (int s = 1; s < in.rules.NextRuleNumber; ++s) {
+    if (!TakesEffect(in.rules.Entry(s).Kind)) continue;
+    auto it = counts_.find(s);
+    if (it == counts_.end()) {
+      unused.push_back(s);
+      continue;
+    }
+    lines.push_back("  " + std::to_string(s) + ": applied " +
+                    Counted(it->second.applications, "time") + " in " +
+                    Counted(it->second.forms, "form") + ": " + std::string(in.rules.Text(s)));
+  }
+  lines.push_back(unused.empty() ? "Every rule applied." : "Never applied:");
+  for (int s : unused)
+    lines.push_back("  " + std::to_string(s) + ": " + std::string(in.rules.Text(s)));
+  return lines;
+}
+
+void RunReport::ResidueRunFinished(Interpreter& in) {
+  const std::vector<std::string> stats = StatisticsLines(in);
+  if (stats_on_screen_)
+    for (const std::string& line : stats) WriteResLine(in, line);
+  EmitEnd(in);
+  if (check_ && residue_ > 0) {
+    Raise(kCheckResidue);
+    reasons_.push_back("Total Residue: " + std::to_string(residue_) + " in " +
+                       std::to_string(forms_));
+  }
+  std::string stats_file;
+  for (const std::string& line : stats) stats_file += line + "\r\n";
+  for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept_}}) {
+    const std::string name = SiblingName(ext);
+    if (in.files.WriteAll(name, *bytes)) continue;
+    // The file of the last run stays as it was.
+    WriteResLine(in, "Cannot write " + name);
+    Fail("cannot write " + name);
+  }
+}
+
+void RunReport::ResidueRunEnded() {
+  residue_active_ = false;
+}
+
+void RunReport::MessageShown(Interpreter& in, int n) {
+  if (!check_) return;
+  switch (n) {
+    case 1:
+      Fail("the transcript or residue report could not be written");
+      break;
+    case 2:
+      Fail("unpaired \"<<\" or \"=?\" line");
+      break;
+    case 22:
+      // A check has no keyboard to name another file: the question is given up.
+      Fail(in.state.CurrentFileName + " not found");
+      break;
+    case 24:
+      Fail(in.state.CurrentFileName + " is not of a type that can be loaded");
+      break;
+    case 48:
+    case 49:
+      Fail("a derivation hit its limit");
+      break;
+    default:
+      break;
+  }
+}
+
+void RunReport::ReadingStopped(Interpreter& in, bool interrupted) {
+  if (!check_) return;
+  if (interrupted) {
+    Fail("interrupted");
+    return;
+  }
+  std::string where = in.batch.name;
+  if (in.batch.line > 0) where += " line " + std::to_string(in.batch.line);
+  Fail("reading stopped at " + where + " by message " + std::to_string(in.state.MessageHistory[0]));
+}
+
+void RunReport::BeginFile() {
+  residue_active_ = false;
+  file_status_ = kCheckPassed;
+  reasons_.clear();
+}
+
+void RunReport::Fail(std::string reason) {
+  Raise(kCheckIncomplete);
+  reasons_.push_back(std::move(reason));
+}
+
+void RunReport::Raise(int status) {
+  if (status > file_status_) file_status_ = status;
+  if (status > worst_status_) worst_status_ = status;
+}
+
+void RunReport::Emit(const std::string& record) {
+  if (format_ == ReportFormat::Text) return;
+  if (format_ == ReportFormat::Tap && !tap_started_) {
+    *records_ << "TAP version 13\n";
+    tap_started_ = true;
+  }
+  *records_ << record << '\n';
+  records_->flush();
+}
+
+void RunReport::EmitPair(const PairResult& p) {
+  const std::string line = std::to_string(p.line);
+  switch (format_) {
+    case ReportFormat::Text:
+      return;
+    case ReportFormat::Tsv:
+      Emit("pair\t" + TsvField(residue_file_) + "\t" + line + "\t" + TsvField(p.base) + "\t" +
+           TsvField(p.expected) + "\t" + TsvField(p.derived) + "\t" + (p.pass ? "pass" : "fail"));
+      return;
+    case ReportFormat::Json:
+      Emit("{\"record\":\"pair\",\"file\":" + JsonString(residue_file_) + ",\"line\":" + line +
+           ",\"base\":" + JsonString(p.base) + ",\"expected\":" + JsonString(p.expected) +
+           ",\"derived\":" + JsonString(p.derived) + ",\"pass\":" + (p.pass ? "true" : "false") +
+           "}");
+      return;
+    case ReportFormat::Tap: {
+      ++tap_count_;
+      std::string r = std::string(p.pass ? "ok " : "not ok ") + std::to_string(tap_count_) + " - " +
+                      Utf8FromCp437(residue_file_) + ":" + line + " <<" + Utf8FromCp437(p.base);
+      // A YAML block with what was expected and what came out (JSON strings are YAML).
+      r += "\n  ---\n  expected: " + JsonString(p.expected) +
+           "\n  derived: " + JsonString(p.derived) + "\n  ...";
+      Emit(r);
+      return;
+    }
+  }
+}
+
+void RunReport::EmitEnd(const Interpreter& in) {
+  if (format_ == ReportFormat::Text) return;
+  const std::string file_json = JsonString(residue_file_);
+  const std::string file_tsv = TsvField(residue_file_);
+  for (const FormChange& c : changes_) {
+    const std::string kind = ChangeKind(c.old_derived == c.pair.expected, c.pair.pass);
+    const std::string line = std::to_string(c.pair.line);
+    if (format_ == ReportFormat::Json)
+      Emit("{\"record\":\"change\",\"file\":" + file_json + ",\"line\":" + line +
+           ",\"base\":" + JsonString(c.pair.base) + ",\"old\":" + JsonString(c.old_derived) +
+           ",\"new\":" + JsonString(c.pair.derived) + ",\"change\":\"" + kind + "\"}");
+    else if (format_ == ReportFormat::Tsv)
+      Emit("change\t" + file_tsv + "\t" + line + "\t" + TsvField(c.pair.base) + "\t" +
+           TsvField(c.old_derived) + "\t" + TsvField(c.pair.derived) + "\t" + kind);
+    else
+      Emit("# changed " + Utf8FromCp437(residue_file_) + ":" + line + " <<" +
+           Utf8FromCp437(c.pair.base) + ": " + Utf8FromCp437(c.old_derived) + " -> " +
+           Utf8FromCp437(c.pair.derived) + " (" + kind + ")");
+  }
+  const std::string forms = std::to_string(forms_);
+  const std::string residue = std::to_string(residue_);
+  if (format_ == ReportFormat::Json)
+    Emit("{\"record\":\"total\",\"file\":" + file_json + ",\"forms\":" + forms +
+         ",\"residue\":" + residue + "}");
+  else if (format_ == ReportFormat::Tsv)
+    Emit("total\t" + file_tsv + "\t" + residue + "\t" + forms);
+  else
+    Emit("# " + Utf8FromCp437(residue_file_) + ": Total Residue: " + residue + " in " + forms);
+  for (int s = 1; s < in.rules.NextRuleNumber; ++s) {
+    if (!TakesEffect(in.rules.Entry(s).Kind)) continue;
+    auto it = counts_.find(s);
+    const RuleCount c = it == counts_.end() ? RuleCount{} : it->second;
+    const std::string number = std::to_string(s);
+    const std::string_view text = in.rules.Text(s);
+    if (format_ == ReportFormat::Json)
+      Emit("{\"record\":\"" + std::string(c.applications ? "rule" : "unused") +
+           "\",\"file\":" + file_json + ",\"number\":" + number + ",\"text\":" + JsonString(text) +
+           ",\"applications\":" + std::to_string(c.applications) +
+           ",\"forms\":" + std::to_string(c.forms) + "}");
+    else if (format_ == ReportFormat::Tsv)
+      Emit(std::string(c.applications ? "rule" : "unused") + "\t" + file_tsv + "\t" + number +
+           "\t" + std::to_string(c.applications) + "\t" + std::to_string(c.forms) + "\t" +
+           TsvField(text));
+    else
+      Emit("# rule " + number +
+           (c.applications
+                ? ": applied " + Counted(c.applications, "time") + " in " + Counted(c.forms, "form")
+                : ": never applied"));
+  }
+}
+
+void RunReport::Finish() {
+  if (format_ != ReportFormat::Tap) return;
+  Emit("1.." + std::to_string(tap_count_));
+}
+
+std::string RunReport::SiblingName(std::string_view extension) const {
+  return report_stem_ + std::string(extension);
+}
+
+}  // namespace ravek

@@ -1,0 +1,135 @@
+// What a run reports beyond the screen: the result of every residue pair (as text, TSV,
+// JSON or TAP records), rule statistics, the forms that changed since the last run of the
+// same residue file, and the exit status a check ends with. One object serves every
+// interpreter of a run (each checked file has its own), so TAP numbering and the worst
+// status span them all. Derivations reach it through DerivationEvents; the batch reader,
+// the residue option and the messages call it at the points of the residue protocol.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/derivation_events.h"
+#include "shell/command_line.h"
+
+namespace ravek {
+
+struct Interpreter;
+
+// The exit status of a check: every pair right, some residue, or the run not completed.
+enum CheckStatus : int { kCheckPassed = 0, kCheckResidue = 1, kCheckIncomplete = 2 };
+
+struct AppliedStatement {
+  int number = 0;
+  std::string text;
+  std::string form;  // after the statement took effect
+};
+
+struct PairResult {
+  int line = 0;  // of the "<<" line in the batch file
+  std::string base, expected, derived;
+  bool pass = false;
+};
+
+struct FormChange {
+  PairResult pair;
+  std::string old_derived;
+};
+
+struct RuleCount {
+  int applications = 0;
+  int forms = 0;
+};
+
+class RunReport : public DerivationEvents {
+ public:
+  // records: where machine-readable records go (nullptr or ReportFormat::Text: none).
+  // check: the exit status follows the check rules (messages that end a run count).
+  RunReport(ReportFormat format, std::ostream* records, bool stats_on_screen, bool check);
+
+  void BaseFormRead(std::string_view base_form) override;
+  void RuleApplied(int number, std::string_view text, std::string_view form_after) override;
+  bool WantsRuleDetail() const override;
+  void SurfaceForm(std::string_view form, bool completed) override;
+
+  // The residue option took effect while batch_name was read; TranscriptFileName is the
+  // report's name, beside which the statistics and the kept forms live.
+  void ResidueRunStarted(Interpreter& in);
+  // One pair compared (derived_text and expected_line both begin with "=?").
+  void PairChecked(Interpreter& in, std::string_view base, std::string_view expected_line,
+                   std::string_view derived_text);
+  // The end of the residue file was reached: changed forms on the screen (before the totals).
+  void ResidueRunFinishing(Interpreter& in);
+  // After the totals: statistics on the screen if asked, records, and the files kept beside
+  // the report.
+  void ResidueRunFinished(Interpreter& in);
+  // Residue checking was switched off (at the end or early).
+  void ResidueRunEnded();
+  // A residue run began and neither reached its totals nor was switched off.
+  bool ResidueRunOpen() const { return residue_active_; }
+
+  // Message n is about to be shown (or held back).
+  void MessageShown(Interpreter& in, int n);
+  // Batch reading stopped before the end of the file: after an attention message, or by an
+  // interrupt.
+  void ReadingStopped(Interpreter& in, bool interrupted);
+
+  // A check of one file begins; its status and reasons are kept apart from the others.
+  void BeginFile();
+  // The run could not be completed for the reason given (status 2).
+  void Fail(std::string reason);
+  // Status of the current file, and the worst of all files.
+  int FileStatus() const { return file_status_; }
+  int WorstStatus() const { return worst_status_; }
+  // Reasons for the current file's status, in the order they arose.
+  const std::vector<std::string>& Reasons() const { return reasons_; }
+  // Ends the record stream (the TAP plan).
+  void Finish();
+
+ private:
+  // The lines of the rule statistics of the residue run that is ending.
+  std::vector<std::string> StatisticsLines(const Interpreter& in) const;
+  void Raise(int status);
+  void Emit(const std::string& record);
+  void EmitPair(const PairResult& p);
+  void EmitEnd(const Interpreter& in);
+  std::string SiblingName(std::string_view extension) const;
+
+  const ReportFormat format_;
+  std::ostream* const records_;
+  const bool stats_on_screen_;
+  const bool check_;
+
+  // The derivation under way.
+  std::string base_;
+  std::vector<AppliedStatement> applied_;
+
+  // The residue run under way.
+  bool residue_active_ = false;
+  std::string residue_file_;  // the batch file
+  std::string report_stem_;   // the report's name up to and including its dot
+  std::string kept_;          // the derived forms as "<<" and "=?" lines, for the next run
+  std::map<int, RuleCount> counts_;
+  // Forms derived by the last run, by base form: every occurrence in order.
+  std::map<std::string, std::vector<std::string>, std::less<>> previous_;
+  std::map<std::string, size_t, std::less<>> occurrences_;
+  std::vector<FormChange> changes_;
+  int32_t forms_ = 0, residue_ = 0;
+
+  int file_status_ = kCheckPassed;
+  int worst_status_ = kCheckPassed;
+  std::vector<std::string> reasons_;
+  int tap_count_ = 0;
+  bool tap_started_ = false;
+};
+
+// Text for a record field: JSON string (with quotes), or TSV field (tab, line end and
+// backslash escaped). Input is code page 437; output UTF-8.
+std::string JsonString(std::string_view cp437);
+std::string TsvField(std::string_view cp437);
+
+}  // namespace ravek

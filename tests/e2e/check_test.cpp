@@ -1,0 +1,374 @@
+// Checking an analysis from a script: the exit status of --check for each cause, the record
+// formats read back by real parsers, rule statistics, and the changes since the last run.
+// Every case runs build/ravek on its own files in a temporary folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/harness.h"
+
+extern char** environ;
+
+namespace ravek {
+namespace {
+
+const std::string kRavek = std::string(RAVEK_BINARY_DIR) + "/ravek";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs ravek with the arguments in dir, no standard input; output kept apart in another
+// folder so that the program never sees it.
+Outcome RunRavek(const testing::TempDir& dir, const std::string& args) {
+  testing::TempDir io;
+  const std::string out = (io.path() / "out").string();
+  const std::string err = (io.path() / "err").string();
+  const std::string line = "cd '" + dir.path().string() + "' && timeout 60 " + kRavek + " " + args +
+                           " </dev/null >'" + out + "' 2>'" + err + "'";
+  Outcome r;
+  const int st = std::system(line.c_str());
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = io.ReadFile("out");
+  r.err = io.ReadFile("err");
+  return r;
+}
+
+// Runs a shell command (a parser) in dir; its standard output and status.
+Outcome RunTool(const testing::TempDir& dir, const std::string& command) {
+  Outcome r;
+  FILE* p = popen(("cd '" + dir.path().string() + "' && " + command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+bool HaveTool(const std::string& probe) {
+  return std::system((probe + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Lines joined with CR LF, as batch files are written.
+std::string Dos(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// Two rules and a rule that never applies; without a matrix the rules work on letters.
+const std::vector<std::string> kRules = {"k --> g / a __", "a --> e / __ #", "z --> s",
+                                         "// residue check"};
+
+std::string ResidueFile(const std::vector<std::string>& pairs) {
+  std::vector<std::string> lines = kRules;
+  lines.insert(lines.end(), pairs.begin(), pairs.end());
+  return Dos(lines);
+}
+
+const std::string kPassing = ResidueFile({"<<#aka#", "=?#age#", "<<#ko#", "=?#ko#"});
+const std::string kFailing = ResidueFile({"<<#aka#", "=?#aka#", "<<#ko#", "=?#ko#"});
+
+TEST(Check, ExitStatusForEachCause) {
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> files;
+    std::string args;
+    int status;
+    std::string err;  // a text the reason on standard error must hold ("" for none)
+  } cases[] = {
+      {"every pair right", {{"T.RVB", kPassing}}, "--check T.RVB", 0, ""},
+      {"residue", {{"T.RVB", kFailing}}, "--check T.RVB", 1, "T.RVB: Total Residue: 1 in 2"},
+      {"options after the file", {{"T.RVB", kFailing}}, "T.RVB --check", 1, "Total Residue"},
+      {"file not found", {}, "--check NONE.RVB", 2, "NONE.RVB: file not found"},
+      {"file named in the batch file not found",
+       {{"T.RVB",
+         Dos({"L/MISSING.MAX", "k --> g / a __", "// residue check", "<<#aka#", "=?#aga#"})}},
+       "--check T.RVB",
+       2,
+       "MISSING.MAX not found"},
+      {"expected line missing",
+       {{"T.RVB", ResidueFile({"<<#aka#", "<<#ko#", "=?#ko#"})}},
+       "--check T.RVB",
+       2,
+       "unpaired"},
+      {"\"=?\" without residue checking",
+       {{"T.RVB", Dos({"k --> g / a __", "<<#aka#", "=?#aga#"})}},
+       "--check T.RVB",
+       2,
+       "unpaired"},
+      {"exit inside the residue file",
+       {{"T.RVB", ResidueFile({"<<#aka#", "=?#age#", "X", "<<#ko#", "=?#ko#"})}},
+       "--check T.RVB",
+       2,
+       "ended before the end of the file"},
+      {"loop limit",
+       {{"T.RVB", Dos({"[>", "a --> a a", "<]", "// residue check", "<<#a#", "=?#a#"})}},
+       "--check T.RVB",
+       2,
+       "limit"},
+      {"report cannot be written",
+       {{"T.RVB", kPassing}, {"T.RES/x", ""}},
+       "--check T.RVB",
+       2,
+       "could not be written"},
+      {"statistics cannot be written",
+       {{"T.RVB", kPassing}, {"T.STA/x", ""}},
+       "--check T.RVB",
+       2,
+       "cannot write T.STA"},
+      {"worst of several: residue",
+       {{"A.RVB", kPassing}, {"B.RVB", kFailing}},
+       "--check A.RVB B.RVB",
+       1,
+       "B.RVB: Total Residue"},
+      {"worst of several: missing",
+       {{"B.RVB", kFailing}},
+       "--check B.RVB NONE.RVB",
+       2,
+       "NONE.RVB: file not found"},
+      {"ordinary run keeps status 0", {{"T.RVB", kFailing}}, "L/T.RVB X", 0, ""},
+      {"unknown option", {}, "--frobnicate L/T.RVB", 2, "unknown option --frobnicate"},
+      {"unknown format",
+       {{"T.RVB", kPassing}},
+       "--check --format xml T.RVB",
+       2,
+       "unknown format \"xml\""},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    for (const auto& [name, bytes] : c.files) {
+      std::filesystem::create_directories((dir.path() / name).parent_path());
+      if (!name.ends_with("/x")) dir.WriteFile(name, bytes);
+    }
+    Outcome r = RunRavek(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.err << r.out;
+    if (c.err.empty())
+      EXPECT_EQ(r.err, "") << c.name;
+    else
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << "\n" << r.err;
+  }
+}
+
+TEST(Check, TextFormatIsTheScreenOnStandardOutput) {
+  testing::TempDir dir;
+  dir.WriteFile("T.RVB", kFailing);
+  Outcome r = RunRavek(dir, "--check T.RVB");
+  EXPECT_NE(r.out.find("Type ? for help"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Res: * #age#"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Res: Total Residue: 1 in 2"), std::string::npos) << r.out;
+  // The report keeps its form: no statistics and no changes in it.
+  const std::string res = dir.ReadFile("T.RES");
+  EXPECT_NE(res.find("Total Residue: 1 in 2"), std::string::npos) << res;
+  EXPECT_EQ(res.find("statistics"), std::string::npos) << res;
+}
+
+TEST(Check, InterruptEndsTheRunWithStatusTwo) {
+  testing::TempDir dir;
+  std::vector<std::string> pairs;
+  for (int k = 0; k < 200000; ++k) {
+    pairs.push_back("<<#aka#");
+    pairs.push_back("=?#age#");
+  }
+  dir.WriteFile("BIG.RVB", ResidueFile(pairs));
+  testing::TempDir io;
+  const std::string out = (io.path() / "out").string();
+  const std::string err = (io.path() / "err").string();
+  // The records are written as the pairs are checked: once the first is there, the run is
+  // under way and far from its end.
+  const std::string line = "cd '" + dir.path().string() + "' && exec " + kRavek +
+                           " --check --format json BIG.RVB </dev/null >'" + out + "' 2>'" + err +
+                           "'";
+  const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  bool started = false;
+  for (int k = 0; k < 2000 && !started; ++k) {
+    started = io.ReadFile("out").find("\"pair\"") != std::string::npos;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGINT);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 2);
+  EXPECT_NE(io.ReadFile("err").find("BIG.RVB: interrupted"), std::string::npos)
+      << io.ReadFile("err").substr(0, 2000);
+  EXPECT_EQ(io.ReadFile("out").find("\"total\""), std::string::npos);
+}
+
+// Reads every line of the named file as JSON (one object per line) or the whole file as
+// TSV and prints each record with its fields' Python values, so that types show too.
+constexpr const char* kReader = R"(import csv, json, sys
+kind, name = sys.argv[1], sys.argv[2]
+if kind == "json":
+    for line in open(name, encoding="utf-8"):
+        obj = json.loads(line)
+        assert isinstance(obj, dict)
+        print(obj.pop("record"), " ".join(f"{k}={obj[k]!r}" for k in sorted(obj)))
+else:
+    for row in csv.reader(open(name, encoding="utf-8", newline=""), delimiter="\t", quoting=csv.QUOTE_NONE):
+        print(row)
+)";
+
+// The records as the reader prints them; a failure when they do not parse.
+std::string ReadBack(const testing::TempDir& dir, const std::string& kind,
+                     const std::string& records) {
+  dir.WriteFile("reader.py", kReader);
+  dir.WriteFile("records", records);
+  Outcome parsed = RunTool(dir, "python3 reader.py " + kind + " records");
+  EXPECT_EQ(parsed.status, 0) << parsed.out << records;
+  return parsed.out;
+}
+
+TEST(Check, JsonAndTsvRecordsParseBack) {
+  if (!HaveTool("python3 --version")) GTEST_SKIP() << "python3 is not installed";
+  testing::TempDir dir;
+  // "ä" is byte 132 in the batch file and must come out as UTF-8; quote and backslash are
+  // escaped.
+  dir.WriteFile("T.RVB", ResidueFile({"<<#aka\x84#", "=?#aga\x84#", "<<#aka#", "=?#aka#",
+                                      "<<#\"a\\k#", "=?#\"a\\k#"}));
+  Outcome json = RunRavek(dir, "--format json --check T.RVB");
+  EXPECT_EQ(json.status, 1);
+  // Standard output holds the records alone; the screen went to standard error.
+  EXPECT_NE(json.err.find("Type ? for help"), std::string::npos);
+  EXPECT_EQ(ReadBack(dir, "json", json.out),
+            "pair base='#akaä#' derived='#agaä#' expected='#agaä#' file='T.RVB' line=5 "
+            "pass=True\n"
+            "pair base='#aka#' derived='#age#' expected='#aka#' file='T.RVB' line=7 pass=False\n"
+            "pair base='#\"a\\\\k#' derived='#\"a\\\\k#' expected='#\"a\\\\k#' file='T.RVB' "
+            "line=9 pass=True\n"
+            "total file='T.RVB' forms=3 residue=1\n"
+            "rule applications=2 file='T.RVB' forms=2 number=1 text='k --> g / a __'\n"
+            "rule applications=1 file='T.RVB' forms=1 number=2 text='a --> e / __ #'\n"
+            "unused applications=0 file='T.RVB' forms=0 number=3 text='z --> s'\n");
+
+  Outcome tsv = RunRavek(dir, "--format tsv --check T.RVB");
+  EXPECT_EQ(tsv.status, 1);
+  EXPECT_EQ(ReadBack(dir, "tsv", tsv.out),
+            "['pair', 'T.RVB', '5', '#akaä#', '#agaä#', '#agaä#', 'pass']\n"
+            "['pair', 'T.RVB', '7', '#aka#', '#aka#', '#age#', 'fail']\n"
+            "['pair', 'T.RVB', '9', '#\"a\\\\\\\\k#', '#\"a\\\\\\\\k#', '#\"a\\\\\\\\k#', 'pass']\n"
+            "['total', 'T.RVB', '1', '3']\n"
+            "['rule', 'T.RVB', '1', '2', '2', 'k --> g / a __']\n"
+            "['rule', 'T.RVB', '2', '1', '1', 'a --> e / __ #']\n"
+            "['unused', 'T.RVB', '3', '0', '0', 'z --> s']\n");
+}
+
+TEST(Check, JsonDerivationsOutsideResidueChecking) {
+  if (!HaveTool("python3 --version")) GTEST_SKIP() << "python3 is not installed";
+  testing::TempDir dir;
+  // A rule with a continuation line: its text holds both lines.
+  dir.WriteFile(
+      "R.RVB", Dos({"[>", "k --> g / a __", "<]", "o --> u / __ {| k |}", "             {| t |}"}));
+  Outcome r = RunRavek(dir, "--format json L/R.RVB \"<<akaka\" \"<<o\" \"<<ot\" X");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadBack(dir, "json", r.out),
+            "derivation base='akaka' completed=True rules=[{'number': 2, 'text': 'k --> g / a "
+            "__', 'form': 'agaka'}, {'number': 2, 'text': 'k --> g / a __', 'form': 'agaga'}] "
+            "surface='agaga'\n"
+            "derivation base='o' completed=True rules=[] surface='o'\n"
+            "derivation base='ot' completed=True rules=[{'number': 4, 'text': 'o --> u / __ {| k "
+            "|}\\n             {| t |}', 'form': 'ut'}] surface='ut'\n");
+}
+
+TEST(Check, TapIsReadByProve) {
+  if (!HaveTool("prove --version")) GTEST_SKIP() << "prove is not installed";
+  testing::TempDir dir;
+  dir.WriteFile("P.RVB", kPassing);
+  dir.WriteFile("F.RVB", kFailing);
+  Outcome pass = RunRavek(dir, "--check --format tap P.RVB");
+  Outcome fail = RunRavek(dir, "--check F.RVB P.RVB --format=tap");
+  EXPECT_EQ(pass.status, 0);
+  EXPECT_EQ(fail.status, 1);
+  dir.WriteFile("pass.tap", pass.out);
+  dir.WriteFile("fail.tap", fail.out);
+  Outcome good = RunTool(dir, "prove -e cat pass.tap");
+  EXPECT_EQ(good.status, 0) << good.out << pass.out;
+  Outcome bad = RunTool(dir, "prove -e cat fail.tap");
+  EXPECT_NE(bad.status, 0) << bad.out;
+  // One numbered test per pair over both files, the first pair of F.RVB failing.
+  EXPECT_NE(bad.out.find("Failed 1/4 subtests"), std::string::npos) << bad.out << fail.out;
+  EXPECT_NE(bad.out.find("Failed test:  1\n"), std::string::npos) << bad.out;
+}
+
+TEST(Check, RuleStatisticsCountedByHand) {
+  testing::TempDir dir;
+  // The loop applies rule 2 twice to #akaka# (agaka, then agaga); rule 4 applies to the
+  // final a of two forms; rule 5 never applies. Statements 1 and 3 are the loop's bounds.
+  dir.WriteFile("S.RVB",
+                Dos({"[>", "k --> g / a __", "<]", "a --> e / __ #", "z --> s", "// residue check",
+                     "<<#akaka#", "=?#agage#", "<<#ka#", "=?#ke#", "<<#tok#", "=?#tok#"}));
+  Outcome r = RunRavek(dir, "--check S.RVB --stats");
+  EXPECT_EQ(r.status, 0) << r.err << r.out;
+  const std::string expected =
+      "Rule statistics: S.RVB, 3 forms\r\n"
+      "  2: applied 2 times in 1 form: k --> g / a __\r\n"
+      "  4: applied 2 times in 2 forms: a --> e / __ #\r\n"
+      "Never applied:\r\n"
+      "  5: z --> s\r\n";
+  EXPECT_EQ(dir.ReadFile("S.STA"), expected);
+  // On the screen after the totals, under --stats only.
+  const size_t total = r.out.find("Res: Total Residue: 0 in 3");
+  const size_t stats = r.out.find("Res:   2: applied 2 times in 1 form: k --> g / a __");
+  ASSERT_NE(total, std::string::npos) << r.out;
+  EXPECT_NE(stats, std::string::npos) << r.out;
+  EXPECT_GT(stats, total);
+  EXPECT_NE(r.out.find("Res:   5: z --> s"), std::string::npos) << r.out;
+  Outcome plain = RunRavek(dir, "--check S.RVB");
+  EXPECT_EQ(plain.out.find("applied 2 times"), std::string::npos) << plain.out;
+}
+
+TEST(Check, ChangesSinceTheLastRun) {
+  testing::TempDir dir;
+  auto write = [&](const std::string& rule) {
+    dir.WriteFile("C.RVB", Dos({rule, "// residue check", "<<#aka#", "=?#aga#", "<<#ako#",
+                                "=?#ago#", "<<#oko#", "=?#oko#"}));
+  };
+  write("k --> g / a __");
+  Outcome first = RunRavek(dir, "--check C.RVB");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.find("Changed"), std::string::npos) << first.out;
+  EXPECT_EQ(dir.ReadFile("C.PRV"),
+            Dos({"<<#aka#", "=?#aga#", "<<#ako#", "=?#ago#", "<<#oko#", "=?#oko#"}));
+
+  // The rule now needs an a after the k: #ako# is no longer voiced.
+  write("k --> g / a __ a");
+  Outcome second = RunRavek(dir, "--check C.RVB");
+  EXPECT_EQ(second.status, 1);
+  const size_t change =
+      second.out.find("Res: Changed <<#ako#\nRes:   #ago# -> #ako# (right to wrong)\n");
+  const size_t total = second.out.find("Res: Total Residue: 1 in 3");
+  ASSERT_NE(change, std::string::npos) << second.out;
+  ASSERT_NE(total, std::string::npos) << second.out;
+  EXPECT_LT(change, total);
+  EXPECT_EQ(second.out.find("Changed <<#aka#"), std::string::npos) << second.out;
+  EXPECT_EQ(dir.ReadFile("C.RES").find("Changed"), std::string::npos);
+
+  // Back again, in a machine format: the pair went from wrong to right.
+  write("k --> g / a __");
+  Outcome third = RunRavek(dir, "--check --format tsv C.RVB");
+  EXPECT_EQ(third.status, 0);
+  EXPECT_NE(third.out.find("change\tC.RVB\t5\t#ako#\t#ako#\t#ago#\twrong to right\n"),
+            std::string::npos)
+      << third.out;
+  // Unchanged since then: nothing to report.
+  Outcome fourth = RunRavek(dir, "--check --format tsv C.RVB");
+  EXPECT_EQ(fourth.out.find("change\t"), std::string::npos) << fourth.out;
+}
+
+}  // namespace
+}  // namespace ravek
