@@ -10,6 +10,7 @@
 
 #include "console/compose.h"
 #include "console/console.h"
+#include "console/line_input.h"
 #include "engine/diagnostics.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -320,16 +321,12 @@ void ReadWholeLine(Console& in) {
 }  // namespace
 
 void EditLine(Console& in) {
+  in.keyboard.TakeUnavailable();  // left by single-key reads, where such a key did nothing
   if (in.keyboard.LineMode())
     ReadWholeLine(in);
   else
     Editor(in).Run();
-  // A line that lost a character the program cannot hold would mean something else than
-  // what was typed: it is refused, with a message for each such character.
-  const std::vector<char32_t> unavailable = in.keyboard.TakeUnavailable();
-  if (unavailable.empty()) return;
-  for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
-  in.Record().InputLine.clear();
+  if (RefuseUnavailable(in)) in.Record().InputLine.clear();
 }
 
 void ClearLineHistory(Console& in) {
