@@ -53,6 +53,7 @@ class KeyDecoder {
   Result Decode(std::string_view bytes, bool more_may_come) const;
 
  private:
+  static std::optional<Result> ComposedLetter(std::string_view bytes, size_t base_length);
   std::optional<Result> DecodeGenericCsi(std::string_view bytes, bool more_may_come) const;
   std::optional<Result> DecodeGenericSs3(std::string_view bytes, bool more_may_come) const;
 
