@@ -8,6 +8,7 @@
 #include "console/text_output.h"
 #include "engine/cp437.h"
 #include "engine/rule_store.h"
+#include "engine/text_encoding.h"
 #include "shell/interpreter.h"
 
 namespace ravek {
@@ -142,15 +143,19 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   occurrences_.clear();
   forms_ = residue_ = 0;
   // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
-  std::optional<std::string> bytes = in.files.ReadAll(SiblingName("PRV"));
-  if (!bytes) return;
+  std::optional<std::string> file = in.files.ReadAll(SiblingName("PRV"));
+  if (!file) return;
+  // Written in UTF-8; one from an earlier version is code page 437.
+  std::vector<char32_t> unavailable;
+  const std::string text =
+      DecodeText(SkipByteOrderMark(*file), DetectTextEncoding(*file), unavailable);
   std::string base;
   bool have_base = false;
   size_t pos = 0;
-  while (pos < bytes->size()) {
-    size_t end = bytes->find('\n', pos);
-    if (end == std::string::npos) end = bytes->size();
-    std::string line = bytes->substr(pos, end - pos);
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("<<")) {
@@ -233,7 +238,7 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   for (const std::string& line : stats) stats_file += line + "\r\n";
   for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept_}}) {
     const std::string name = SiblingName(ext);
-    if (in.files.WriteAll(name, *bytes)) continue;
+    if (in.files.WriteAll(name, EncodeText(*bytes, TextEncoding::kUtf8))) continue;
     // The file of the last run stays as it was.
     WriteResLine(in, "Cannot write " + name);
     Fail("cannot write " + name);
