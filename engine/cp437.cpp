@@ -70,10 +70,21 @@ char32_t CodePointOfChar(Char c) {
   return c >= kMovedLatin1 ? c - kMovedLatin1 : c;
 }
 
+void AppendUtf8FromCp437(std::string& out, std::string_view cp437) {
+  size_t i = 0;
+  while (i < cp437.size()) {
+    size_t run = i;
+    while (run < cp437.size() && cp437[run] >= 0x20 && cp437[run] < 0x7F) ++run;
+    out.append(cp437, i, run - i);
+    if (run < cp437.size()) AppendUtf8(out, kGlyphs[static_cast<unsigned char>(cp437[run++])]);
+    i = run;
+  }
+}
+
 std::string Utf8FromCp437(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (unsigned char c : cp437) AppendUtf8(out, kGlyphs[c]);
+  AppendUtf8FromCp437(out, cp437);
   return out;
 }
 

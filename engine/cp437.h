@@ -23,6 +23,8 @@ Char CharFromCodePoint(char32_t code_point);
 char32_t CodePointOfChar(Char c);
 // Whole texts. Characters that code page 437 does not hold are dropped from the result.
 std::string Utf8FromCp437(std::string_view cp437);
+// The same appended to out; runs of printable ASCII are copied as they are.
+void AppendUtf8FromCp437(std::string& out, std::string_view cp437);
 std::string Cp437FromUtf8(std::string_view utf8);
 
 }  // namespace ravek

@@ -2,8 +2,8 @@
 // blocks, the served variable condition), the matcher's choice stack and match state, the
 // state saved by the last rule application, and the operations over them. The matcher
 // (matcher.cpp), rule application (application.cpp) and the driver (driver.cpp) are the
-// member functions of this one object; it lives for one call of Derive. What it shows goes
-// to the observer.
+// member functions of this one object; it lives for one call of Derive, or is kept for the
+// next one (DerivationSlot). What it shows goes to the observer.
 #pragma once
 
 #include <array>
@@ -83,6 +83,10 @@ class Derivation {
   // Without an observer the derivation is quiet: no display, no stepping, no "show" texts.
   Derivation(Workbench& wb, DerivationObserver* observer);
 
+  // The state of a new object again, for the next base form, without clearing the form's
+  // segment arrays (reading overwrites them as far as they are read).
+  void Reset(DerivationObserver* observer);
+
   // Reads the base form and runs the statement pass over it.
   void Run(std::string_view base_form);
 
@@ -112,6 +116,9 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
+  // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
+  // false when the pattern needs the general search, which then runs from start j.
+  bool MatchFixedLength(int& j);
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);
   bool StrictCycleCheck(int i, int j) const;
@@ -157,7 +164,7 @@ class Derivation {
 
   Workbench& wb_;
   const RuleStore& rules_;
-  const bool quiet_;
+  bool quiet_;
   WordForm form_;
 
   // Statement pass.
@@ -223,7 +230,7 @@ class Derivation {
   int saved_domain_end_ = 0;
 
   // Kept behind the matcher's state, which the hot loops read.
-  DerivationObserver* const observer_;
+  DerivationObserver* observer_;
   // The matcher's work block of each statement, made on first use (index 0 unused).
   std::vector<std::unique_ptr<WorkBlockBytes>> work_blocks_;
 };

@@ -4,12 +4,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/derivation_events.h"
+#include "engine/fast_matcher.h"
 
 namespace ravek {
+
+class Derivation;
+class DerivationObserver;
+struct Workbench;
+
+// The derivation object kept from one base form to the next, made on first use. A copy of
+// the record starts without one; a derivation started while another runs gets its own.
+class DerivationSlot {
+ public:
+  DerivationSlot();
+  DerivationSlot(const DerivationSlot&) : DerivationSlot() {}
+  DerivationSlot& operator=(const DerivationSlot&) { return *this; }
+  ~DerivationSlot();
+
+  // Runs the base form through the kept object (reset), or a fresh one when it is busy.
+  // wb is the workbench whose record holds this slot.
+  void Run(Workbench& wb, DerivationObserver* observer, std::string_view base_form);
+
+ private:
+  std::unique_ptr<Derivation> kept_;
+  bool busy_ = false;
+};
 
 // Matcher and statement steps one derivation may take before its statement pass is ended
 // (a search that would otherwise run for hours: nested ellipses over a long form, or deeply
@@ -33,6 +58,11 @@ struct DeriveRecord {
   // When set, told of the base form, every statement that took effect and the surface form
   // of each derivation that is not quiet.
   DerivationEvents* Events = nullptr;
+  // Patterns of bundles, literals and phonemes alone take the direct scan; off, every
+  // pattern takes the general search (both find the same matches).
+  bool DirectMatcher = true;
+  FixedPatternCache Patterns;
+  DerivationSlot Reused;
 };
 
 }  // namespace ravek

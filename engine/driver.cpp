@@ -14,6 +14,99 @@ namespace ravek {
 Derivation::Derivation(Workbench& wb, DerivationObserver* observer)
     : wb_(wb), rules_(wb.rules), quiet_(observer == nullptr), observer_(observer) {}
 
+void Derivation::Reset(DerivationObserver* observer) {
+  observer_ = observer;
+  quiet_ = observer == nullptr;
+  form_.Count = 0;
+  form_.SavedCount = 0;
+  form_.NextId = 1;
+  form_.Constituents = {};
+  form_.ConstituentCount = 0;
+  form_.SavedConstituents = {};
+  form_.CurrentConstituent = 0;
+  form_.DomainStart = 1;
+  form_.DomainEnd = 0;
+
+  statement_index_ = 1;
+  display_on_ = true;
+  stepping_ = false;
+  hop_pending_ = false;
+  block_open_ = false;
+  skip_plain_ = false;
+  strict_cycle_ = false;
+  cycle_periphery_ = false;
+  cycle_outer_only_ = false;
+  cycle_innermost_only_ = false;
+  cycle_rebuild_ = false;
+  category_set_ = false;
+  category_first_ = 0;
+  category_last_ = 0;
+  last_applied_ = 1;
+  resuming_ = false;
+  condition_variable_ = 0;
+  variable_condition_kind_ = kNoVariableCondition;
+  loops_ = {};
+  loop_depth_ = 0;
+  changes_outside_loops_ = 0;
+  rule_statement_ = 0;
+  steps_left_ = 0;
+  work_limit_reached_ = false;
+  conflation_reported_ = false;
+  // The work blocks are kept, emptied: the places they remember hold for one derivation.
+  for (std::unique_ptr<WorkBlockBytes>& block : work_blocks_)
+    if (block) block->fill(0);
+
+  records_ = {};
+  depth_ = 0;
+  items_ = {};
+  variables_ = {};
+  saved_variables_ = {};
+  focus_start_ = 0;
+  focus_end_ = 0;
+  focus_depth_ = 1;
+  matched_ = false;
+  match_statement_ = 0;
+  current_statement_ = 0;
+  first_ = 0;
+  last_ = 0;
+  domain_start_ = 1;
+  domain_end_ = 0;
+  mark_high_ = 0;
+  segment_count_ = 0;
+  match_is_rule_ = false;
+  vector_bytes_ = 1;
+  strict_in_cycle_ = false;
+  bound_mask_ = 0;
+  saved_bound_mask_ = 0;
+
+  saved_records_ = {};
+  saved_focus_start_ = 0;
+  saved_focus_end_ = 0;
+  variable_spans_ = {};
+  saved_domain_end_ = 0;
+}
+
+DerivationSlot::DerivationSlot() = default;
+DerivationSlot::~DerivationSlot() = default;
+
+void DerivationSlot::Run(Workbench& wb, DerivationObserver* observer, std::string_view base_form) {
+  if (busy_) {
+    Derivation d(wb, observer);
+    d.Run(base_form);
+    return;
+  }
+  if (kept_)
+    kept_->Reset(observer);
+  else
+    kept_ = std::make_unique<Derivation>(wb, observer);
+  busy_ = true;
+  struct Release {
+    bool& busy;
+    ~Release() { busy = false; }
+  } release{busy_};
+  kept_->Run(base_form);
+}
+
 int Derivation::KindAt(int statement) const {
   if (statement < 1 || statement >= rules_.NextRuleNumber) return -1;
   return rules_.Entry(statement).Kind;
@@ -32,8 +125,12 @@ void Derivation::Run(std::string_view base_form) {
   skip_plain_ = wb_.inventory.MatrixLoaded;
   st.MessageHistory[0] = st.MessageHistory[1] = 82;
   if (rules_.CyclicMode) st.RuleOk = true;
+
   // Reading; in cyclic mode a bracket message gives the derivation up.
   ReadBaseForm(wb_, form_, base_form);
+  // A kept object has old segments past the form: the first of them reads as none, as in
+  // a new one.
+  form_.Segments[form_.Count + 1] = Segment{};
   DerivationEvents* events = quiet_ ? nullptr : record.Events;
   if (events) events->BaseFormRead(base_form);
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
@@ -48,7 +145,7 @@ void Derivation::Run(std::string_view base_form) {
     while (statement_index_ < rules_.NextRuleNumber) ProcessStatement();
     record.Completed = true;
   }
-  record.DerivedText = FormResidueText(wb_, form_);
+  WriteFormResidueText(wb_, form_, record.DerivedText);
   if (events) events->SurfaceForm(std::string_view(record.DerivedText).substr(2), !given_up);
 }
 
@@ -469,8 +566,7 @@ void Derivation::SkipDependents() {
 }
 
 void Derive(Workbench& wb, std::string_view base_form, DerivationObserver* observer) {
-  Derivation d(wb, observer);
-  d.Run(base_form);
+  wb.derive.Reused.Run(wb, observer, base_form);
 }
 
 std::string DeriveQuietly(Workbench& wb, std::string_view base_form) {

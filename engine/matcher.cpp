@@ -9,6 +9,7 @@
 
 #include "engine/derivation.h"
 #include "engine/diagnostics.h"
+#include "engine/fast_matcher.h"
 #include "engine/workbench.h"
 
 namespace ravek {
@@ -130,6 +131,7 @@ void Derivation::MatchRule(int statement) {
     depth_ = 1;
     for (int p = 1; p <= form_.Count; ++p) form_.Segments[p].Mark = MarkNone;
     mark_high_ = 0;
+    if (MatchFixedLength(j)) return;
     PassHopelessStarts(j);
   }
 
@@ -446,15 +448,8 @@ void Derivation::PassHopelessStarts(int& j) {
   const CompiledElement& e = El(first_);
   const uint8_t type = e.Type();
   if (type == ElemBundle || type == ElemLiteral || type == ElemPhoneme) {
-    const int last_start = domain_end_ - segment_count_;
-    int k = j;
-    while (k <= domain_end_ && k >= 1 && FailsAtOnce(e, form_.Segments[k])) {
-      ++k;
-      if (k > last_start) {
-        k = domain_end_ + 1;
-        break;
-      }
-    }
+    const int k = FirstHopefulStart(j, domain_end_, segment_count_,
+                                    [&](int p) { return FailsAtOnce(e, form_.Segments[p]); });
     if (k != j) {
       steps_left_ -= k - j;
       j = k;

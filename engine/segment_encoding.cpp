@@ -122,12 +122,17 @@ std::string SegmentDisplayText(const Workbench& wb, std::string_view text, Print
   return out;
 }
 
-std::string FormResidueText(const Workbench& wb, const WordForm& form) {
-  std::string out = "=?";
+void WriteFormResidueText(const Workbench& wb, const WordForm& form, std::string& out) {
+  out.assign("=?");
   PrintState state;
   for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p)
     AppendDisplayText(wb, form.Segments[p].TextView(), state, out);
   if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
+}
+
+std::string FormResidueText(const Workbench& wb, const WordForm& form) {
+  std::string out;
+  WriteFormResidueText(wb, form, out);
   return out;
 }
 

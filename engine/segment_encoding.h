@@ -57,5 +57,7 @@ void AppendDisplayText(const Workbench& wb, std::string_view text, PrintState& s
 std::string SegmentDisplayText(const Workbench& wb, std::string_view text, PrintState& state);
 // "=?" and the printed symbols of the working form, cut to 245 characters.
 std::string FormResidueText(const Workbench& wb, const WordForm& form);
+// The same into out, whose storage is used again.
+void WriteFormResidueText(const Workbench& wb, const WordForm& form, std::string& out);
 
 }  // namespace ravek

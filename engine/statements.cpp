@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "engine/compiler.h"
 #include "engine/conditions.h"
@@ -142,8 +143,8 @@ bool TakeCyclicLabel(std::string& working, CompileState& st) {
 
 }  // namespace
 
-bool EnterStatement(Workbench& wb, std::string& line, int& stop, std::string& offered) {
-  const std::string typed = line;
+bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored, int& stop,
+                    std::string& offered) {
   stop = static_cast<int>(typed.size()) + 1;
   offered = typed;
   EngineState& sh = wb.State();
@@ -160,7 +161,7 @@ bool EnterStatement(Workbench& wb, std::string& line, int& stop, std::string& of
   sh.RuleOk = false;
   CompileState st;
   st.TypedText = typed;
-  std::string stored = typed;
+  stored = typed;
   std::string working = typed;
   MarkBraces(working);
   NormaliseBlanks(working);
@@ -270,7 +271,6 @@ bool EnterStatement(Workbench& wb, std::string& line, int& stop, std::string& of
   int count = IsCompiledKind(st.Entry.Kind) ? st.Entry.ElementCount() : 0;
   StoreStatement(wb, st.Entry, stored,
                  std::span<const CompiledElement>(&st.Elements[1], static_cast<size_t>(count)));
-  line = stored;
   if (!sh.LoadingQuiet) {
     sh.RulesUnsaved = true;
     if (st.Entry.Kind == KindAtoms || st.Entry.Kind == KindAbbreviation)
@@ -281,8 +281,11 @@ bool EnterStatement(Workbench& wb, std::string& line, int& stop, std::string& of
 
 bool EnterStatement(Workbench& wb, std::string& line) {
   int stop = 0;
+  std::string stored;
   std::string offered;
-  return EnterStatement(wb, line, stop, offered);
+  if (!EnterStatement(wb, line, stored, stop, offered)) return false;
+  line = std::move(stored);
+  return true;
 }
 
 }  // namespace ravek

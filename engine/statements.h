@@ -11,9 +11,10 @@ struct Workbench;
 // then holds the text as stored (a generation directive without blanks, a loop with
 // "Iter"). A refused line leaves a message and the store as it was.
 bool EnterStatement(Workbench& wb, std::string& line);
-// The same; a refusal also tells where the compiler stopped reading (stop, 1-based, after
-// the line when it read it all) and the line to offer for correction (offered: the line,
-// or its bundles as this language writes them).
-bool EnterStatement(Workbench& wb, std::string& line, int& stop, std::string& offered);
+// The same for typed: stored receives the text as stored; a refusal also tells where the
+// compiler stopped reading (stop, 1-based, after the line when it read it all) and the line
+// to offer for correction (offered: the line, or its bundles as this language writes them).
+bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored, int& stop,
+                    std::string& offered);
 
 }  // namespace ravek

@@ -12,18 +12,22 @@ namespace ravek {
 
 struct Workbench {
   Workbench() = default;
-  // A copy has its own status (copied) and starts without a sink: the sink belongs to the
-  // client that installed it.
+  // A copy has its own status (copied) and starts without a sink and without a listener
+  // for derivation events: those belong to the client that installed them.
   Workbench(const Workbench& other)
       : rules(other.rules),
         inventory(other.inventory),
         derive(other.derive),
-        own_state_(*other.state_) {}
+        own_state_(*other.state_) {
+    derive.Events = nullptr;
+  }
   Workbench& operator=(const Workbench& other) {
     if (this == &other) return *this;
     rules = other.rules;
     inventory = other.inventory;
+    DerivationEvents* const events = derive.Events;
     derive = other.derive;
+    derive.Events = events;
     *state_ = *other.state_;
     return *this;
   }

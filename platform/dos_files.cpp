@@ -240,6 +240,58 @@ bool DosFiles::Append(std::string_view name, std::string_view bytes) {
   return ok;
 }
 
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    files_ = other.files_;
+    path_ = std::move(other.path_);
+    fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
+  }
+  return *this;
+}
+
+bool AppendFile::OpenPath() {
+  struct stat st;
+  // Only files and character devices: a pipe without a reader would block the program.
+  if (StatOk(path_, &st) && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return false;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  if (::fstat(fd_, &st) != 0) {
+    Close();
+    return false;
+  }
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  return true;
+}
+
+bool AppendFile::Open(DosFiles& files, std::string_view name) {
+  Close();
+  if (files.FailuresInjected()) return false;
+  files_ = &files;
+  path_ = files.HostPath(name);
+  return !path_.empty() && OpenPath();
+}
+
+bool AppendFile::Write(std::string_view bytes) {
+  if (files_ == nullptr || files_->FailuresInjected() || path_.empty()) return false;
+  struct stat st;
+  if (fd_ >= 0 && (!StatOk(path_, &st) || st.st_dev != device_ || st.st_ino != inode_)) Close();
+  if (fd_ < 0 && !OpenPath()) return false;
+  bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  off_t old_size = regular ? st.st_size : 0;
+  bool ok = WriteFully(fd_, bytes);
+  if (!ok && regular) (void)::ftruncate(fd_, old_size);
+  return ok;
+}
+
+void AppendFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 bool DosFiles::Rename(std::string_view from, std::string_view to) {
   if (fail_) return false;
   std::string src = HostPath(from);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/text_encoding.h"
@@ -101,6 +102,35 @@ class DosFiles {
   std::string root_;
   bool fail_ = false;
   unsigned temp_serial_ = 0;  // makes the names of temporary files unique within a run
+};
+
+// A file kept open for appending (the transcript): each Write appends as DosFiles::Append
+// does, cutting a regular file back to its old length when the write fails, without
+// resolving the name and opening the file again every time. When the name has come to name
+// another file meanwhile (renamed, removed or replaced), it is opened again by that name.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  ~AppendFile() { Close(); }
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  AppendFile(AppendFile&& other) noexcept { *this = std::move(other); }
+  AppendFile& operator=(AppendFile&& other) noexcept;
+
+  // Opens (creating the file if needed); false where DosFiles::Append would fail.
+  bool Open(DosFiles& files, std::string_view name);
+  bool Write(std::string_view bytes);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  bool OpenPath();
+
+  DosFiles* files_ = nullptr;
+  std::string path_;
+  int fd_ = -1;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
 };
 
 // Reads a text file line by line: CR LF or LF ends a line. A file that is valid UTF-8 (its

@@ -11,10 +11,16 @@ void PlainOutput::RowFinished(const Cell* cells) {
   while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0) &&
          cells[end - 1].marks[0] == 0)
     --end;
-  std::string row;
-  row.reserve(end);
-  for (int c = 0; c < end; ++c) AppendCellUtf8(cells[c], row);
-  out_ << row << '\n';
+  line_.clear();
+  // Rows of code page characters alone (nearly all) go through the run-wise converter.
+  char row[kScreenColumns];
+  int c = 0;
+  for (; c < end && cells[c].ch < 256 && cells[c].marks[0] == 0; ++c)
+    row[c] = static_cast<char>(cells[c].ch);
+  AppendUtf8FromCp437(line_, std::string_view(row, static_cast<size_t>(c)));
+  for (; c < end; ++c) AppendCellUtf8(cells[c], line_);
+  line_.push_back('\n');
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void PlainOutput::Finish(TextScreen& screen) {

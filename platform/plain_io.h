@@ -25,6 +25,7 @@ class PlainOutput : public ScreenObserver {
 
  private:
   std::ostream& out_;
+  std::string line_;  // the row being written, kept to save an allocation per row
 };
 
 // One line of input as the program reads it: UTF-8 (in NFC) when it is valid UTF-8, else

@@ -47,8 +47,10 @@ void TextScreen::FinishDrawnRows() {
 }
 
 void TextScreen::ScrollUp() {
-  std::move(cells_.begin() + kScreenColumns, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - kScreenColumns, cells_.end(), Cell{' ', attr_});
+  // The old top row becomes the new bottom row, blank.
+  Cell* old_top = &cells_[Index(1, 1)];
+  std::fill(old_top, old_top + kScreenColumns, Cell{' ', attr_});
+  top_ = top_ + 1 == kScreenRows ? 0 : top_ + 1;
   for (int r = 1; r < kScreenRows; ++r) dirty_[r] = dirty_[r + 1];
   dirty_[kScreenRows] = false;
   ++pending_scrolls_;
@@ -155,6 +157,7 @@ void TextScreen::PutCellAt(int column, int row, const Cell& cell) {
 void TextScreen::ClearScreen() {
   LeaveRow();
   cells_.fill(Cell{' ', attr_});
+  top_ = 0;
   dirty_.fill(false);
   column_ = 1;
   row_ = 1;
@@ -194,7 +197,8 @@ std::string TextScreen::RowTrimmed(int row) const {
 SavedScreen TextScreen::Save() {
   LeaveRow();
   SavedScreen s;
-  s.cells = cells_;
+  for (int r = 1; r <= kScreenRows; ++r)
+    std::copy_n(Row(r), kScreenColumns, s.cells.begin() + (r - 1) * kScreenColumns);
   s.column = column_;
   s.row = row_;
   s.attr = attr_;
@@ -204,6 +208,7 @@ SavedScreen TextScreen::Save() {
 
 void TextScreen::Restore(const SavedScreen& saved) {
   cells_ = saved.cells;
+  top_ = 0;
   column_ = saved.column;
   row_ = saved.row;
   attr_ = saved.attr;

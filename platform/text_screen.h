@@ -127,13 +127,20 @@ class TextScreen {
   void FinishDrawnRows();
 
  private:
-  static int Index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+  // The rows form a ring: scrolling moves the top row, not the cells. Screen row r is
+  // stored at ring row (top_ + r - 1) mod 25.
+  int Index(int column, int row) const {
+    int r = top_ + row - 1;
+    if (r >= kScreenRows) r -= kScreenRows;
+    return r * kScreenColumns + (column - 1);
+  }
   void LineFeed();
   void LeaveRow();
   // Writes ch at the cursor in the current attribute and moves on (wrapping at column 80).
   void PlaceCell(Char ch);
 
   std::array<Cell, kScreenColumns * kScreenRows> cells_;
+  int top_ = 0;
   std::array<bool, kScreenRows + 1> dirty_{};
   int column_ = 1;
   int row_ = 1;

@@ -90,8 +90,14 @@ void ReadBatchLine(Interpreter& in) {
     return;
   }
   std::optional<std::string> line = in.batch.reader.ReadLine();
-  if (line) ++in.batch.line;
-  st.InputLine = line ? line->substr(0, kInputLineCapacity) : std::string();
+  if (line) {
+    ++in.batch.line;
+    // Taken over as it is, without another copy.
+    if (line->size() > static_cast<size_t>(kInputLineCapacity)) line->resize(kInputLineCapacity);
+    st.InputLine = std::move(*line);
+  } else {
+    st.InputLine.clear();
+  }
   // A line that lost a character the program cannot hold is refused.
   if (!in.batch.reader.LineUnavailable().empty()) {
     for (char32_t cp : in.batch.reader.LineUnavailable()) in.CharacterNotAvailable(cp);

@@ -6,6 +6,7 @@
 #include "shell/display.h"
 
 #include <string>
+#include <utility>
 
 #include "console/text_output.h"
 #include "engine/derive.h"
@@ -257,11 +258,12 @@ void DisplayObserver::FormShown(const FormView& form) {
 
 void DeriveBaseForm(Interpreter& in) {
   ShellState& st = in.state;
-  // The residue report shows the base form as typed; InputLine is read anew by then.
-  const std::string base = st.InputLine;
   DisplayObserver observer(in);
-  Derive(in, base, &observer);
+  Derive(in, st.InputLine, &observer);
   if (in.derive.Completed && st.ResidueMode) {
+    // The residue report shows the base form as typed. InputLine still holds it and is read
+    // anew in the residue step: its text moves, uncopied.
+    const std::string base = std::move(st.InputLine);
     ResidueStep(in, base, in.derive.DerivedText);
     return;
   }

@@ -17,13 +17,9 @@ void ProcessStatement(Interpreter& in) {
     if (sh.InputLine.size() > static_cast<size_t>(kInputLineCapacity))
       sh.InputLine.resize(kInputLineCapacity);
     const std::string typed = sh.InputLine;
-    std::string line = typed;
     int stop = 0;
     std::string offered;
-    if (EnterStatement(in, line, stop, offered)) {
-      sh.InputLine = line;
-      return;
-    }
+    if (EnterStatement(in, typed, sh.InputLine, stop, offered)) return;
 
     // Refused: offer the line (or its correction) for correction.
     sh.InputLine = offered;

@@ -23,6 +23,7 @@ struct BatchStream {
 // The open transcript: text is appended to the file as it is written.
 struct TranscriptStream {
   std::string host_name;  // the file the transcript appends to
+  AppendFile file;        // kept open while the transcript is
   std::string pending;    // bytes not yet appended
 };
 

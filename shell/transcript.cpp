@@ -22,9 +22,10 @@ void FlushTranscript(Interpreter& in) {
   TranscriptStream& t = in.transcript;
   if (t.pending.empty()) return;
   // Transcripts and residue reports are UTF-8, whatever the files they came from.
-  bool ok = in.files.Append(t.host_name, EncodeText(t.pending, TextEncoding::kUtf8));
+  bool ok = t.file.Write(EncodeText(t.pending, TextEncoding::kUtf8));
   t.pending.clear();
   if (!ok && in.state.TranscriptOpen) {
+    t.file.Close();
     in.state.TranscriptOpen = false;
     in.state.TranscriptFileName = in.state.DefaultTranscriptName;
     ShowMessage(in, 1);
@@ -47,6 +48,7 @@ void CloseTranscript(Interpreter& in) {
   if (!in.state.TranscriptOpen) return;
   TranscriptWrite(in, "\r\n");
   FlushTranscript(in);
+  in.transcript.file.Close();
   in.state.TranscriptOpen = false;
 }
 
@@ -84,7 +86,7 @@ void OpenTranscript(Interpreter& in, bool trusted_name) {
   }
   // Opening for appending creates the file when it does not exist.
   bool ok = !st.TranscriptFileName.empty() && !in.files.IsDirectory(st.TranscriptFileName) &&
-            in.files.Append(st.TranscriptFileName, "");
+            in.transcript.file.Open(in.files, st.TranscriptFileName);
   if (ok) {
     in.transcript.host_name = st.TranscriptFileName;
     in.transcript.pending.clear();

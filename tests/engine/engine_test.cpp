@@ -190,6 +190,8 @@ TEST_F(EngineTest, CopiesDeriveOnTwoThreadsAndAgree) {
 
   std::vector<std::vector<std::string>> results(2);
   std::vector<Workbench> copies(2, wb);
+  // The copies report nowhere until their own sink is installed.
+  EXPECT_EQ(copies[0].sink, nullptr);
   std::vector<std::thread> threads;
   for (size_t t = 0; t < 2; ++t)
     threads.emplace_back([&, t] {

@@ -175,6 +175,49 @@ TEST_F(DosFilesTest, AppendCreatesAddsAndFailsWithoutChangingTheFile) {
   EXPECT_FALSE(files.Append("ADIR", "x"));
 }
 
+// The transcript's file stays open between writes, and still follows its name.
+TEST_F(DosFilesTest, AppendFileKeepsAppendingAndFollowsItsName) {
+  AppendFile f;
+  ASSERT_TRUE(f.Open(files, "trans.txt"));
+  EXPECT_TRUE(dir.Has("trans.txt"));
+  EXPECT_TRUE(f.Write("one\r\n"));
+  EXPECT_TRUE(f.Write("two\r\n"));
+  EXPECT_EQ(dir.ReadFile("trans.txt"), "one\r\ntwo\r\n");
+  files.InjectFailures(true);
+  EXPECT_FALSE(f.Write("lost\r\n"));
+  files.InjectFailures(false);
+  EXPECT_EQ(dir.ReadFile("trans.txt"), "one\r\ntwo\r\n");
+  // Renamed away: the next write makes the file of the name anew, as appending by name did.
+  fs::rename(dir.path() / "trans.txt", dir.path() / "old.txt");
+  EXPECT_TRUE(f.Write("three\r\n"));
+  EXPECT_EQ(dir.ReadFile("trans.txt"), "three\r\n");
+  EXPECT_EQ(dir.ReadFile("old.txt"), "one\r\ntwo\r\n");
+  // Replaced by another file: the writes go to the new one.
+  dir.WriteFile("other.txt", "new\r\n");
+  fs::rename(dir.path() / "other.txt", dir.path() / "trans.txt");
+  EXPECT_TRUE(f.Write("four\r\n"));
+  EXPECT_EQ(dir.ReadFile("trans.txt"), "new\r\nfour\r\n");
+  AppendFile moved = std::move(f);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_TRUE(moved.Write("five\r\n"));
+  EXPECT_EQ(dir.ReadFile("trans.txt"), "new\r\nfour\r\nfive\r\n");
+
+  fs::create_directory(dir.path() / "ADIR");
+  AppendFile d;
+  EXPECT_FALSE(d.Open(files, "ADIR"));
+  EXPECT_FALSE(d.Write("x"));
+  files.InjectFailures(true);
+  EXPECT_FALSE(d.Open(files, "NEW.TXT"));
+  files.InjectFailures(false);
+  EXPECT_FALSE(dir.Has("NEW.TXT"));
+  struct stat st;
+  if (::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode)) {
+    AppendFile full;
+    ASSERT_TRUE(full.Open(files, "\\DEV\\FULL"));
+    EXPECT_FALSE(full.Write("text"));
+  }
+}
+
 TEST_F(DosFilesTest, RenameAndRemoveFollowDosRules) {
   dir.WriteFile("test.rvk", "rules");
   dir.WriteFile("TEST.RV1", "backup");

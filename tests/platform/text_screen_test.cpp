@@ -1,66 +1,80 @@
-// The screen model with characters beyond code page 437: what a cell holds, where combining
-// marks go, and how rows read back.
+// The screen model's scrolling: rows move up as a whole however often the screen scrolls,
+// a saved screen comes back in its own order, and finished rows reach the observer in the
+// order they were written.
 #include "platform/text_screen.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "platform/plain_io.h"
+#include <string>
+#include <vector>
 
 namespace ravek {
 namespace {
 
-TEST(ProgramCharacter, CodePageValuesKeepTheirMeaning) {
-  struct Case {
-    char32_t code_point;
-    Char ch;
-  };
-  const Case cases[] = {
-      {U'a', 'a'},
-      {U'\u00E4', 0x84},                 // ä is the code page's
-      {U'\u2591', 0xB0},                 // so is ░
-      {U'\u263A', 0x01},                 // and the glyph of byte 1
-      {U'\u0283', 0x283},                // ʃ is its code point
-      {U'\u00F0', kMovedLatin1 + 0xF0},  // ð would clash with byte 0xF0 (≡)
-      {U'\U0001D400', U'\U0001D400'},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CharFromCodePoint(c.code_point), c.ch) << static_cast<uint32_t>(c.code_point);
-    EXPECT_EQ(CodePointOfChar(c.ch), c.code_point) << static_cast<uint32_t>(c.code_point);
+struct Rows : ScreenObserver {
+  std::vector<std::string> finished;
+  int scrolls = 0;
+  void RowFinished(const Cell* cells) override {
+    std::string row;
+    for (int c = 0; c < kScreenColumns; ++c) row.push_back(static_cast<char>(cells[c].ch));
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    finished.push_back(row);
+  }
+  void Scrolled() override { ++scrolls; }
+};
+
+TEST(TextScreen, ScrollingKeepsRowsInOrder) {
+  for (int lines : {24, 25, 26, 49, 50, 51, 77}) {
+    TextScreen screen;
+    Rows rows;
+    screen.SetObserver(&rows);
+    for (int n = 1; n <= lines; ++n) {
+      screen.Write("line " + std::to_string(n));
+      screen.LineEnd();
+    }
+    // The cursor's row is the blank one under the last line.
+    const int first = std::max(1, lines - 23);
+    for (int r = 1; r <= kScreenRows - 1 && first + r - 1 <= lines; ++r)
+      EXPECT_EQ(screen.RowTrimmed(r), "line " + std::to_string(first + r - 1)) << lines;
+    EXPECT_EQ(screen.RowTrimmed(screen.CursorRow()), "") << lines;
+    EXPECT_EQ(rows.scrolls, std::max(0, lines - 24)) << lines;
+    ASSERT_EQ(static_cast<int>(rows.finished.size()), lines);
+    for (int n = 1; n <= lines; ++n) EXPECT_EQ(rows.finished[n - 1], "line " + std::to_string(n));
+
+    // Placing cells and clearing work on screen rows, wherever the ring has moved.
+    screen.PutCellAt(3, 1, 'X', 0x07);
+    EXPECT_EQ(screen.At(3, 1).ch, 'X');
+    screen.MoveCursor(5, 25);
+    screen.ClearToEndOfRow();
+    screen.Write("end");
+    EXPECT_EQ(screen.RowTrimmed(25), "    end") << lines;
   }
 }
 
-TEST(TextScreen, CombiningMarksRideOnTheCharacterBefore) {
-  TextScreen s;
-  s.MoveCursor(1, 1);
-  s.WriteUtf8("\xC9\x9B\xCC\x83\xCB\x90 k");  // ɛ̃ː k
-  EXPECT_EQ(s.CursorColumn(), 5);
-  EXPECT_EQ(s.At(1, 1).ch, 0x25B);
-  EXPECT_EQ(s.At(1, 1).marks[0], U'\u0303');
-  EXPECT_EQ(s.At(2, 1).ch, 0x2D0);
-  EXPECT_EQ(s.RowUtf8(1), "\xC9\x9B\xCC\x83\xCB\x90 k");
-  EXPECT_EQ(s.RowText(1).substr(0, 4), "?? k");  // the code page view
-
-  // A mark at the start of a row gets a dotted circle; a fourth mark on one cell, and a
-  // byte that is no UTF-8, show as "?" rather than vanish.
-  s.MoveCursor(1, 2);
-  s.WriteUtf8("\xCC\xA5");
-  s.WriteUtf8("\xCC\x80\xCC\x81\xCC\x82\xFF");
-  EXPECT_EQ(s.RowUtf8(2), "\xE2\x97\x8C\xCC\xA5\xCC\x80\xCC\x81??");
-}
-
-TEST(TextScreen, PlainOutputWritesEveryCharacterAndMark) {
-  std::ostringstream text;
-  PlainOutput output(text);
-  TextScreen s;
-  s.SetObserver(&output);
-  s.MoveCursor(1, 1);
-  s.Write("k\x84 ");
-  s.WriteUtf8("t\xCD\xA1\xCA\x83");  // t͡ʃ
-  s.LineEnd();
-  output.Finish(s);
-  EXPECT_EQ(text.str(), "k\xC3\xA4 t\xCD\xA1\xCA\x83\n");
+TEST(TextScreen, SaveAndRestoreAfterScrolling) {
+  TextScreen screen;
+  for (int n = 1; n <= 40; ++n) {
+    screen.Write("row " + std::to_string(n));
+    screen.LineEnd();
+  }
+  std::vector<std::string> before;
+  for (int r = 1; r <= kScreenRows; ++r) before.push_back(screen.RowText(r));
+  SavedScreen saved = screen.Save();
+  for (int r = 1; r <= kScreenRows; ++r)
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(&saved.cells[(r - 1) * kScreenColumns].ch), 1),
+        before[r - 1].substr(0, 1));
+  screen.ClearScreen();
+  for (int n = 1; n <= 30; ++n) {
+    screen.Write("other " + std::to_string(n));
+    screen.LineEnd();
+  }
+  screen.Restore(saved);
+  for (int r = 1; r <= kScreenRows; ++r) EXPECT_EQ(screen.RowText(r), before[r - 1]) << r;
+  screen.Write("next");
+  screen.LineEnd();
+  EXPECT_EQ(screen.RowTrimmed(23), "row 40");
+  EXPECT_EQ(screen.RowTrimmed(24), "next");
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+// The direct matcher for fixed-length patterns against the general search: random rule sets
+// (fixed-length rules, conditions, loops, index rules, skipping of plain segments switched
+// on and off, and patterns only the general search takes, side by side) derive random forms
+// with the direct matcher on and off, and every derivation must come out the same: the
+// surface form, the statements that took effect and the last message. The derivation object
+// kept from one form to the next must give what a new object gives.
+#include "engine/fast_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "derive_fixture.h"
+#include "engine/derivation.h"
+
+namespace ravek::testing {
+namespace {
+
+class RuleGenerator {
+ public:
+  explicit RuleGenerator(unsigned seed) : gen_(seed) {}
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen_); }
+
+  std::string Element() {
+    static const char* const kFeatures[] = {"voc", "hi", "bk", "nas", "voi", "cont"};
+    static const char* const kSymbols[] = {"a", "e", "i", "u", "p", "b", "m", "s", "th", "#"};
+    switch (Pick(4)) {
+      case 0:
+        return kSymbols[Pick(10)];
+      case 1:
+        return "_";
+      default: {
+        std::string b = "{";
+        int n = 1 + Pick(2);
+        for (int k = 0; k < n; ++k) {
+          if (k > 0) b += ' ';
+          b += Pick(2) ? '+' : '-';
+          b += kFeatures[Pick(6)];
+        }
+        return b + "}";
+      }
+    }
+  }
+
+  std::string Sequence(int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += (k ? " " : "") + Element();
+    return s;
+  }
+
+  std::string Output() {
+    static const char* const kOutputs[] = {"e", "b",   "{+hi}", "{-voc}", "{+voi -cont}",
+                                           "",  "a m", "{+nas}"};
+    return kOutputs[Pick(8)];
+  }
+
+  std::string Rule() {
+    switch (Pick(10)) {
+      case 0:
+        return Sequence(2) + " ==> 2,1";
+      case 1:
+        return "-i* " + Sequence(1 + Pick(2));
+      case 2:
+        return "-o* " + Sequence(1 + Pick(2));
+      case 3:  // only the general search takes these
+        return Element() + " --> " + Output() + " / __ ... " + Element();
+      case 4:
+        return "{+voc} --> {A bk} / {+voc A bk} " + Sequence(Pick(2)) + " __";
+      default: {
+        std::string r = Sequence(Pick(3) == 0 ? 0 : 1 + Pick(2)) + " --> " + Output();
+        int left = Pick(3);
+        int right = Pick(3);
+        if (left + right > 0) r += " / " + Sequence(left) + " __ " + Sequence(right);
+        return r;
+      }
+    }
+  }
+
+  std::vector<std::string> RuleSet() {
+    std::vector<std::string> rules;
+    if (Pick(4) == 0) rules.push_back("][ skp-");
+    int n = 2 + Pick(8);
+    bool loop = false;
+    for (int k = 0; k < n; ++k) {
+      if (!loop && Pick(4) == 0) {
+        rules.push_back("[>");
+        loop = true;
+      }
+      rules.push_back(Rule());
+      if (loop && Pick(3) == 0) {
+        rules.push_back("<]");
+        loop = false;
+      }
+    }
+    if (loop) rules.push_back("<]");
+    return rules;
+  }
+
+  std::string Form() {
+    static const char* const kSymbols[] = {"a", "e", "i", "u",  "p", "b",
+                                           "m", "s", "z", "th", "#", "+"};
+    std::string f;
+    int n = 1 + Pick(14);
+    for (int k = 0; k < n; ++k) f += kSymbols[Pick(12)];
+    return f;
+  }
+
+ private:
+  std::mt19937 gen_;
+};
+
+class FastMatcherTest : public DeriveTest {
+ protected:
+  // Enters the lines the statement processor takes; the generator makes a few it refuses.
+  int Enter(const std::vector<std::string>& lines) {
+    ClearRuleStore(s.in);
+    for (const std::string& line : lines) {
+      s.in.state.InputLine = line;
+      s.in.state.LineOk = s.in.state.RuleOk = true;
+      ProcessStatement(s.in);
+    }
+    return s.in.rules.Count();
+  }
+
+  struct Outcome {
+    std::string text;
+    std::vector<int> applied;
+    int message;
+    bool operator==(const Outcome&) const = default;
+  };
+
+  Outcome DeriveWith(const std::string& form, bool direct) {
+    s.in.derive.DirectMatcher = direct;
+    s.in.state.MessageHistory = {0, 0, 0};
+    Derived d = Derive(form);
+    return {s.in.derive.DerivedText, d.applied, LastMessage()};
+  }
+
+  // The general search in a new derivation object, as every derivation once had.
+  Outcome DeriveFresh(const std::string& form) {
+    s.in.derive.DirectMatcher = false;
+    s.in.state.MessageHistory = {0, 0, 0};
+    s.in.state.InputLine = form;
+    s.in.state.LineOk = s.in.state.RuleOk = true;
+    DisplayObserver display(s.in);
+    Derivation fresh(s.in, &display);
+    fresh.Run(s.in.state.InputLine);
+    const std::vector<int> applied(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
+    return {s.in.derive.DerivedText, applied, LastMessage()};
+  }
+};
+
+TEST_F(FastMatcherTest, AgreesWithTheGeneralSearchOnRandomRuleSets) {
+  RuleGenerator g(21);
+  int changed = 0;
+  for (int set = 0; set < 300; ++set) {
+    std::vector<std::string> rules = g.RuleSet();
+    if (Enter(rules) == 0) continue;
+    std::string label;
+    for (const std::string& r : rules) label += "[" + r + "] ";
+    for (int f = 0; f < 20; ++f) {
+      const std::string form = g.Form();
+      Outcome fresh = DeriveFresh(form);
+      Outcome general = DeriveWith(form, false);
+      Outcome direct = DeriveWith(form, true);
+      ASSERT_EQ(general, fresh) << "<<" << form << " with " << label;
+      ASSERT_EQ(direct, general) << "<<" << form << " with " << label
+                                 << "\n general: " << general.text << "\n direct:  " << direct.text;
+      if (!general.applied.empty()) ++changed;
+    }
+  }
+  // The sets must exercise matching, not only refuse every form.
+  EXPECT_GT(changed, 1000);
+}
+
+// Loops: the already-applied memory must refuse the same places in both, and a rule that
+// keeps matching must still end at the loop's pass limit.
+TEST_F(FastMatcherTest, LoopsAndAlreadyAppliedMemory) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"[>", "{-voc} --> {+voi} / {+voc} __", "<]"}, "apapapa"},
+      {{"[>", "--> e / p __ p", "<]"}, "ppppp"},
+      {{"[>", "a --> a", "<]"}, "aaaa"},
+      {{"[>", "a b ==> 2,1", "<]"}, "ababab+ab"},
+      {{"[>", "p --> p p", "<]"}, "p"},
+      {{"[>", "[>", "a --> e", "e --> a", "<]", "<]"}, "aea"},
+  };
+  for (const auto& [rules, form] : cases) {
+    ASSERT_EQ(Enter(rules), static_cast<int>(rules.size()));
+    Outcome general = DeriveWith(form, false);
+    Outcome direct = DeriveWith(form, true);
+    EXPECT_EQ(direct, general) << form << " with " << rules[1];
+    EXPECT_TRUE(s.in.derive.Completed);
+  }
+}
+
+TEST(FixedPattern, TakesOnlyBundlesLiteralsAndPhonemes) {
+  auto element = [](uint8_t part, uint8_t type) {
+    CompiledElement e;
+    e.b[0] = part;
+    e.b[1] = type;
+    return e;
+  };
+  std::array<FixedElement, kFixedPatternCapacity + 1> p;
+  std::vector<CompiledElement> fixed = {element(PartLeft, ElemBundle),
+                                        element(PartInput, ElemLiteral),
+                                        element(PartRight, ElemPhoneme)};
+  EXPECT_TRUE(CompileFixedPattern(fixed.data(), 3, 1, p.data()));
+  for (uint8_t type : {ElemEllipsis, ElemOpenParen, ElemCloseParen, ElemOpenBrace, ElemCloseBrace,
+                       ElemVariables}) {
+    std::vector<CompiledElement> v = fixed;
+    v[1] = element(PartInput, type);
+    EXPECT_FALSE(CompileFixedPattern(v.data(), 3, 1, p.data())) << int{type};
+  }
+  EXPECT_FALSE(CompileFixedPattern(fixed.data(), 0, 1, p.data()));
+  std::vector<CompiledElement> is_long(kFixedPatternCapacity + 1, element(PartInput, ElemBundle));
+  EXPECT_FALSE(CompileFixedPattern(is_long.data(), kFixedPatternCapacity + 1, 1, p.data()));
+}
+
+TEST(FixedPattern, SegmentTests) {
+  Segment phoneme;
+  phoneme.Kind = KindPhoneme;
+  phoneme.Features = {0xA0, 0x01, 0x00};
+  phoneme.SetText("th");
+  Segment plain;
+  plain.Kind = KindPlain;
+  plain.SetText("#");
+  CompiledElement bundle;
+  bundle.b = {PartInput, ElemBundle, 0x80, 0x00, 0, 0xC0, 0x01, 0xFF};
+  FixedElement p[1];
+  // Only the first vector byte counts with one significant byte.
+  ASSERT_TRUE(CompileFixedPattern(&bundle, 1, 1, p));
+  EXPECT_TRUE(p[0].Fits(phoneme));
+  EXPECT_FALSE(p[0].Fits(plain));
+  ASSERT_TRUE(CompileFixedPattern(&bundle, 1, 2, p));
+  EXPECT_FALSE(p[0].Fits(phoneme));
+
+  CompiledElement literal;
+  literal.b[0] = PartInput;
+  literal.b[1] = ElemPhoneme;
+  literal.SetText("th");
+  ASSERT_TRUE(CompileFixedPattern(&literal, 1, 1, p));
+  EXPECT_TRUE(p[0].Fits(phoneme));
+  EXPECT_FALSE(p[0].Fits(plain));
+
+  CompiledElement wildcard;
+  wildcard.b = {PartInput, ElemLiteral, 1, '_', 0, 0};
+  ASSERT_TRUE(CompileFixedPattern(&wildcard, 1, 1, p));
+  EXPECT_TRUE(p[0].Fits(plain));
+  EXPECT_FALSE(p[0].Fits(phoneme));
+}
+
+// An entry is used again only while the statement's elements are the ones it was made from.
+TEST(FixedPattern, CacheFollowsEditedElements) {
+  CompiledElement e;
+  e.b[0] = PartInput;
+  e.b[1] = ElemLiteral;
+  e.SetText("a");
+  FixedPatternCache cache;
+  const FixedElement* first = cache.Find(3, &e, 1, 1);
+  ASSERT_NE(first, nullptr);
+  Segment a;
+  a.Kind = KindPlain;
+  a.SetText("a");
+  EXPECT_TRUE(first->Fits(a));
+  e.SetText("b");
+  const FixedElement* edited = cache.Find(3, &e, 1, 1);
+  ASSERT_NE(edited, nullptr);
+  EXPECT_FALSE(edited->Fits(a));
+  e.b[1] = ElemEllipsis;
+  EXPECT_EQ(cache.Find(3, &e, 1, 1), nullptr);
+  e.b[1] = ElemLiteral;
+  EXPECT_NE(cache.Find(3, &e, 1, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace ravek::testing
