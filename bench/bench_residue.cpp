@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/text_encoding.h"
 #include "platform/keyboard.h"
 #include "platform/plain_io.h"
 #include "shell/interpreter.h"
@@ -22,8 +23,9 @@ std::string ReadFile(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A directory with the demo and BIG.RVB: the pairs of the demo's CHECK.RVB repeated.
-fs::path MakeDemoDirectory(int pairs) {
+// A directory with the demo and BIG.RVB: the pairs of the demo's CHECK.RVB repeated, in
+// the demo's code page 437 or in UTF-8.
+fs::path MakeDemoDirectory(int pairs, bool utf8) {
   fs::path dir = fs::temp_directory_path() / "ravek-bench-residue";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -40,7 +42,8 @@ fs::path MakeDemoDirectory(int pairs) {
   big << "// residue check\r\n";
   for (int n = 0; n < pairs; ++n) {
     size_t k = (2 * static_cast<size_t>(n)) % lines.size();
-    big << lines[k] << "\r\n" << lines[k + 1] << "\r\n";
+    for (size_t j : {k, k + 1})
+      big << (utf8 ? ravek::EncodeText(lines[j], ravek::TextEncoding::kUtf8) : lines[j]) << "\r\n";
   }
   return dir;
 }
@@ -48,7 +51,7 @@ fs::path MakeDemoDirectory(int pairs) {
 void BM_ResidueFile100k(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
   const bool with_report = state.range(1) != 0;
-  fs::path dir = MakeDemoDirectory(pairs);
+  fs::path dir = MakeDemoDirectory(pairs, state.range(2) != 0);
   for (auto _ : state) {
     fs::remove(dir / "BIG.RES");
     std::ofstream sink("/dev/null");
@@ -74,9 +77,10 @@ void BM_ResidueFile100k(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ResidueFile100k)
-    ->ArgNames({"pairs", "report"})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
+    ->ArgNames({"pairs", "report", "utf8"})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -454,6 +454,7 @@ std::optional<std::string> TextReader::ReadLine() {
     pos_ = end + 1;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (encoding_ == TextEncoding::kCp437) return line;
   return DecodeText(line, encoding_, unavailable_);
 }
 
