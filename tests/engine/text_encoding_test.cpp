@@ -28,6 +28,12 @@ TEST(TextEncoding, FilesDecodeByWhatTheyAre) {
       {"line feeds", "a\nb\n", TextEncoding::kUtf8, {"a", "b"}, {}},
       {"decomposed", "a\xCC\x88\r\n", TextEncoding::kUtf8, {"\x84"}, {}},
       {"IPA", "\xCA\x83i\xC5\x8B\r\n", TextEncoding::kUtf8, {"i"}, {U'\u0283', U'\u014B'}},
+      // A mark that composes with nothing: the letter and the mark are each named once.
+      {"nasal vowel",
+       "\xC9\x9B\xCC\x83k\xC9\x9B\r\n",
+       TextEncoding::kUtf8,
+       {"k"},
+       {U'\u025B', U'\u0303'}},
   };
   for (const Case& c : cases) {
     TextEncoding encoding;
