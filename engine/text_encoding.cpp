@@ -65,6 +65,7 @@ bool AppendDecoded(std::string_view utf8, std::string& out, std::vector<char32_t
 std::string DecodeText(std::string_view bytes, TextEncoding encoding,
                        std::vector<char32_t>& unavailable) {
   if (encoding == TextEncoding::kCp437 || !HasUpperHalf(bytes)) return std::string(bytes);
+  bytes = SkipByteOrderMark(bytes);
   std::string out;
   out.reserve(bytes.size());
   const size_t known = unavailable.size();

@@ -18,9 +18,10 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 // The bytes without a leading UTF-8 byte-order mark.
 std::string_view SkipByteOrderMark(std::string_view bytes);
 
-// One line (or any text without the mark) in the program's code page 437. UTF-8 is put in
-// NFC first, so that a letter typed as base and combining mark finds its code page letter.
-// A character the code page lacks is left out and added to unavailable (once each).
+// Text (a line, or a whole file) in the program's code page 437. In UTF-8 a leading
+// byte-order mark is skipped and the text is put in NFC, so that a letter typed as base
+// and combining mark finds its code page letter. A character the code page lacks is left
+// out and added to unavailable (once each). Code page 437 stays as it is, mark or not.
 std::string DecodeText(std::string_view bytes, TextEncoding encoding,
                        std::vector<char32_t>& unavailable);
 

@@ -436,7 +436,8 @@ bool TextReader::Open(const DosFiles& files, std::string_view name) {
   open_ = data.has_value();
   data_ = data ? std::move(*data) : std::string();
   encoding_ = DetectTextEncoding(data_);
-  pos_ = data_.size() - SkipByteOrderMark(data_).size();
+  // The byte-order mark only begins a UTF-8 file; in code page 437 those bytes are text.
+  pos_ = encoding_ == TextEncoding::kUtf8 ? data_.size() - SkipByteOrderMark(data_).size() : 0;
   unavailable_.clear();
   return open_;
 }

@@ -71,7 +71,7 @@ std::optional<std::string> StdinLines::ReadRawLine() {
 std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable) {
   // A line is read as a file is: UTF-8 when it is valid UTF-8, else code page 437.
   const TextEncoding encoding = DetectTextEncoding(raw);
-  return WithoutControlBytes(DecodeText(SkipByteOrderMark(raw), encoding, unavailable));
+  return WithoutControlBytes(DecodeText(raw, encoding, unavailable));
 }
 
 std::optional<std::string> StdinLines::ReadLine() {

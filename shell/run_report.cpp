@@ -147,8 +147,7 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   if (!file) return;
   // Written in UTF-8; one from an earlier version is code page 437.
   std::vector<char32_t> unavailable;
-  const std::string text =
-      DecodeText(SkipByteOrderMark(*file), DetectTextEncoding(*file), unavailable);
+  const std::string text = DecodeText(*file, DetectTextEncoding(*file), unavailable);
   std::string base;
   bool have_base = false;
   size_t pos = 0;

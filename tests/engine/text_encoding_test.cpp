@@ -25,6 +25,12 @@ TEST(TextEncoding, FilesDecodeByWhatTheyAre) {
       {"mixed", "\xC3\xA4\r\n\x84\r\n", TextEncoding::kCp437, {"\xC3\xA4", "\x84"}, {}},
       {"cut UTF-8", "ok\r\n\xC3", TextEncoding::kCp437, {"ok", "\xC3"}, {}},
       {"byte-order mark", "\xEF\xBB\xBF\xC3\xA4\r\n", TextEncoding::kUtf8, {"\x84"}, {}},
+      // The same three bytes before code page text are the text's own (∩╗┐).
+      {"code page mark bytes",
+       "\xEF\xBB\xBF\x84\r\n",
+       TextEncoding::kCp437,
+       {"\xEF\xBB\xBF\x84"},
+       {}},
       {"line feeds", "a\nb\n", TextEncoding::kUtf8, {"a", "b"}, {}},
       {"decomposed", "a\xCC\x88\r\n", TextEncoding::kUtf8, {"\x84"}, {}},
       {"IPA", "\xCA\x83i\xC5\x8B\r\n", TextEncoding::kUtf8, {"i"}, {U'\u0283', U'\u014B'}},
