@@ -1,7 +1,7 @@
 # Wraps CMake: build/ is the ordinary build, build-san/ the sanitizer build of the tests.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-san bench fuzz clean install
+.PHONY: all build run test test-plain test-san bench fuzz fuzz-run clean install
 
 all: build
 
@@ -28,6 +28,24 @@ bench: build
 fuzz:
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAVEK_FUZZ=ON -DRAVEK_SANITIZE=ON -DRAVEK_BENCH=OFF >/dev/null
 	@cmake --build build-fuzz -j$(JOBS)
+
+# Every fuzz target for SECONDS seconds, starting from its seed corpus in tests/fuzz/ (the
+# corpus it grows is kept in build-fuzz/corpus/). Fails when any target finds a fault; the
+# input that shows it is left in build-fuzz/findings/.
+SECONDS ?= 60
+fuzz-run: fuzz
+	@mkdir -p build-fuzz/findings; status=0; \
+	for t in build-fuzz/fuzz_*; do \
+	  [ -x "$$t" ] || continue; name=$$(basename $$t); seeds=tests/fuzz/corpus_$${name#fuzz_}; \
+	  mkdir -p build-fuzz/corpus/$$name; [ -d "$$seeds" ] || seeds=; \
+	  echo "== $$name ($(SECONDS) s)"; \
+	  if ! "$$t" -max_total_time=$(SECONDS) -print_final_stats=1 -close_fd_mask=1 \
+	      -artifact_prefix=build-fuzz/findings/$$name- build-fuzz/corpus/$$name $$seeds \
+	      >build-fuzz/$$name.log 2>&1; then \
+	    echo "$$name: FINDING, see build-fuzz/$$name.log"; status=1; \
+	  fi; \
+	  grep -E '^#[0-9]+[[:space:]]+DONE' build-fuzz/$$name.log | tail -1; \
+	done; exit $$status
 
 install: build
 	cmake --install build

@@ -6,9 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "engine/text_encoding.h"
+#include "bench/residue_folder.h"
 #include "platform/keyboard.h"
 #include "platform/plain_io.h"
 #include "shell/interpreter.h"
@@ -23,35 +22,10 @@ std::string ReadFile(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A directory with the demo and BIG.RVB: the pairs of the demo's CHECK.RVB repeated, in
-// the demo's code page 437 or in UTF-8.
-fs::path MakeDemoDirectory(int pairs, bool utf8) {
-  fs::path dir = fs::temp_directory_path() / "ravek-bench-residue";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path examples = fs::path(RAVEK_SOURCE_DIR) / "examples";
-  for (const char* name : {"CONFIG.RVB", "DEMO.MAX", "DEMO.RVK"})
-    fs::copy_file(examples / name, dir / name);
-  std::istringstream check(ReadFile(examples / "CHECK.RVB"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(check, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("<<", 0) == 0 || line.rfind("=?", 0) == 0) lines.push_back(line);
-  }
-  std::ofstream big(dir / "BIG.RVB", std::ios::binary);
-  big << "// residue check\r\n";
-  for (int n = 0; n < pairs; ++n) {
-    size_t k = (2 * static_cast<size_t>(n)) % lines.size();
-    for (size_t j : {k, k + 1})
-      big << (utf8 ? ravek::EncodeText(lines[j], ravek::TextEncoding::kUtf8) : lines[j]) << "\r\n";
-  }
-  return dir;
-}
-
 void BM_ResidueFile100k(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
   const bool with_report = state.range(1) != 0;
-  fs::path dir = MakeDemoDirectory(pairs, state.range(2) != 0);
+  fs::path dir = ravek::bench::MakeResidueFolder("residue", pairs, state.range(2) != 0);
   for (auto _ : state) {
     fs::remove(dir / "BIG.RES");
     std::ofstream sink("/dev/null");

@@ -2,13 +2,15 @@
 // written from it.
 #include "engine/matrix_format.h"
 
+#include <algorithm>
+
 #include "engine/diagnostics.h"
 #include "engine/workbench.h"
 
 namespace ravek {
 namespace {
 
-constexpr uint8_t kEndOfFile = 26;
+constexpr uint8_t kEndOfFile = static_cast<uint8_t>(kMatrixFileEnd);
 
 // Bytes one at a time; past the physical end every read yields 26.
 class ByteSource {
@@ -18,6 +20,7 @@ class ByteSource {
     if (pos_ >= bytes_.size()) return kEndOfFile;
     return static_cast<uint8_t>(bytes_[pos_++]);
   }
+  size_t Position() const { return pos_; }
   std::string Name(int length) {
     std::string name;
     for (int k = 0; k < length; ++k) name.push_back(static_cast<char>(Next()));
@@ -49,7 +52,7 @@ void AppendName(std::string& out, const std::string& name, size_t capacity) {
 
 }  // namespace
 
-MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv) {
+MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, size_t* used) {
   ByteSource src(bytes);
   auto fail = [&](MatrixReadResult why) {
     inv.FeatureCount = 0;
@@ -95,6 +98,7 @@ MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv) 
   inv.FeatureCount = static_cast<uint8_t>(f);
   inv.PhonemeCount = static_cast<uint8_t>(p);
   inv.VectorBytes = VectorBytesFor(f);
+  if (used != nullptr) *used = std::min(src.Position(), bytes.size());
   return MatrixReadResult::Ok;
 }
 
@@ -123,8 +127,8 @@ std::string MatrixBytes(SegmentInventory& inv, int feature_count, int phoneme_co
   return out;
 }
 
-bool InstallMatrix(Workbench& wb, std::string_view bytes) {
-  if (ReadMatrixBytes(bytes, wb.inventory) != MatrixReadResult::Ok) {
+bool InstallMatrix(Workbench& wb, std::string_view bytes, size_t* used) {
+  if (ReadMatrixBytes(bytes, wb.inventory, used) != MatrixReadResult::Ok) {
     Report(wb, 10);
     // Empty exactly as ClearInventory leaves it, but with message 10 kept as the newest
     // message for the help on the last messages.

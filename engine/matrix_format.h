@@ -6,10 +6,14 @@
 // value is data; a reader past the end of the file reads 26.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ravek {
+
+// The byte a reader past the end of the file reads, and a file's end-of-file mark.
+constexpr char kMatrixFileEnd = 26;
 
 struct SegmentInventory;
 struct Workbench;
@@ -20,8 +24,10 @@ enum class MatrixReadResult { Ok, BadCounts, BadFeature, BadOrder, BadPhoneme };
 // Fills the matrix half of an empty inventory from the file's bytes: names, ByteNumber and
 // BitMask from the positions, vectors and Signs (bits beyond the feature count are
 // dropped), both orders as stored, VectorBytes, NameColumnWidth. On failure both counts are
-// 0 again. Shows nothing; used by InstallMatrix and the fuzzer.
-MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv);
+// 0 again. Shows nothing; used by InstallMatrix and the fuzzer. *used (if given) is set to
+// the number of bytes the records took.
+MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv,
+                                 size_t* used = nullptr);
 
 // The file's bytes for the matrix of the first feature_count features and phoneme_count
 // phonemes of the inventory. Runs RebuildOrders on those counts first, so that every Vector
@@ -31,8 +37,8 @@ std::string MatrixBytes(SegmentInventory& inv, int feature_count, int phoneme_co
 
 // Reads bytes into the inventory (cleared by the caller), sets MatrixLoaded and the letter
 // index. Bytes that are not a matrix report "** Cannot Read File Format **" (10), leave the
-// inventory empty and return false.
-bool InstallMatrix(Workbench& wb, std::string_view bytes);
+// inventory empty and return false. *used as for ReadMatrixBytes.
+bool InstallMatrix(Workbench& wb, std::string_view bytes, size_t* used = nullptr);
 // Clears the inventory and installs the matrix of bytes.
 bool LoadMatrixBytes(Workbench& wb, std::string_view bytes);
 

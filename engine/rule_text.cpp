@@ -11,39 +11,44 @@
 namespace ravek {
 namespace {
 
-constexpr char kEndOfFile = 26;
+// The bytes of a rule-set file, read one at a time.
+struct ByteSource {
+  std::string_view bytes;
+  size_t pos = 0;
+  int Peek() const {
+    return pos < bytes.size() && bytes[pos] != kRuleTextEnd ? static_cast<unsigned char>(bytes[pos])
+                                                            : -1;
+  }
+  void Read() { ++pos; }
+};
 
 }  // namespace
 
-std::vector<std::string> SplitRuleFile(std::string_view bytes, size_t line_capacity) {
+std::vector<std::string> SplitRuleFile(std::string_view bytes) {
   std::vector<std::string> lines;
-  size_t pos = 0;
-  const size_t end = std::min(bytes.find(kEndOfFile), bytes.size());
-  while (pos < end) {
-    std::string line;
-    while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n') {
-      if (line.size() < line_capacity) line.push_back(bytes[pos]);
-      ++pos;
-    }
-    if (pos < end && bytes[pos] == '\r') ++pos;
-    if (pos < end && bytes[pos] == '\n') ++pos;
-    lines.push_back(std::move(line));
-  }
+  ByteSource src{bytes};
+  while (std::optional<std::string> line = NextRuleFileLine(src)) lines.push_back(std::move(*line));
   return lines;
+}
+
+std::string DecodeRuleFileLine(std::string raw, TextEncoding encoding,
+                               std::vector<char32_t>& unavailable) {
+  if (encoding == TextEncoding::kCp437) return raw;
+  // A UTF-8 line is cut to its first 245 characters only once it is decoded.
+  std::string text = DecodeText(raw, encoding, unavailable);
+  if (text.size() > static_cast<size_t>(kInputLineCapacity)) text.resize(kInputLineCapacity);
+  return text;
 }
 
 std::vector<RuleFileLine> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding) {
   encoding = DetectTextEncoding(bytes);
+  const bool utf8 = encoding == TextEncoding::kUtf8;
+  ByteSource src{utf8 ? SkipByteOrderMark(bytes) : bytes};
   std::vector<RuleFileLine> lines;
-  if (encoding == TextEncoding::kCp437) {
-    for (std::string& line : SplitRuleFile(bytes)) lines.push_back({std::move(line), {}});
-    return lines;
-  }
-  // A UTF-8 line is cut to its first 245 characters only once it is decoded.
-  for (const std::string& raw : SplitRuleFile(SkipByteOrderMark(bytes), bytes.size())) {
+  while (std::optional<std::string> raw =
+             NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity)) {
     RuleFileLine line;
-    line.text = DecodeText(raw, encoding, line.unavailable);
-    if (line.text.size() > kRuleLineCapacity) line.text.resize(kRuleLineCapacity);
+    line.text = DecodeRuleFileLine(std::move(*raw), encoding, line.unavailable);
     lines.push_back(std::move(line));
   }
   return lines;

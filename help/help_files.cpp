@@ -75,6 +75,8 @@ std::optional<std::string> ReadHostFile(const std::string& dir, std::string_view
     }
     if (path.empty() || !fs::is_regular_file(path, ec)) return std::nullopt;
   }
+  const auto size = fs::file_size(path, ec);
+  if (ec || size > kHelpFileLimit) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream bytes;
@@ -86,7 +88,8 @@ std::optional<std::string> ReadHostFile(const std::string& dir, std::string_view
 // A file of the help folder `dir` (empty: "rvkhelp" of the current directory).
 std::optional<std::string> ReadFrom(const HelpDesk& in, const std::string& dir,
                                     std::string_view name) {
-  if (dir.empty()) return in.files.ReadAll(std::string(kHelpFolder) + "\\" + std::string(name));
+  if (dir.empty())
+    return in.files.ReadAll(std::string(kHelpFolder) + "\\" + std::string(name), kHelpFileLimit);
   return ReadHostFile(dir, name);
 }
 
@@ -156,6 +159,14 @@ void LoadHelpIndex(HelpDesk& in) {
   const size_t high = index_records + 2;
   h.Index[high].bytes[0] = 1;
   h.Index[high].bytes[1] = 0xFF;
+  // The search halves the index: keys out of order would make every search fail, so such
+  // an index is reported as damaged.
+  for (size_t r = 2; r <= high; ++r) {
+    if (!(h.Index[r - 1].Key() < h.Index[r].Key())) {
+      ReportWith(in.wb, 10, std::string(kHelpIndexFile));
+      return;
+    }
+  }
 
   // The table of contents.
   const size_t toc_records = toc->size() / kHelpTocRecordSize;

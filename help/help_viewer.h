@@ -33,6 +33,8 @@ constexpr int kHelpTitleLength = 55;
 constexpr int kHelpIndexFileRecords = 448;  // records of the index file that fit
 constexpr int kHelpIndexCapacity = 450;     // with the two sentinels
 constexpr int kHelpTocCapacity = 71;
+// A help file larger than this is no help file: it is refused before it is read.
+constexpr uint64_t kHelpFileLimit = 1 << 20;
 constexpr int kHelpLineLength = 100;  // characters shown of a help-file line
 constexpr int kHelpMaxIndent = 8;     // deepest indent a five-digit section name can have
 

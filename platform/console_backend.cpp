@@ -1,6 +1,7 @@
 // Choosing the console: the terminal when there is one on both sides, plain mode otherwise.
 #include "platform/console_backend.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -13,7 +14,12 @@ namespace {
 
 class PlainBackend : public ConsoleBackend {
  public:
-  PlainBackend() : keyboard_(std::cin), output_(std::cout) {}
+  PlainBackend() : keyboard_(std::cin), output_(STDOUT_FILENO) {
+    // A reader that leaves the pipe ends the session by a failed write, not by a signal
+    // that would lose the residue report's last lines and the exit dialogue.
+    ::signal(SIGPIPE, SIG_IGN);
+    keyboard_.SetBeforeRead([this] { output_.Flush(); });
+  }
   Keyboard& keyboard() override { return keyboard_; }
   void Attach(TextScreen& screen) override {
     screen_ = &screen;
@@ -26,6 +32,7 @@ class PlainBackend : public ConsoleBackend {
     screen_->SetObserver(nullptr);
     screen_ = nullptr;
   }
+  int OutputError() const override { return output_.Error(); }
 
  private:
   StdinLines keyboard_;

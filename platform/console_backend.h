@@ -21,6 +21,8 @@ class ConsoleBackend {
   virtual bool Monochrome() const = 0;
   // Final flush; gives the terminal back as it was. Safe to call more than once.
   virtual void Finish() = 0;
+  // The errno of a failed write of the output (EPIPE when the reader left), or 0.
+  virtual int OutputError() const { return 0; }
 };
 
 // Terminal when stdin and stdout are both terminals, plain otherwise. On failure (terminal

@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,6 +55,26 @@ std::string DosSpelling(std::string_view host) {
     }
   }
   return out;
+}
+
+// Whether the whole stream is well-formed UTF-8, read in blocks (a character may be cut
+// between two of them). Stops at the first byte that is not.
+bool StreamIsUtf8(std::streambuf& buf) {
+  std::string block;
+  char chunk[65536];
+  for (;;) {
+    const std::streamsize n = buf.sgetn(chunk, sizeof chunk);
+    block.append(chunk, static_cast<size_t>(n));
+    size_t i = 0;
+    while (i < block.size()) {
+      Utf8Char u = DecodeUtf8(std::string_view(block).substr(i));
+      if (u.status == Utf8Char::kInvalid) return false;
+      if (u.status == Utf8Char::kIncomplete) break;
+      i += u.length;
+    }
+    block.erase(0, i);
+    if (n < static_cast<std::streamsize>(sizeof chunk)) return block.empty();
+  }
 }
 
 bool LstatOk(const std::string& path, struct stat* st) {
@@ -112,6 +133,39 @@ std::optional<std::string> FindIgnoringCase(const fs::path& dir, const std::stri
   return best;
 }
 
+// The temporary file of a whole-file write of base: ".BASE.<pid>.<serial>.tmp".
+std::string TemporaryName(const std::string& base, long pid, unsigned serial) {
+  return "." + base + "." + std::to_string(pid) + "." + std::to_string(serial) + ".tmp";
+}
+
+// Removes what interrupted writes of base left in dir: temporary files of base whose
+// process no longer runs. This process's own are stale too, since it removes those of its
+// failed writes at once (and a process that had its number before may have left some).
+void RemoveStaleTemporaries(const fs::path& dir, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  const std::string suffix = ".tmp";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.size() <= prefix.size() + suffix.size() || n.compare(0, prefix.size(), prefix) != 0 ||
+        n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string middle =
+        n.substr(prefix.size(), n.size() - prefix.size() - suffix.size());  // <pid>.<serial>
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot > 9 || dot + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos ||
+        middle.find('.', dot + 1) != std::string::npos)
+      continue;
+    const long pid = std::stol(middle.substr(0, dot));
+    const bool alive =
+        pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+    struct stat st;
+    if (!alive && LstatOk(it->path().string(), &st) && S_ISREG(st.st_mode))
+      ::unlink(it->path().c_str());
+  }
+}
+
 }  // namespace
 
 DosFiles::DosFiles(std::string root) : root_(std::move(root)) {}
@@ -120,6 +174,8 @@ std::string DosFiles::Resolve(std::string_view name, bool match_last) const {
   if (name.empty() || name.find('\0') != std::string_view::npos) return {};
   bool absolute = false;
   std::vector<std::string> parts = SplitName(name, &absolute);
+  if (confined_ && (absolute || std::find(parts.begin(), parts.end(), "..") != parts.end()))
+    return {};
   fs::path cur = absolute ? fs::path("/") : fs::path(root_);
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string part = EncodeText(parts[i], TextEncoding::kUtf8);
@@ -164,16 +220,29 @@ bool DosFiles::IsDirectory(std::string_view name) const {
   return !path.empty() && StatOk(path, &st) && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> DosFiles::ReadAll(std::string_view name) const {
+std::optional<std::string> DosFiles::ReadAll(std::string_view name, uint64_t limit) const {
   std::string path = HostPath(name);
   struct stat st;
   if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > limit) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Read in blocks up to the limit: the file may have grown since it was looked at.
+  std::string bytes;
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    bytes.append(block, static_cast<size_t>(in.gcount()));
+    if (bytes.size() > limit) return std::nullopt;
+  }
   if (in.bad()) return std::nullopt;
-  return ss.str();
+  return bytes;
+}
+
+std::optional<uint64_t> DosFiles::FileSize(std::string_view name) const {
+  std::string path = HostPath(name);
+  struct stat st;
+  if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
 }
 
 bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
@@ -195,21 +264,22 @@ bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
   if (dir.empty()) dir = ".";
   std::string base = target_path.filename().string().substr(0, 200);
 
+  RemoveStaleTemporaries(dir, base);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (dir / ("." + base + "." + std::to_string(::getpid()) + "." +
-                   std::to_string(++temp_serial_) + ".tmp"))
-               .string();
+    temp = (dir / TemporaryName(base, ::getpid(), ++temp_serial_)).string();
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = !fail_;
-  if (ok && existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ok && WriteFully(fd, bytes) && ::fsync(fd) == 0;
+  bool ok = true;
+  if (existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  ok = ok && !Injected() && WriteFully(fd, bytes);
+  ok = ok && !Injected() && ::fsync(fd) == 0;
+  if (Injected()) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) ok = !Injected() && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -224,7 +294,6 @@ bool DosFiles::WriteAll(std::string_view name, std::string_view bytes) {
 }
 
 bool DosFiles::Append(std::string_view name, std::string_view bytes) {
-  if (fail_) return false;
   std::string path = HostPath(name);
   if (path.empty()) return false;
   struct stat st;
@@ -234,9 +303,14 @@ bool DosFiles::Append(std::string_view name, std::string_view bytes) {
   if (fd < 0) return false;
   bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   off_t old_size = regular ? st.st_size : 0;
-  bool ok = WriteFully(fd, bytes);
+  bool ok = !Injected() && WriteFully(fd, bytes);
+  if (Injected()) ok = false;
   if (!ok && regular) (void)::ftruncate(fd, old_size);
-  if (::close(fd) != 0) ok = false;
+  if (::close(fd) != 0 && ok) {
+    // The text may be on the disk in part: cut the file back through a new descriptor.
+    ok = false;
+    if (regular) (void)::truncate(path.c_str(), old_size);
+  }
   return ok;
 }
 
@@ -282,7 +356,7 @@ bool AppendFile::Write(std::string_view bytes) {
   if (fd_ < 0 && !OpenPath()) return false;
   bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   off_t old_size = regular ? st.st_size : 0;
-  bool ok = WriteFully(fd_, bytes);
+  bool ok = !files_->Injected() && WriteFully(fd_, bytes);
   if (!ok && regular) (void)::ftruncate(fd_, old_size);
   return ok;
 }
@@ -293,7 +367,7 @@ void AppendFile::Close() {
 }
 
 bool DosFiles::Rename(std::string_view from, std::string_view to) {
-  if (fail_) return false;
+  if (Injected()) return false;
   std::string src = HostPath(from);
   std::string dst = HostPath(to);
   struct stat sst, dst_st;
@@ -308,7 +382,7 @@ bool DosFiles::Rename(std::string_view from, std::string_view to) {
 }
 
 bool DosFiles::Remove(std::string_view name) {
-  if (fail_) return false;
+  if (Injected()) return false;
   std::string path = HostPath(name);
   struct stat st;
   if (path.empty() || !LstatOk(path, &st) || S_ISDIR(st.st_mode)) return false;
@@ -364,6 +438,7 @@ std::vector<DirEntry> DosFiles::Find(std::string_view pattern, bool include_dire
     bool absolute = false;
     bool drive_only = SplitName(dir_name, &absolute).empty();
     dir = drive_only ? (absolute ? std::string("/") : root_) : HostPath(dir_name);
+    if (confined_ && absolute) return out;
   }
   bool show_hidden = !file_pattern.empty() && file_pattern[0] == '.';
   std::error_code ec;
@@ -432,37 +507,62 @@ DateTime DosFiles::Now() {
 }
 
 bool TextReader::Open(const DosFiles& files, std::string_view name) {
-  auto data = files.ReadAll(name);
-  open_ = data.has_value();
-  data_ = data ? std::move(*data) : std::string();
-  encoding_ = DetectTextEncoding(data_);
-  // The byte-order mark only begins a UTF-8 file; in code page 437 those bytes are text.
-  pos_ = encoding_ == TextEncoding::kUtf8 ? data_.size() - SkipByteOrderMark(data_).size() : 0;
-  unavailable_.clear();
-  return open_;
+  Close();
+  std::string path = files.HostPath(name);
+  struct stat st;
+  if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return false;
+  file_.open(path, std::ios::binary);
+  if (!file_.is_open()) return false;
+  // A first pass decides the encoding; the byte-order mark only begins a UTF-8 file (in code
+  // page 437 those bytes are text).
+  encoding_ = StreamIsUtf8(*file_.rdbuf()) ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+  file_.clear();
+  file_.seekg(0);
+  if (encoding_ == TextEncoding::kUtf8) {
+    char mark[3] = {};
+    file_.read(mark, 3);
+    const bool has_mark =
+        file_.gcount() == 3 && SkipByteOrderMark(std::string_view(mark, 3)).empty();
+    file_.clear();
+    if (!has_mark) file_.seekg(0);
+  }
+  return true;
 }
 
 std::optional<std::string> TextReader::ReadLine() {
   unavailable_.clear();
   if (AtEnd()) return std::nullopt;
-  size_t end = data_.find('\n', pos_);
   std::string line;
-  if (end == std::string::npos) {
-    line = data_.substr(pos_);
-    pos_ = data_.size();
-  } else {
-    line = data_.substr(pos_, end - pos_);
-    pos_ = end + 1;
+  std::streambuf* buf = file_.rdbuf();
+  for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
+    if (c == '\n') break;
+    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (encoding_ == TextEncoding::kCp437) return line;
   return DecodeText(line, encoding_, unavailable_);
 }
 
+int TextReader::ReadByte() {
+  if (!file_.is_open()) return -1;
+  int c = file_.rdbuf()->sbumpc();
+  return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+}
+
+int TextReader::PeekByte() {
+  if (!file_.is_open()) return -1;
+  int c = file_.rdbuf()->sgetc();
+  return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+}
+
+bool TextReader::AtEnd() {
+  return PeekByte() < 0;
+}
+
 void TextReader::Close() {
-  open_ = false;
-  data_.clear();
-  pos_ = 0;
+  if (file_.is_open()) file_.close();
+  file_.clear();
+  encoding_ = TextEncoding::kCp437;
   unavailable_.clear();
 }
 

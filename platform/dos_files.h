@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,11 @@ class DosFiles {
   bool ReachesOutsideRoot(std::string_view name) const;
   bool IsDirectory(std::string_view name) const;
 
-  // The whole file as bytes; nullopt if it cannot be read.
-  std::optional<std::string> ReadAll(std::string_view name) const;
+  // The whole file as bytes; nullopt if it cannot be read, or if it holds more than limit
+  // bytes (looked at before anything is read, so a huge file costs nothing).
+  std::optional<std::string> ReadAll(std::string_view name, uint64_t limit = UINT64_MAX) const;
+  // The size of a regular file; nullopt if there is none of that name.
+  std::optional<uint64_t> FileSize(std::string_view name) const;
   // Writes the bytes to a temporary file beside the target and renames it over the target
   // only when everything was written and synced: the old file survives every failure. An
   // existing target that is not a regular file (a directory, a device) is refused.
@@ -94,13 +98,35 @@ class DosFiles {
   // the point of writing its temporary file, which must then be cleaned away.
   void InjectFailures(bool fail) { fail_ = fail; }
   bool FailuresInjected() const { return fail_; }
+  // Tests: the n-th file operation from now on fails (1 is the next; 0 fails none). The
+  // operations counted are each write, fsync, close, rename and remove of WriteAll,
+  // Append, Rename and Remove. OperationsCounted tells how many there were since, so that
+  // a test can walk n over every operation of a save.
+  void FailOperation(unsigned n) {
+    fail_at_ = n;
+    operations_ = 0;
+  }
+  unsigned OperationsCounted() const { return operations_; }
+  // Fuzzing: names that start from the host's root or climb out with ".." name no file,
+  // so that a session driven by random input touches nothing outside the root.
+  void ConfineToRoot(bool confine) { confined_ = confine; }
 
  private:
+  friend class AppendFile;  // its writes are file operations too
+  // Counts one file operation; true when it is to fail.
+  bool Injected() {
+    ++operations_;
+    return fail_ || operations_ == fail_at_;
+  }
+
   // Resolves a name; the last part is looked up case-insensitively only if match_last.
   std::string Resolve(std::string_view name, bool match_last) const;
 
   std::string root_;
   bool fail_ = false;
+  bool confined_ = false;
+  unsigned fail_at_ = 0;
+  unsigned operations_ = 0;
   unsigned temp_serial_ = 0;  // makes the names of temporary files unique within a run
 };
 
@@ -133,25 +159,31 @@ class AppendFile {
   uint64_t inode_ = 0;
 };
 
-// Reads a text file line by line: CR LF or LF ends a line. A file that is valid UTF-8 (its
-// byte-order mark skipped) has its lines converted to code page 437; any other file is
-// code page 437 already and its bytes are kept as they are.
+// Reads a text file as a stream, line by line or byte by byte: CR LF or LF ends a line. Only
+// a block of the file is in memory at a time, so a batch file of any length costs the same.
+// A file that is valid UTF-8 (found by a first pass; its byte-order mark skipped) has its
+// lines converted to code page 437; any other file is code page 437 already and its bytes
+// are kept as they are. Bytes (ReadByte, PeekByte) are always the file's own.
 class TextReader {
  public:
+  // A line keeps at most this many bytes; the rest of a longer one is skipped.
+  static constexpr size_t kMaxLineBytes = 4096;
+
   bool Open(const DosFiles& files, std::string_view name);
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return file_.is_open(); }
   TextEncoding Encoding() const { return encoding_; }
   // The next line without its line end; nullopt at the end of the file.
   std::optional<std::string> ReadLine();
   // The characters the last line lost because code page 437 lacks them.
   const std::vector<char32_t>& LineUnavailable() const { return unavailable_; }
-  bool AtEnd() const { return !open_ || pos_ >= data_.size(); }
+  // The next byte, or -1 at the end; PeekByte leaves it to be read.
+  int ReadByte();
+  int PeekByte();
+  bool AtEnd();
   void Close();
 
  private:
-  std::string data_;
-  size_t pos_ = 0;
-  bool open_ = false;
+  std::ifstream file_;
   TextEncoding encoding_ = TextEncoding::kCp437;
   std::vector<char32_t> unavailable_;
 };

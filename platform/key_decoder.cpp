@@ -176,8 +176,10 @@ std::optional<KeyDecoder::Result> KeyDecoder::DecodeGenericCsi(std::string_view 
   while (i < bytes.size() && bytes[i] >= 0x30 && bytes[i] <= 0x3F) ++i;
   size_t params_end = i;
   while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F) ++i;
+  // Longer than any key sends: the Esc was a key of its own, however the bytes arrived.
+  if (i >= kLongestCsi) return std::nullopt;
   if (i >= bytes.size()) {
-    if (more_may_come && i < 64) return Result{Result::kNeedMore, {}, 0};
+    if (more_may_come) return Result{Result::kNeedMore, {}, 0};
     return std::nullopt;  // never finished: the Esc was a key of its own
   }
   char final = bytes[i];
@@ -210,8 +212,9 @@ std::optional<KeyDecoder::Result> KeyDecoder::DecodeGenericSs3(std::string_view 
   // ESC O, an optional modifier number, a final character.
   size_t i = 2;
   while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;
+  if (i >= kLongestSs3) return std::nullopt;
   if (i >= bytes.size()) {
-    if (more_may_come && i < 8) return Result{Result::kNeedMore, {}, 0};
+    if (more_may_come) return Result{Result::kNeedMore, {}, 0};
     return std::nullopt;
   }
   char final = bytes[i];
@@ -253,6 +256,28 @@ std::optional<KeyDecoder::Result> KeyDecoder::ComposedLetter(std::string_view by
   return Result{Result::kKey, PlainKey(*cp), end};
 }
 
+KeyDecoder::Result KeyDecoder::DecodeControlString(std::string_view bytes,
+                                                   bool more_may_come) const {
+  // ESC ] (OSC), ESC P (DCS), ESC _, ESC ^, ESC X: text up to BEL (OSC only), ESC \ or
+  // 0x9C. A terminal's answer, never typed: swallowed whole. One that does not end within
+  // kLongestControlString bytes is dropped in parts of that size.
+  const size_t limit = std::min(bytes.size(), kLongestControlString);
+  for (size_t i = 2; i < limit; ++i) {
+    const char c = bytes[i];
+    if ((c == '\a' && bytes[1] == ']') || c == '\x9c') return Result{Result::kIgnored, {}, i + 1};
+    if (c == '\x1b') {
+      if (i + 1 >= bytes.size()) {  // ESC \ may be cut between its bytes
+        if (more_may_come) return Result{Result::kNeedMore, {}, 0};
+        return Result{Result::kIgnored, {}, bytes.size()};
+      }
+      return Result{Result::kIgnored, {}, bytes[i + 1] == '\\' ? i + 2 : i};
+    }
+  }
+  if (bytes.size() >= kLongestControlString) return Result{Result::kIgnored, {}, limit};
+  if (more_may_come) return Result{Result::kNeedMore, {}, 0};
+  return Result{Result::kIgnored, {}, bytes.size()};
+}
+
 KeyDecoder::Result KeyDecoder::Decode(std::string_view bytes, bool more_may_come) const {
   if (bytes.empty()) return Result{Result::kNeedMore, {}, 0};
   unsigned char b = static_cast<unsigned char>(bytes[0]);
@@ -274,6 +299,9 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view bytes, bool more_may_come
       if (auto r = DecodeGenericCsi(bytes, more_may_come)) return *r;
     } else if (bytes[1] == 'O') {
       if (auto r = DecodeGenericSs3(bytes, more_may_come)) return *r;
+    } else if (bytes[1] == ']' || bytes[1] == 'P' || bytes[1] == '_' || bytes[1] == '^' ||
+               bytes[1] == 'X') {
+      return DecodeControlString(bytes, more_may_come);
     }
     return Result{Result::kKey, PlainKey(kKeyEscape), 1};
   }

@@ -49,13 +49,21 @@ class KeyDecoder {
   // Decodes the key at the start of bytes. With more_may_come, a beginning that could still
   // grow into a longer sequence (a lone Esc, half a UTF-8 character) asks for more bytes;
   // without it, every non-empty buffer gives a key or is ignored, consuming at least a byte.
-  // Escape sequences of unknown keys are ignored whole, so their bytes do not arrive as text.
+  // Escape sequences of unknown keys are ignored whole, so their bytes do not arrive as text,
+  // and so are control strings (OSC, DCS and their kind) that a terminal may send.
   Result Decode(std::string_view bytes, bool more_may_come) const;
 
  private:
   static std::optional<Result> ComposedLetter(std::string_view bytes, size_t base_length);
   std::optional<Result> DecodeGenericCsi(std::string_view bytes, bool more_may_come) const;
   std::optional<Result> DecodeGenericSs3(std::string_view bytes, bool more_may_come) const;
+  Result DecodeControlString(std::string_view bytes, bool more_may_come) const;
+
+  // The longest CSI and SS3 sequences taken as keys, and the part in which an unending
+  // control string is dropped.
+  static constexpr size_t kLongestCsi = 64;
+  static constexpr size_t kLongestSs3 = 8;
+  static constexpr size_t kLongestControlString = 4096;
 
   std::map<std::string, Key, std::less<>> table_;
   size_t longest_ = 0;

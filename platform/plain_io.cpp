@@ -1,10 +1,29 @@
 // Plain-mode output and input.
 #include "platform/plain_io.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+
 #include "engine/cp437.h"
 #include "engine/text_encoding.h"
 
 namespace ravek {
+
+PlainOutput::PlainOutput(int fd) : fd_(fd) {
+  if (::fcntl(fd, F_GETFD) == -1) {
+    error_ = EBADF;
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
 
 void PlainOutput::RowFinished(const Cell* cells) {
   int end = kScreenColumns;
@@ -20,12 +39,58 @@ void PlainOutput::RowFinished(const Cell* cells) {
   AppendUtf8FromCp437(line_, std::string_view(row, static_cast<size_t>(c)));
   for (; c < end; ++c) AppendCellUtf8(cells[c], line_);
   line_.push_back('\n');
-  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+  Write(line_);
+}
+
+void PlainOutput::Write(std::string_view text) {
+  if (out_ != nullptr) {
+    *out_ << text;
+    if (out_->bad() && error_ == 0) error_ = EIO;
+    return;
+  }
+  if (error_ != 0) return;  // lost already: nothing more is written
+  buffer_.append(text);
+  // Whole blocks, but a reader also sees a slow session's lines soon after they are shown.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t ms = int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+  if (buffer_.size() >= kBufferBytes || ms - last_flush_ms_ >= kFlushAfterMs) {
+    Flush();
+    last_flush_ms_ = ms;
+  }
+}
+
+void PlainOutput::Flush() {
+  if (out_ != nullptr) {
+    out_->flush();
+    if (out_->bad() && error_ == 0) error_ = EIO;
+    return;
+  }
+  size_t done = 0;
+  while (error_ == 0 && done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+bool PlainOutput::OutputLost() {
+  if (error_ == 0 && fd_ >= 0 && ++probes_ % kProbeEvery == 0) {
+    // The write end of a pipe whose reader closed it polls as an error.
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLERR)) error_ = EPIPE;
+  }
+  return error_ != 0;
 }
 
 void PlainOutput::Finish(TextScreen& screen) {
   screen.FinishCurrentRow();
-  out_.flush();
+  Flush();
 }
 
 namespace {
@@ -43,6 +108,7 @@ std::string WithoutControlBytes(const std::string& line) {
 }  // namespace
 
 std::optional<std::string> StdinLines::ReadRawLine() {
+  if (before_read_) before_read_();
   std::streambuf* buf = in_.rdbuf();
   if (buf == nullptr || !in_.good()) {
     end_of_input_ = true;

@@ -2,6 +2,8 @@
 // text on standard output, the keyboard lines of standard input.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -18,13 +20,34 @@ namespace ravek {
 // Bells are dropped; nothing is written for colours or the cursor.
 class PlainOutput : public ScreenObserver {
  public:
-  explicit PlainOutput(std::ostream& out) : out_(out) {}
+  explicit PlainOutput(std::ostream& out) : out_(&out) {}
+  // Writes to the file descriptor itself, so that every failed write is seen. A descriptor
+  // that is not open counts as a failed output (EBADF), and /dev/null takes its place so
+  // that no file the program opens later can receive the screen's text.
+  explicit PlainOutput(int fd);
   void RowFinished(const Cell* cells) override;
   // Writes the row under the cursor if it holds something not yet written, and flushes.
   void Finish(TextScreen& screen);
+  // Writes what is buffered (the keyboard calls it before it waits for a line).
+  void Flush();
+  // A write failed, or (looked at now and then, as it costs a system call) the reader of
+  // the pipe is gone though nothing was written since.
+  bool OutputLost() override;
+  // The errno of the first failed write (EPIPE: the reader left), 0 while all went well.
+  int Error() const { return error_; }
 
  private:
-  std::ostream& out_;
+  static constexpr size_t kBufferBytes = 4096;
+  static constexpr unsigned kProbeEvery = 64;
+  static constexpr int64_t kFlushAfterMs = 50;
+  void Write(std::string_view text);
+
+  std::ostream* out_ = nullptr;
+  int fd_ = -1;
+  std::string buffer_;
+  int error_ = 0;
+  unsigned probes_ = 0;
+  int64_t last_flush_ms_ = 0;
   std::string line_;  // the row being written, kept to save an allocation per row
 };
 
@@ -44,6 +67,8 @@ class StdinLines : public Keyboard {
   static constexpr size_t kMaxLineBytes = 4096;
 
   explicit StdinLines(std::istream& in) : in_(in) {}
+  // Called before every read of a line (the plain output flushes there).
+  void SetBeforeRead(std::function<void()> hook) { before_read_ = std::move(hook); }
   bool LineMode() const override { return true; }
   bool KeyWaiting() override { return false; }
   // The first character of the next line; an empty line is RETURN.
@@ -55,6 +80,7 @@ class StdinLines : public Keyboard {
  private:
   std::optional<std::string> ReadRawLine();
   std::istream& in_;
+  std::function<void()> before_read_;
 };
 
 }  // namespace ravek

@@ -17,7 +17,10 @@ bool TerminalKeyboard::EnterRawMode() {
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw_.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw_.c_cflag |= CS8;
-  raw_.c_cc[VINTR] = _POSIX_VDISABLE;  // Ctrl-C abandons a line; it does not end the program
+  // Ctrl-C abandons a line and Ctrl-\ is an ordinary key: neither ends the program, which
+  // would lose unsaved work. Ctrl-Z keeps its signal, and fg redraws the screen.
+  raw_.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw_.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
   if (::tcsetattr(fd_, TCSADRAIN, &raw_) != 0) return false;
@@ -97,8 +100,15 @@ bool TerminalKeyboard::KeyWaiting() {
 std::optional<Key> TerminalKeyboard::ReadKey() {
   bool timed_out = false;
   for (;;) {
+    if (skip_line_feed_ && !buffer_.empty()) {
+      // The CR LF of a paste, cut between two reads: one Return.
+      skip_line_feed_ = false;
+      if (buffer_[0] == '\n') buffer_.erase(0, 1);
+      continue;
+    }
     KeyDecoder::Result r = decoder_.Decode(buffer_, !at_end_ && !timed_out);
     if (r.kind == KeyDecoder::Result::kKey) {
+      skip_line_feed_ = buffer_ == "\r";
       buffer_.erase(0, r.consumed);
       r.key.pasted = in_paste_;
       return r.key;

@@ -24,8 +24,8 @@ class TerminalKeyboard : public Keyboard {
   void SetBeforeBlocking(std::function<void()> hook) { before_blocking_ = std::move(hook); }
 
   // Raw mode: no echo, no line buffering, no flow control; Ctrl-C, Ctrl-S, Ctrl-Q and
-  // Ctrl-V arrive as keys. Ctrl-Z (suspend) and Ctrl-\ (quit) keep their signals. The old
-  // mode is kept for RestoreMode.
+  // Ctrl-V and Ctrl-\ arrive as keys. Ctrl-Z (suspend) keeps its signal. The old mode is
+  // kept for RestoreMode.
   bool EnterRawMode();
   void RestoreMode();
   const termios& SavedMode() const { return saved_; }
@@ -49,6 +49,8 @@ class TerminalKeyboard : public Keyboard {
   std::string buffer_;
   bool at_end_ = false;
   bool in_paste_ = false;  // between the markers of pasted text
+  // The last key was a CR at the end of what had arrived: a LF that comes next is its.
+  bool skip_line_feed_ = false;
   bool raw_active_ = false;
   termios saved_{};
   termios raw_{};

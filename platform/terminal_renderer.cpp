@@ -56,7 +56,15 @@ void TerminalRenderer::SetSize(int lines, int columns) {
   if (lines == lines_ && columns == columns_) return;
   lines_ = lines;
   columns_ = columns;
+  // The whole window: after a shrink the terminal may have moved or kept text anywhere.
+  out_ += caps_.reset_attributes;
+  out_ += caps_.clear_screen;
+  too_small_shown_ = false;
   Invalidate();
+}
+
+bool TerminalRenderer::TooSmall() const {
+  return lines_ < kScreenRows || columns_ < kScreenColumns;
 }
 
 void TerminalRenderer::Invalidate() {
@@ -97,6 +105,24 @@ void TerminalRenderer::Start() {
 }
 
 void TerminalRenderer::Paint(TextScreen& screen) {
+  if (TooSmall()) {
+    // Nothing of the screen is shown until the window is large enough again, when all of
+    // it is painted; until then the window says why.
+    screen.TakePendingScrolls();
+    screen.TakeFullRedraw();
+    if (!too_small_shown_) {
+      const std::string text = "Window too small (" + std::to_string(columns_) + "x" +
+                               std::to_string(lines_) + "): ravek needs 80x25";
+      Invalidate();
+      out_ += caps_.reset_attributes;
+      out_ += caps_.clear_screen;
+      MoveTo(0, 0);
+      out_ += text.substr(0, static_cast<size_t>(std::max(columns_ - 1, 0)));
+      term_row_ = term_column_ = -1;
+      too_small_shown_ = true;
+    }
+    return;
+  }
   if (int n = screen.TakePendingScrolls(); n > 0) Scroll(n);
   screen.TakeFullRedraw();  // painting by differences covers it
   const size_t mark = out_.size();

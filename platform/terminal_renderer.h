@@ -54,8 +54,10 @@ class TerminalRenderer {
   // The bytes produced so far; the caller writes them out and clears the string.
   std::string& Output() { return out_; }
 
-  // A new terminal size; everything is painted again.
+  // A new terminal size: the whole window is cleared and everything is painted again. While
+  // the window is smaller than the screen, Paint shows only a line that says so.
   void SetSize(int lines, int columns);
+  bool TooSmall() const;
   // Forget what the terminal shows (after it was used by someone else).
   void Invalidate();
 
@@ -100,6 +102,7 @@ class TerminalRenderer {
   int term_attr_ = -1;                    // the terminal's attributes, -1: not known
   int full_screen_depth_ = 0;
   bool alternate_ = false;
+  bool too_small_shown_ = false;
   std::string out_;
 };
 

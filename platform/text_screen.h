@@ -52,6 +52,9 @@ class ScreenObserver {
   virtual void FullScreenEntered() {}
   // ...and gave it back: the saved screen was restored.
   virtual void FullScreenLeft() {}
+  // Nobody can read what is shown any more: the reader of a pipe left, or the output
+  // cannot be written (a full disk, a closed standard output).
+  virtual bool OutputLost() { return false; }
 };
 
 class TextScreen {
@@ -59,6 +62,8 @@ class TextScreen {
   TextScreen();
 
   void SetObserver(ScreenObserver* observer) { observer_ = observer; }
+  // The backend's output is lost (see ScreenObserver::OutputLost): the session should end.
+  bool OutputLost() const { return observer_ != nullptr && observer_->OutputLost(); }
 
   // Cursor in 1-based columns 1..80 and rows 1..25.
   int CursorColumn() const { return column_; }

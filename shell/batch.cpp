@@ -49,6 +49,15 @@ static void WriteResidueLine(Interpreter& in, const std::string& text) {
   WriteTranscriptLine(in, text);
 }
 
+void FinishResidueCheck(Interpreter& in) {
+  ShellState& st = in.state;
+  if (in.report) in.report->ResidueRunFinishing(in);
+  WriteResidueLine(
+      in, "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms));
+  if (in.report) in.report->ResidueRunFinished(in);
+  EndResidueMode(in);
+}
+
 void ReadBatchLine(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) {
@@ -61,16 +70,7 @@ void ReadBatchLine(Interpreter& in) {
     CloseBatch(in);
     ShowMessage(in, 74);
     st.BatchActive = false;
-    if (st.ResidueMode) {
-      if (in.report) in.report->ResidueRunFinishing(in);
-      std::string total =
-          "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms);
-      WritePrompt(in, "Res: ");
-      WriteScreenLine(in, total);
-      WriteTranscriptLine(in, total);
-      if (in.report) in.report->ResidueRunFinished(in);
-      EndResidueMode(in);
-    }
+    if (st.ResidueMode) FinishResidueCheck(in);
     return;
   }
   if (in.keyboard.KeyWaiting()) {

@@ -13,6 +13,8 @@ void StartBatch(Interpreter& in);
 void ReadBatchLine(Interpreter& in);
 void CloseBatch(Interpreter& in);
 void EndResidueMode(Interpreter& in);
+// The residue report's total line ("Total Residue: N in M"), then EndResidueMode.
+void FinishResidueCheck(Interpreter& in);
 // The closing line of a derivation: the running count "Res: N" while residue checking
 // (the cursor back at column 1), otherwise a line end.
 void EndDerivationLine(Interpreter& in);

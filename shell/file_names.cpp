@@ -152,6 +152,7 @@ bool RotateBackups(Interpreter& in, FileKind kind) {
   if (digit < '1' || digit > '9') digit = '1';
   auto backup = [&](char d) { return base + (rule_set ? ".RV" : ".MX") + d; };
   auto fail = [&](const std::string& name) {
+    st.WriteFailed = true;
     ShowMessageWith(in, 1, name);
     return false;
   };
@@ -217,6 +218,7 @@ FileKind PrepareFileName(Interpreter& in, const FileNameRequest& request) {
 
 bool WriteWholeFile(Interpreter& in, std::string_view name, std::string_view bytes) {
   if (in.files.WriteAll(name, bytes)) return true;
+  in.state.WriteFailed = true;
   ShowMessageWith(in, 1, name);
   return false;
 }

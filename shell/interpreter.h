@@ -50,7 +50,7 @@ struct Interpreter : Workbench, Console, HelpDesk {
 };
 
 // The program body after start-up: fresh starts and line loops until exit. Returns the exit
-// code (0).
+// code: 1 when a save of the rules or the matrix failed and was not done again, else 0.
 int RunInterpreter(Interpreter& in);
 
 }  // namespace ravek

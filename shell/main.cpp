@@ -31,6 +31,7 @@ void PrintUsage() {
       "When standard input or output is not a terminal, ravek runs in plain mode:\n"
       "each screen line is written to standard output and each read takes one line\n"
       "of standard input; at the end of input the prompt acts as X (exit).\n"
+      "If standard output cannot be written, ravek stops and exits with status 1.\n"
       "\n"
       "Text files (rule sets, batch files) are read as UTF-8 when they are valid\n"
       "UTF-8, else as code page 437; a rule set is saved in the encoding it was read\n"

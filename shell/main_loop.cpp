@@ -87,6 +87,13 @@ void DispatchLine(Interpreter& in) {
 void RunLineLoop(Interpreter& in) {
   ShellState& st = in.state;
   while (!st.ExitRequested) {
+    if (in.screen.OutputLost()) {
+      // Nobody reads on: stop as at the end of input. A residue check ends at a pair's
+      // end with its total, so that its report is whole.
+      if (st.ResidueMode) FinishResidueCheck(in);
+      st.InputLine = "X";
+      break;
+    }
     st.InputLine.clear();
     st.InsertMode = false;
     st.RangeFrom = 0;
@@ -158,30 +165,40 @@ void RecompileBeforeDerivation(Interpreter& in) {
   st.MatrixChanged = false;
 }
 
-void ExitSequence(Interpreter& in) {
+bool ExitSequence(Interpreter& in) {
   ShellState& st = in.state;
   if (st.RuleSetFileName.empty() && in.rules.NextRuleNumber > 1) st.RulesUnsaved = true;
-  OfferToSaveRules(in);
+  // A save asked for and not done keeps the session: back to the prompt, nothing lost.
+  if (!OfferToSaveRules(in)) return false;
   if (st.MatrixUnsaved) ShowMessage(in, 27);
   if (st.MatrixUnsaved) {
     in.inventory.ExitSave = true;
     st.LineOk = true;
-    RunMatrixEditor(in);
+    const bool saved = SaveMatrix(in);
+    in.inventory.ExitSave = false;
+    if (!saved) return false;
+    st.MatrixUnsaved = false;
   }
   if (st.TranscriptOpen) CloseTranscript(in);
   ShowMessage(in, 83);
   in.screen.FinishCurrentRow();
+  return true;
 }
 
 int RunInterpreter(Interpreter& in) {
   InitialiseRuleLanguage(in);
+  bool fresh = true;
   for (;;) {
-    FreshStart(in);
+    if (fresh) FreshStart(in);
     RunLineLoop(in);
-    if (in.state.InputLine != "///") break;
+    fresh = in.state.InputLine == "///";
+    if (fresh) continue;
+    if (ExitSequence(in)) break;
+    in.state.ExitRequested = false;
+    in.state.InputLine.clear();
+    if (in.screen.CursorColumn() != 1) in.screen.LineEnd();
   }
-  ExitSequence(in);
-  return 0;
+  return in.state.RuleSaveFailed || in.state.MatrixSaveFailed ? 1 : 0;
 }
 
 }  // namespace ravek

@@ -12,6 +12,8 @@ void RunLineLoop(Interpreter& in);
 // Classifies InputLine and hands it to the part that does the work.
 void DispatchLine(Interpreter& in);
 void RecompileBeforeDerivation(Interpreter& in);
-void ExitSequence(Interpreter& in);
+// The save questions, the transcript's close and the closing picture. False, with nothing
+// closed, when a save the user asked for was not done: the session goes back to the prompt.
+bool ExitSequence(Interpreter& in);
 
 }  // namespace ravek

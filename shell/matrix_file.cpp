@@ -14,16 +14,16 @@
 namespace ravek {
 namespace {
 
-void WriteMatrixFile(Interpreter& in, bool editing) {
+bool WriteMatrixFile(Interpreter& in, bool editing) {
   SegmentInventory& inv = in.inventory;
   const int spare = editing ? 1 : 0;
   const int f = inv.FeatureCount - spare;
   const int p = inv.PhonemeCount - spare;
   if (f < 1 || f > kMaxFeatures || p < 1 || p > kMaxPhonemes) {
     ShowMessage(in, 28);  // no matrix a reader could take back
-    return;
+    return false;
   }
-  WriteWholeFile(in, in.state.CurrentFileName, MatrixBytes(inv, f, p));
+  return WriteWholeFile(in, in.state.CurrentFileName, MatrixBytes(inv, f, p));
 }
 
 }  // namespace
@@ -32,17 +32,25 @@ void LoadMatrix(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) return;
   // Read first: a file that cannot be opened leaves the present matrix alone.
-  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName);
+  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName, kMatrixFileLimit);
   if (!bytes) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return;
   }
   ClearInventory(in);
   if (!st.MatrixChanged) ShowMessage(in, 77);
-  if (!InstallMatrix(in, *bytes)) return;
+  size_t used = 0;
+  if (!InstallMatrix(in, *bytes, &used)) return;
   if (!st.MatrixChanged) {
     ShowMessage(in, 78);
     st.MatrixUnsaved = false;
+    // Bytes after the last record (but an end-of-file mark) are no part of the matrix: the
+    // file may be damaged or not the one meant.
+    size_t extra = bytes->size() - used;
+    if (extra == 1 && (*bytes)[used] == kMatrixFileEnd) extra = 0;
+    if (extra > 0)
+      WriteScreenLine(in, "     Warning: " + std::to_string(extra) +
+                              " Bytes After the Last Record of the Matrix Ignored");
   }
   st.MatrixFileName = st.CurrentFileName;
   // Rules already stored were compiled without this matrix (their letters as plain
@@ -50,7 +58,7 @@ void LoadMatrix(Interpreter& in) {
   if (in.rules.NextRuleNumber > 1) st.DefinitionsChanged = true;
 }
 
-void SaveMatrix(Interpreter& in, bool editing) {
+bool SaveMatrix(Interpreter& in, bool editing) {
   ShellState& st = in.state;
   SegmentInventory& inv = in.inventory;
   const bool at_exit = inv.ExitSave;
@@ -58,11 +66,13 @@ void SaveMatrix(Interpreter& in, bool editing) {
 
   if (st.MatrixFileName == kTemporaryMatrix) {
     st.CurrentFileName = st.MatrixFileName;
-    WriteMatrixFile(in, editing);
+    const bool written = WriteMatrixFile(in, editing);
     inv.MatrixLoaded = true;
-    return;
+    return written;
   }
 
+  st.WriteFailed = false;
+  bool written = false;
   bool ask_name = true;
   in.screen.MoveCursor(1, 25);
   in.screen.ClearToEndOfRow();
@@ -78,7 +88,7 @@ void SaveMatrix(Interpreter& in, bool editing) {
       PrepareFileName(in, FileNameRequest{true, FileKind::MatrixFile});
       if (st.LineOk) {
         st.MatrixFileName = st.CurrentFileName;
-        WriteMatrixFile(in, editing);
+        written = WriteMatrixFile(in, editing);
       }
     }
   }
@@ -107,11 +117,16 @@ void SaveMatrix(Interpreter& in, bool editing) {
       PrepareFileName(in, FileNameRequest{true, FileKind::MatrixFile});
       if (st.LineOk) {
         st.MatrixFileName = st.CurrentFileName;
-        WriteMatrixFile(in, editing);
+        written = WriteMatrixFile(in, editing);
       }
     }
   }
   inv.MatrixLoaded = true;
+  if (written)
+    st.MatrixSaveFailed = false;
+  else if (st.WriteFailed)
+    st.MatrixSaveFailed = true;
+  return written;
 }
 
 }  // namespace ravek

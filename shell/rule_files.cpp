@@ -71,6 +71,20 @@ void UpperCase(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// A rule-set file read as it streams in (the engine's splitting over a file reader).
+struct FileSource {
+  TextReader& reader;
+  int Peek() {
+    const int c = reader.PeekByte();
+    return c == kRuleTextEnd ? -1 : c;
+  }
+  void Read() { reader.ReadByte(); }
+};
+
+}  // namespace
+
 void LoadRuleFile(Interpreter& in) {
   ReadRuleSetFile(in);
 }
@@ -78,18 +92,27 @@ void LoadRuleFile(Interpreter& in) {
 bool ReadRuleSetFile(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.LineOk) return false;
-  std::optional<std::string> bytes = in.files.ReadAll(st.CurrentFileName);
-  if (!bytes) {
+  // Read as a stream, line by line; a file far larger than any rule set is refused unread.
+  const std::optional<uint64_t> size = in.files.FileSize(st.CurrentFileName);
+  TextReader reader;
+  if (!size || *size > kRuleSetFileLimit || !reader.Open(in.files, st.CurrentFileName)) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return false;
   }
-  std::vector<RuleFileLine> lines = DecodeRuleFile(*bytes, st.RuleSetEncoding);
+  // The rule set is written back in the encoding it was read in.
+  st.RuleSetEncoding = reader.Encoding();
+  const bool utf8 = reader.Encoding() == TextEncoding::kUtf8;
   ClearRuleStore(in);
-  for (size_t i = 0; i < lines.size() && st.LineOk; ++i) {
+  FileSource src{reader};
+  while (st.LineOk) {
+    std::optional<std::string> raw =
+        NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity);
+    if (!raw) break;
     if (in.rules.NextRuleNumber % 10 == 0) WriteScreen(in, ".");
-    for (char32_t cp : lines[i].unavailable) in.CharacterNotAvailable(cp);
+    std::vector<char32_t> unavailable;
+    st.InputLine = DecodeRuleFileLine(std::move(*raw), reader.Encoding(), unavailable);
+    for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
     if (!st.LineOk) break;
-    st.InputLine = std::move(lines[i].text);
     ProcessStatement(in);
   }
   return true;
@@ -100,8 +123,9 @@ void WriteRuleFile(Interpreter& in) {
                  EncodeText(RuleFileBytes(in), in.state.RuleSetEncoding));
 }
 
-void SaveRules(Interpreter& in) {
+bool SaveRules(Interpreter& in) {
   ShellState& st = in.state;
+  st.WriteFailed = false;
   std::string& line = st.InputLine;
   if (!line.empty()) line.erase(0, 1);
   if (!line.empty() && line[0] == '/') line.erase(0, 1);
@@ -129,13 +153,18 @@ void SaveRules(Interpreter& in) {
   st.OverwriteConfirmed = st.CurrentFileName == st.RuleSetFileName;
 
   FileKind kind = PrepareFileName(in, FileNameRequest{true, FileKind::RuleSetFile, own_name});
-  if (!st.LineOk || kind != FileKind::RuleSetFile) return;
-  WriteRuleFile(in);
-  if (!st.LineOk) return;  // the old file and the rules in memory are kept
+  if (st.LineOk && kind == FileKind::RuleSetFile) WriteRuleFile(in);
+  if (!st.LineOk || kind != FileKind::RuleSetFile) {
+    // The old file and the rules in memory are kept.
+    if (st.WriteFailed) st.RuleSaveFailed = true;
+    return false;
+  }
   st.RulesUnsaved = false;
+  st.RuleSaveFailed = false;
   st.RuleSetFileName = st.CurrentFileName;
   if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
   ShowFreeSpace(in);
+  return true;
 }
 
 void InsertRules(Interpreter& in) {

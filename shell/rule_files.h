@@ -3,6 +3,7 @@
 // R (remove statements, the matrix, or a file).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@
 namespace ravek {
 
 struct Interpreter;
+
+// The largest rule-set file read: far beyond what the store can hold (14,000 characters of
+// text in at most 519 statements), so that only a file that is no rule set is refused.
+constexpr uint64_t kRuleSetFileLimit = 1 << 20;
 
 // Empties the store and processes each line of the file named CurrentFileName as a
 // statement, until the end of the file or until LineOk is cleared; a "." is written before
@@ -25,7 +30,7 @@ bool ReadRuleSetFile(Interpreter& in);
 // following LoadRuleFile leaves the rules in memory alone.
 void WriteRuleFile(Interpreter& in);
 // The S command; the exit runs it with InputLine "s".
-void SaveRules(Interpreter& in);
+bool SaveRules(Interpreter& in);
 // The I command.
 void InsertRules(Interpreter& in);
 // The E command.

@@ -2,8 +2,10 @@
 // interpreters, and the exit status.
 #include "shell/run_modes.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -105,6 +107,12 @@ int RunSession(const CommandLine& cl) {
       return 2;
     }
     backend->Finish();
+    // A script must be able to tell that the output it wanted was not written.
+    if (int err = backend->OutputError()) {
+      if (err != EPIPE)
+        std::fprintf(stderr, "ravek: cannot write standard output: %s\n", std::strerror(err));
+      if (code == 0) code = 1;
+    }
   }
   report.Finish();
   // A file kept beside a residue report that could not be written.

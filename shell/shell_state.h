@@ -47,6 +47,12 @@ struct ShellState : EngineState, ConsoleState {
   // A "///" that came from the command-line arguments or CONFIG.RVB: the restart it causes
   // does not take those sources again, so such a line cannot restart without end.
   bool RestartFromStartupInput = false;
+  // A write of a file failed since the flag was last cleared (set with message 1).
+  bool WriteFailed = false;
+  // A save of the rules or of the matrix failed and has not been done since: a session
+  // that ends so reports it in its exit status.
+  bool RuleSaveFailed = false;
+  bool MatrixSaveFailed = false;
   // The line being worked on came from the arguments, CONFIG.RVB or a batch file that one
   // of those started.
   bool LineFromStartupInput = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -102,6 +103,43 @@ TEST(Program, HostileInputNeitherCrashesNorHangs) {
   Result r = RunIn(dir.path(), kRavek + " <input.txt");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("# # # # # # # #"), std::string::npos) << r.out;
+}
+
+// Output nobody can read: a script learns it from the exit status (and, but for a reader
+// that left, from standard error); a residue check stops and its report ends whole.
+TEST(Program, LostOutputEndsTheSessionWithAFailureStatus) {
+  testing::TempDir dir;
+  const std::filesystem::path examples = std::filesystem::path(RAVEK_SOURCE_DIR) / "examples";
+  for (const char* f : {"DEMO.MAX", "DEMO.RVK"})
+    std::filesystem::copy_file(examples / f, dir.path() / f);
+  std::string check = "// residue check\r\n";
+  for (int i = 0; i < 200000; ++i) check += "<<#talo+lla#\r\n=?#talo+lla#\r\n";
+  dir.WriteFile("BIG.RVB", check);
+
+  struct Case {
+    std::string command;
+    const char* error;  // on standard error, or "" for none
+  };
+  const std::string session = kRavek + " L/DEMO.MAX L/DEMO.RVK L/BIG.RVB X </dev/null";
+  const Case cases[] = {
+      {"sh -c '" + session + " >/dev/full'", "No space left on device"},
+      {"sh -c '" + session + " >&-'", "Bad file descriptor"},
+      {"sh -c '{ " + session + "; echo $? >status; } | head -1 >/dev/null; cat status'", ""},
+  };
+  for (const Case& c : cases) {
+    Result r = RunIn(dir.path(), c.command);
+    const int status = c.error[0] ? r.status : std::atoi(r.out.c_str());
+    EXPECT_EQ(status, 1) << c.command << "\n" << r.out;
+    if (c.error[0]) {
+      EXPECT_NE(r.out.find(c.error), std::string::npos) << c.command << r.out;
+    }
+  }
+  // The reader left early: the check stopped after a pair and closed its report whole.
+  const std::string report = dir.ReadFile("BIG.RES");
+  const size_t total = report.rfind("Total Residue: 0 in ");
+  ASSERT_NE(total, std::string::npos) << report;
+  EXPECT_LT(std::atoi(report.c_str() + total + 20), 200000) << report;
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
 }
 
 }  // namespace

@@ -502,6 +502,14 @@ TEST_F(HelpTest, LoadFailures) {
          f.WriteTo(d);
        },
        "** Cannot Read File Format **"},
+      {"index keys out of order (every search would fail)",
+       [](HelpFolder& f, const fs::path& d) {
+         std::string bytes = f.IndexBytes();
+         std::swap_ranges(bytes.begin(), bytes.begin() + kHelpIndexRecordSize,
+                          bytes.begin() + kHelpIndexRecordSize);
+         HelpFolder::Put(d / "RH-99999", bytes);
+       },
+       "** Cannot Read File Format **"},
       {"title length 255",
        [](HelpFolder& f, const fs::path& d) {
          f.toc[0][10] = static_cast<char>(255);

@@ -220,6 +220,39 @@ TEST_F(MatrixFiles, BytesAfterTheMatrixAndStrayVectorBitsAreIgnored) {
             "+" + std::string(23, '-'));
 }
 
+// A matrix file with bytes after its last record loads, with a warning; a file far beyond
+// any matrix's size is refused before it is read.
+TEST_F(MatrixFiles, TrailingBytesWarnAndAHugeFileIsRefused) {
+  const std::string matrix = Bytes({2, 2, 3, 'v', 'o', 'c', 1, 1, 1, 'a', 0x80, 0, 0});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool loads;
+    const char* warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"exact", matrix, true, nullptr},
+      {"end-of-file mark", matrix + "\x1a", true, nullptr},
+      {"three bytes more", matrix + "xyz", true,
+       "     Warning: 3 Bytes After the Last Record of the Matrix Ignored"},
+      {"beyond any matrix", matrix + std::string(kMatrixFileLimit, 'x'), false, nullptr},
+  };
+  for (const Case& c : cases) {
+    Session t;
+    t.dir.WriteFile("M.MAX", c.bytes);
+    t.in.state.CurrentFileName = "M.MAX";
+    t.in.state.LineOk = true;
+    LoadMatrix(t.in);
+    EXPECT_EQ(t.in.inventory.PhonemeCount, c.loads ? 1 : 0) << c.what;
+    EXPECT_EQ(t.FindRow("Cannot Read File Format") != 0, !c.loads) << c.what;
+    if (c.warning) {
+      EXPECT_NE(t.FindRow(c.warning), 0) << c.what << t.ScreenText();
+    } else {
+      EXPECT_EQ(t.FindRow("Warning:"), 0) << c.what << t.ScreenText();
+    }
+  }
+}
+
 TEST_F(MatrixFiles, RandomBytesNeverGiveABrokenInventory) {
   std::mt19937 rng(20240);
   for (int round = 0; round < 3000; ++round) {

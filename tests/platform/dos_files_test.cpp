@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +131,49 @@ TEST_F(DosFilesTest, WriteAllKeepsTheOldFileWhenTheWriteFails) {
   EXPECT_TRUE(files.WriteAll("KEEP.RVK", "new contents\r\n"));
   EXPECT_EQ(dir.ReadFile("KEEP.RVK"), "new contents\r\n");
   EXPECT_EQ(HostNames(), std::set<std::string>{"KEEP.RVK"});
+}
+
+// Each operation of a whole-file write and of an append failed in turn: the old file stays
+// whole, nothing is left beside it, and the call reports the failure.
+TEST_F(DosFilesTest, EveryFailedOperationOfAWriteOrAppendKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    bool (*run)(DosFiles&);
+  };
+  const Case cases[] = {
+      {"write all", [](DosFiles& f) { return f.WriteAll("KEEP.RVK", "new contents\r\n"); }},
+      {"append", [](DosFiles& f) { return f.Append("KEEP.RVK", "more\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    dir.WriteFile("KEEP.RVK", "old contents\r\n");
+    files.FailOperation(0);
+    ASSERT_TRUE(c.run(files)) << c.what;
+    const unsigned operations = files.OperationsCounted();
+    EXPECT_GE(operations, 2u) << c.what;
+    for (unsigned n = 1; n <= operations; ++n) {
+      dir.WriteFile("KEEP.RVK", "old contents\r\n");
+      files.FailOperation(n);
+      EXPECT_FALSE(c.run(files)) << c.what << ", operation " << n;
+      EXPECT_EQ(dir.ReadFile("KEEP.RVK"), "old contents\r\n") << c.what << ", operation " << n;
+      EXPECT_EQ(HostNames(), std::set<std::string>{"KEEP.RVK"}) << c.what << ", operation " << n;
+    }
+    files.FailOperation(0);
+  }
+}
+
+// A save that was killed leaves its temporary file; the next save of that name removes
+// those of processes that no longer run, and nothing else.
+TEST_F(DosFilesTest, WriteAllRemovesStaleTemporaryFilesOfItsName) {
+  const std::string living = ".KEEP.RVK." + std::to_string(::getppid()) + ".1.tmp";
+  const std::set<std::string> kept = {".KEEP.RVK.x.1.tmp", ".OTHER.RVK.999999999.1.tmp",
+                                      ".KEEP.RVK.999999999.tmp", living};
+  for (const std::string& n : kept) dir.WriteFile(n, "");
+  dir.WriteFile(".KEEP.RVK.999999999.3.tmp", "dead");
+  dir.WriteFile(".KEEP.RVK." + std::to_string(::getpid()) + ".77.tmp", "earlier run");
+  ASSERT_TRUE(files.WriteAll("KEEP.RVK", "new"));
+  std::set<std::string> expected = kept;
+  expected.insert("KEEP.RVK");
+  EXPECT_EQ(HostNames(), expected);
 }
 
 TEST_F(DosFilesTest, WriteAllRefusesADirectoryOrMissingDirectoryWhereTheFileShouldBe) {

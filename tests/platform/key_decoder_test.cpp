@@ -73,6 +73,18 @@ TEST(KeyDecoder, DecodesSequencesCharactersAndControlKeys) {
       {"\x1b[201~x", true, Kind::kPasteEnd, none, 6},
       {"\x1b[20", true, Kind::kNeedMore, none, 0},
       {"\x1bOz", true, Kind::kIgnored, none, 3},
+      // Control strings a terminal sends (a title, a status report) are swallowed whole.
+      {"\x1b]0;title\x07x", true, Kind::kIgnored, none, 10},
+      {"\x1b]11;rgb:0/0/0\x1b\\x", true, Kind::kIgnored, none, 16},
+      {"\x1bP1$r0m\x1b\\", true, Kind::kIgnored, none, 9},
+      {"\x1bPq\x07#0\x1b\\", false, Kind::kIgnored, none, 8},  // BEL ends only OSC
+      {"\x1b]0;tit", true, Kind::kNeedMore, none, 0},
+      {"\x1b]0;tit\x1b", true, Kind::kNeedMore, none, 0},
+      {"\x1b]0;tit", false, Kind::kIgnored, none, 7},
+      {"\x1b]0;a\x1b[A", true, Kind::kIgnored, none, 5},  // an Esc ends it unfinished
+      // Longer than any key: the Esc is a key of its own, whether or not the rest is there.
+      {"\x1bO3133336[", false, Kind::kKey, PlainKey(kKeyEscape), 1},
+      {"\x1bO313333", true, Kind::kKey, PlainKey(kKeyEscape), 1},
       // Esc alone, or the beginning of something longer.
       {"\x1b", true, Kind::kNeedMore, none, 0},
       {"\x1b", false, Kind::kKey, PlainKey(kKeyEscape), 1},
@@ -113,6 +125,39 @@ TEST(KeyDecoder, DecodesSequencesCharactersAndControlKeys) {
   }
 }
 
+// Bytes that arrive in pieces give the keys they give when read at once (found by fuzzing:
+// a long SS3 sequence was a key of its own in pieces and swallowed whole at once).
+TEST(KeyDecoder, BytesInPiecesGiveTheSameKeysAsAtOnce) {
+  const KeyDecoder decoder(CommonKeySequences());
+  auto decode = [&](const std::string& bytes, size_t piece) {
+    std::vector<Key> keys;
+    std::string buffer;
+    size_t arrived = 0;
+    for (;;) {
+      const bool more = arrived < bytes.size();
+      KeyDecoder::Result r{};
+      if (!buffer.empty()) r = decoder.Decode(buffer, more);
+      if (buffer.empty() || r.kind == Kind::kNeedMore) {
+        if (!more) break;
+        buffer += bytes.substr(arrived, piece);
+        arrived = std::min(bytes.size(), arrived + piece);
+        continue;
+      }
+      if (r.kind == Kind::kKey) keys.push_back(r.key);
+      buffer.erase(0, r.consumed);
+    }
+    return keys;
+  };
+  std::string long_osc = "\x1b]" + std::string(5000, 'x') + "\x07k";
+  for (const std::string& bytes :
+       {std::string("\x1bO3133336["), std::string("\x1b[") + std::string(70, '1') + "~",
+        std::string("a\x1b]0;t\x1b\\b\x1bPq\x1b\\c"), long_osc}) {
+    const std::vector<Key> whole = decode(bytes, bytes.size());
+    for (size_t piece = 1; piece <= 8; ++piece)
+      EXPECT_EQ(decode(bytes, piece), whole) << ::testing::PrintToString(bytes) << " by " << piece;
+  }
+}
+
 // The keys of a whole buffer, as the keyboard reads them when all bytes have come.
 std::vector<Key> DecodeAll(const KeyDecoder& decoder, std::string bytes) {
   std::vector<Key> keys;
@@ -137,7 +182,9 @@ TEST(KeyDecoder, ABufferOfMixedInputGivesItsKeysInOrder) {
 TEST(KeyDecoder, LettersWithCombiningMarksComposeOrLeaveTheMarkNamed) {
   const KeyDecoder decoder(FakeTerminalSequences());
   // a + diaeresis and e + acute (pasted decomposed) are the code page's letters.
-  EXPECT_EQ(DecodeAll(decoder, "ka\xCC\x88" "e\xCC\x81"),
+  EXPECT_EQ(DecodeAll(decoder,
+                      "ka\xCC\x88"
+                      "e\xCC\x81"),
             (std::vector<Key>{PlainKey('k'), PlainKey(0x84), PlainKey(0x82)}));
   // e + tilde has no letter: the e comes alone and the tilde is named as not available.
   KeyDecoder::Result base = decoder.Decode("e\xCC\x83", false);

@@ -1,8 +1,12 @@
 // Plain mode: finished screen rows as UTF-8 lines, and standard input read line by line.
 #include "platform/plain_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <sstream>
 
 #include "platform/text_screen.h"
@@ -21,6 +25,79 @@ class PlainOutputTest : public ::testing::Test {
   PlainOutput output;
   TextScreen screen;
 };
+
+// Output to a descriptor: every kind of lost output is seen and kept as its errno, so that
+// the program can stop and say why.
+TEST(PlainOutputErrors, LostOutputIsSeenWithItsCause) {
+  struct Case {
+    const char* what;
+    std::function<int()> open_fd;  // the descriptor the output writes to
+    int error;
+  };
+  const Case cases[] = {
+      {"a full device", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, ENOSPC},
+      {"a pipe whose reader left",
+       [] {
+         int fds[2];
+         if (::pipe(fds) != 0) return -1;
+         ::close(fds[0]);
+         return fds[1];
+       },
+       EPIPE},
+      {"a descriptor that is not open",
+       [] {
+         int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+         ::close(fd);
+         return fd;
+       },
+       EBADF},
+  };
+  for (const Case& c : cases) {
+    const int fd = c.open_fd();
+    ASSERT_GE(fd, 0) << c.what;
+    PlainOutput output(fd);
+    TextScreen screen;
+    screen.SetObserver(&output);
+    // Nothing written yet: a broken pipe is found by looking, the rest by writing.
+    bool lost = false;
+    for (int i = 0; i < 200 && !lost; ++i) lost = screen.OutputLost();
+    if (c.error != EPIPE) {
+      screen.Write("a line");
+      screen.LineEnd();
+      output.Finish(screen);
+    }
+    EXPECT_TRUE(screen.OutputLost()) << c.what;
+    EXPECT_EQ(output.Error(), c.error) << c.what;
+    // The closed descriptor now leads to /dev/null, so no file opened later takes its place.
+    EXPECT_NE(::fcntl(fd, F_GETFD), -1) << c.what;
+    ::close(fd);
+  }
+}
+
+TEST(PlainOutputErrors, AWorkingDescriptorIsNeverLost) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    PlainOutput output(fds[1]);
+    TextScreen screen;
+    screen.SetObserver(&output);
+    for (int i = 0; i < 200; ++i) {
+      screen.Write("row");
+      screen.LineEnd();
+      EXPECT_FALSE(screen.OutputLost());
+    }
+    output.Finish(screen);
+    EXPECT_EQ(output.Error(), 0);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, n);
+  ::close(fds[0]);
+  std::string expected;
+  for (int i = 0; i < 200; ++i) expected += "row\n";
+  EXPECT_EQ(got, expected);
+}
 
 TEST_F(PlainOutputTest, LineEndsFinishRowsWithoutTrailingBlanks) {
   screen.Write("first   ");

@@ -2,8 +2,11 @@
 // buffered count as waiting, a lone Esc becomes the Esc key, the end of input ends reading.
 #include "platform/terminal_keyboard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace ravek {
 namespace {
@@ -78,10 +81,51 @@ TEST_F(TerminalKeyboardTest, ALoneEscIsTheEscKeyAndTheEndOfInputEndsReading) {
   EXPECT_FALSE(keyboard->KeyWaiting());
 }
 
+// Found by fuzzing: a pasted CR LF that two reads cut apart gave two Returns.
+TEST_F(TerminalKeyboardTest, ACrLfCutBetweenReadsIsOneReturn) {
+  Send("a\r");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('a'));
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyReturn));
+  Send("\nb\n");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey('b'));
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyReturn));  // a LF of its own still counts
+  Send("\r\n");
+  EXPECT_EQ(keyboard->ReadKey(), PlainKey(kKeyReturn));
+  CloseInput();
+  EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
+}
+
 TEST_F(TerminalKeyboardTest, TheScreenIsBroughtUpToDateBeforeAReadWaits) {
   CloseInput();
   EXPECT_EQ(keyboard->ReadKey(), std::nullopt);
   EXPECT_EQ(flushes, 1);
+}
+
+// Raw mode on a pseudo-terminal: Ctrl-C and Ctrl-\ are keys, not signals that would end the
+// program without its exit dialogue; Ctrl-Z keeps its signal.
+TEST(TerminalKeyboardRawMode, OnlySuspendKeepsItsSignal) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  {
+    TerminalKeyboard keyboard(slave, KeyDecoder(CommonKeySequences()));
+    ASSERT_TRUE(keyboard.EnterRawMode());
+    termios t{};
+    ASSERT_EQ(::tcgetattr(slave, &t), 0);
+    EXPECT_TRUE(t.c_lflag & ISIG);
+    EXPECT_EQ(t.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(t.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_NE(t.c_cc[VSUSP], _POSIX_VDISABLE);
+    ASSERT_EQ(::write(master, "\x1c\x03", 2), 2);
+    EXPECT_EQ(keyboard.ReadKey(), PlainKey(0x1c));
+    EXPECT_EQ(keyboard.ReadKey(), PlainKey(0x03));
+    keyboard.RestoreMode();
+  }
+  ::close(slave);
+  ::close(master);
 }
 
 }  // namespace

@@ -66,6 +66,26 @@ TEST_F(RendererTest, OnlyCellsThatChangedArePaintedAgain) {
   EXPECT_EQ(Paint(), "<0,0>");
 }
 
+// A window shrunk below 80x25 says so instead of painting; grown again, the whole window is
+// cleared (no stale text beyond column 80) and the screen painted anew.
+TEST_F(RendererTest, AWindowTooSmallSaysSoAndIsClearedWhenItGrows) {
+  screen.Write("kept text");
+  Paint();
+  renderer.SetSize(20, 60);
+  std::string small = Take() + Paint();
+  EXPECT_EQ(small.rfind("<0><clear>", 0), 0u) << small;
+  EXPECT_NE(small.find("Window too small"), std::string::npos) << small;
+  EXPECT_NE(small.find("60x20"), std::string::npos) << small;
+  EXPECT_EQ(small.find("kept text"), std::string::npos) << small;
+  screen.Write(" more");
+  EXPECT_EQ(Paint(), "");  // nothing is painted while it is too small
+  renderer.SetSize(30, 100);
+  std::string grown = Take() + Paint();
+  EXPECT_EQ(grown.rfind("<0><clear>", 0), 0u) << grown;
+  EXPECT_NE(grown.find("kept text more"), std::string::npos) << grown;
+  EXPECT_EQ(Count(grown, " "), 80u * 25u - 14u + 2u) << grown;  // every cell again
+}
+
 TEST_F(RendererTest, GlyphsOfTheCodePageGoOutAsUtf8) {
   Paint();
   screen.Write("\xC9\xCD\xBB\xE0\x01");

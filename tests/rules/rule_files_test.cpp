@@ -113,6 +113,33 @@ TEST_F(RuleFiles, LinesOfARuleSetFile) {
   for (const Case& c : cases) EXPECT_EQ(SplitRuleFile(c.bytes), c.lines) << c.bytes.substr(0, 20);
 }
 
+// A load reads the file as a stream and must split it as SplitRuleFile does; a file far
+// beyond any rule set's size is refused unread.
+TEST_F(RuleFiles, ALoadSplitsLinesAsTheFileIsReadAndRefusesAHugeFile) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> texts;
+    bool refused;
+  } cases[] = {
+      {"[] a\r\n[] b\r\n", {"[] a", "[] b"}, false},
+      {"[] a\r[] b\n[] c\r\n[] d", {"[] a", "[] b", "[] c", "[] d"}, false},
+      {"[] a\r\n\x1a[] b\r\n", {"[] a"}, false},
+      {"[] a\x1a\r\n", {"[] a"}, false},
+      {"[] a\r", {"[] a"}, false},
+      {std::string(kRuleSetFileLimit + 1, '\n'), {}, true},
+  };
+  for (const Case& c : cases) {
+    s.dir.WriteFile("LINES.RVK", c.bytes);
+    s.in.state.RuleSetFileName.clear();
+    Command("L/LINES");
+    EXPECT_EQ(s.in.state.RuleSetFileName, c.refused ? "" : "LINES.RVK") << c.bytes.substr(0, 20);
+    if (!c.refused) {
+      EXPECT_EQ(Texts(), c.texts) << c.bytes.substr(0, 20);
+    }
+    EXPECT_EQ(s.FindRow("Cannot Read File Format") != 0, c.refused) << s.ScreenText();
+  }
+}
+
 TEST_F(RuleFiles, OddBytesLoadAsText) {
   const std::string nul_line = std::string("[] nul \0 bell \x07 end", 20);
   const std::string utf8_line = "[] caf\xc3\xa9 \xce\xb1";
