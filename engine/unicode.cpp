@@ -78,6 +78,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     Utf8Char u = DecodeUtf8(text.substr(i));
     if (u.status != Utf8Char::kOk) return false;
     i += u.length;

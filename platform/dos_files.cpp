@@ -67,6 +67,10 @@ bool StreamIsUtf8(std::streambuf& buf) {
     block.append(chunk, static_cast<size_t>(n));
     size_t i = 0;
     while (i < block.size()) {
+      if (static_cast<unsigned char>(block[i]) < 0x80) {  // ASCII, nearly every byte
+        ++i;
+        continue;
+      }
       Utf8Char u = DecodeUtf8(std::string_view(block).substr(i));
       if (u.status == Utf8Char::kInvalid) return false;
       if (u.status == Utf8Char::kIncomplete) break;
@@ -513,20 +517,33 @@ bool TextReader::Open(const DosFiles& files, std::string_view name) {
   if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return false;
   file_.open(path, std::ios::binary);
   if (!file_.is_open()) return false;
-  // A first pass decides the encoding; the byte-order mark only begins a UTF-8 file (in code
-  // page 437 those bytes are text).
-  encoding_ = StreamIsUtf8(*file_.rdbuf()) ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+  // A file that starts with the byte-order mark is UTF-8 if the rest is (then the mark is
+  // skipped); in code page 437 those three bytes are text.
+  char mark[3] = {};
+  file_.read(mark, 3);
+  const bool has_mark = file_.gcount() == 3 && SkipByteOrderMark(std::string_view(mark, 3)).empty();
   file_.clear();
-  file_.seekg(0);
-  if (encoding_ == TextEncoding::kUtf8) {
-    char mark[3] = {};
-    file_.read(mark, 3);
-    const bool has_mark =
-        file_.gcount() == 3 && SkipByteOrderMark(std::string_view(mark, 3)).empty();
-    file_.clear();
-    if (!has_mark) file_.seekg(0);
+  if (has_mark) {
+    DecideEncoding();
+    if (encoding_ == TextEncoding::kCp437) file_.seekg(0);
+  } else {
+    file_.seekg(0);
   }
   return true;
+}
+
+void TextReader::DecideEncoding() {
+  // What was read so far is ASCII (or the mark): the rest of the file decides.
+  std::streambuf* buf = file_.rdbuf();
+  const std::streampos here = buf->pubseekoff(0, std::ios::cur, std::ios::in);
+  encoding_ = StreamIsUtf8(*buf) ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+  buf->pubseekpos(here, std::ios::in);
+  decided_ = true;
+}
+
+TextEncoding TextReader::Encoding() {
+  if (!decided_ && file_.is_open()) DecideEncoding();
+  return encoding_;
 }
 
 std::optional<std::string> TextReader::ReadLine() {
@@ -539,7 +556,14 @@ std::optional<std::string> TextReader::ReadLine() {
     if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (encoding_ == TextEncoding::kCp437) return line;
+  // Lines of ASCII mean the same in both encodings: the file's is decided at its first line
+  // that is not, by that line and one pass over the rest.
+  if (!decided_ && std::any_of(line.begin(), line.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    DecideEncoding();
+    if (!IsValidUtf8(line)) encoding_ = TextEncoding::kCp437;
+  }
+  if (!decided_ || encoding_ == TextEncoding::kCp437) return line;
   return DecodeText(line, encoding_, unavailable_);
 }
 
@@ -563,6 +587,7 @@ void TextReader::Close() {
   if (file_.is_open()) file_.close();
   file_.clear();
   encoding_ = TextEncoding::kCp437;
+  decided_ = false;
   unavailable_.clear();
 }
 

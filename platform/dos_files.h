@@ -161,9 +161,11 @@ class AppendFile {
 
 // Reads a text file as a stream, line by line or byte by byte: CR LF or LF ends a line. Only
 // a block of the file is in memory at a time, so a batch file of any length costs the same.
-// A file that is valid UTF-8 (found by a first pass; its byte-order mark skipped) has its
-// lines converted to code page 437; any other file is code page 437 already and its bytes
-// are kept as they are. Bytes (ReadByte, PeekByte) are always the file's own.
+// A file that is valid UTF-8 (its byte-order mark skipped) has its lines converted to code
+// page 437; any other file is code page 437 already and its bytes are kept as they are. The
+// encoding is found in one pass over the rest of the file at the first line that is not
+// ASCII (or when it is asked for): a file of ASCII alone is never read twice. Bytes
+// (ReadByte, PeekByte) are always the file's own.
 class TextReader {
  public:
   // A line keeps at most this many bytes; the rest of a longer one is skipped.
@@ -171,7 +173,8 @@ class TextReader {
 
   bool Open(const DosFiles& files, std::string_view name);
   bool IsOpen() const { return file_.is_open(); }
-  TextEncoding Encoding() const { return encoding_; }
+  // Decides the encoding now if no line has needed it yet (from the position reached on).
+  TextEncoding Encoding();
   // The next line without its line end; nullopt at the end of the file.
   std::optional<std::string> ReadLine();
   // The characters the last line lost because code page 437 lacks them.
@@ -183,7 +186,10 @@ class TextReader {
   void Close();
 
  private:
+  void DecideEncoding();
+
   std::ifstream file_;
+  bool decided_ = false;
   TextEncoding encoding_ = TextEncoding::kCp437;
   std::vector<char32_t> unavailable_;
 };

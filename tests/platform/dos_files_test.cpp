@@ -417,6 +417,12 @@ TEST_F(DosFilesTest, TextReaderDecodesEachFileByItsEncoding) {
        {"<<k\x84", "=?k"},
        {{}, {U'\u0283'}}},
       {"code page 437", "\xEF\xBB\xBF\x84\r\n", {"\xEF\xBB\xBF\x84"}, {{}}},
+      // Decided at the first line that is not ASCII, by the rest of the file.
+      {"UTF-8 after ASCII", "ok\r\n\xC3\xA4\r\n", {"ok", "\x84"}, {{}, {}}},
+      {"invalid further on",
+       "ok\r\n\xC3\xA4\r\nx\x84\r\n",
+       {"ok", "\xC3\xA4", "x\x84"},
+       {{}, {}, {}}},
   };
   for (const Case& c : cases) {
     dir.WriteFile("ENC.RVB", c.bytes);
