@@ -58,6 +58,28 @@ RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
                              const char* const* expected, size_t count, int threads,
                              ravek_mismatch_handler on_mismatch, void* user);
 
+/* Feature charts: a table of segments (rows) and features (columns) with cells "+", "-"
+ * and "0", as a spreadsheet writes it in CSV or TSV (UTF-8). */
+enum { RAVEK_CHART_CSV = 0, RAVEK_CHART_TSV = 1 };
+/* The number with which a chart's report lines reach the message handler: no fixed text,
+ * the whole line is the argument. */
+enum { RAVEK_REPORT_LINE = 0 };
+/* The bytes of a chart as the matrix, as ravek_load_matrix does with a ".MAX" file.
+ * selection: the segments to keep, names separated by blanks (as the chart spells them),
+ * "name=new" keeping one under a new name; NULL or "" keeps every row, which is refused
+ * when there are more than the matrix holds. Returns 1 when the matrix was built; 0
+ * otherwise (the matrix is left as it was, and message 10 is reported). The report lines
+ * (why nothing was built; or the shortened feature names, the "0" cells read as "-" and
+ * the segments with equal values) are returned in *report when report is not NULL, as one
+ * text of lines ending in "\n", valid until the next call on wb; with report NULL each
+ * line goes to the message handler as RAVEK_REPORT_LINE. */
+RAVEK_API int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t length, int format,
+                               const char* selection, const char** report);
+/* The current matrix as chart text in format (a header row "segment" and the feature
+ * names, a row per segment, CR LF line ends), as ravek_load_chart reads it back; valid
+ * until the next call on wb. NULL when there is no matrix or the format is unknown. */
+RAVEK_API const char* ravek_chart(ravek_workbench* wb, int format);
+
 /* The fixed text of message number (UTF-8); "" for a number without text. */
 RAVEK_API const char* ravek_message_text(int number);
 

@@ -2,12 +2,15 @@
 // callbacks for messages, applied rules and residue mismatches.
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/chart_characters.h"
 #include "engine/cp437.h"
 #include "engine/derive.h"
 #include "engine/diagnostics.h"
+#include "engine/feature_chart.h"
 #include "engine/matrix_format.h"
 #include "engine/observer.h"
 #include "engine/ravek.h"
@@ -60,6 +63,12 @@ void BeginLine(Workbench& wb) {
   wb.State().LineOk = wb.State().RuleOk = true;
 }
 
+std::optional<ravek::ChartFormat> ChartFormatNumbered(int format) {
+  if (format == RAVEK_CHART_CSV) return ravek::ChartFormat::Csv;
+  if (format == RAVEK_CHART_TSV) return ravek::ChartFormat::Tsv;
+  return std::nullopt;
+}
+
 // A caller's line in the program's text, read as a file line is (UTF-8 when valid, else
 // code page 437). A character the program cannot hold is reported (message 96, which
 // clears LineOk) instead of being left out unseen.
@@ -86,6 +95,8 @@ struct ravek_workbench {
   Workbench wb;
   HandlerSink sink;
   std::string surface;
+  std::string report;  // of the last chart load
+  std::string chart;   // the last chart written
 };
 
 extern "C" {
@@ -164,6 +175,46 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
     }
   }
   return found.size();
+}
+
+int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t length, int format,
+                     const char* selection, const char** report) {
+  BeginLine(wb->wb);
+  const std::optional<ravek::ChartFormat> chart_format = ChartFormatNumbered(format);
+  ravek::ChartImport import;
+  if (chart_format) {
+    import = ravek::ImportChartText(std::string_view(bytes, bytes ? length : 0), *chart_format,
+                                    selection == nullptr ? "" : selection,
+                                    ravek::ProgramChartCharacters());
+  } else {
+    import.errors.push_back("Chart Format " + std::to_string(format) + " Unknown");
+  }
+  // The lines are UTF-8 already: they go to the handler as they are, past the sink's
+  // conversion and the argument's length limit.
+  const std::vector<std::string>& lines = import.ok ? import.notes : import.errors;
+  wb->report.clear();
+  for (const std::string& line : lines) {
+    if (report != nullptr)
+      wb->report += line + "\n";
+    else if (wb->sink.handler != nullptr)
+      wb->sink.handler(wb->sink.user, RAVEK_REPORT_LINE, line.c_str());
+  }
+  if (report != nullptr) *report = wb->report.c_str();
+  if (!import.ok) {
+    ravek::Report(wb->wb, 10);
+    return 0;
+  }
+  ravek::InstallChartMatrix(wb->wb, import);
+  return 1;
+}
+
+const char* ravek_chart(ravek_workbench* wb, int format) {
+  const std::optional<ravek::ChartFormat> chart_format = ChartFormatNumbered(format);
+  const ravek::SegmentInventory& inv = wb->wb.inventory;
+  if (!chart_format || inv.FeatureCount == 0 || inv.PhonemeCount == 0) return nullptr;
+  wb->chart = ravek::MatrixChartText(inv, inv.FeatureCount, inv.PhonemeCount, *chart_format,
+                                     ravek::ProgramChartCharacters());
+  return wb->chart.c_str();
 }
 
 const char* ravek_message_text(int number) {

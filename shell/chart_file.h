@@ -1,25 +1,21 @@
 // Feature-chart files (".CSV", ".TSV") in the interactive program: the load that builds the
 // matrix from a chart (asking which segments to keep when the chart is too large or has
 // names the matrix cannot hold), and the writing of the matrix as a chart. The chart text
-// itself is read and written by feature_chart.h; this file adds the dialogue, the screen
-// lines and the files.
+// itself is read and written by the engine (engine/feature_chart.h, its names converted by
+// engine/chart_characters.h); this file adds the dialogue, the screen lines and the files.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "shell/feature_chart.h"
+#include "engine/chart_characters.h"
+#include "engine/feature_chart.h"
 
 namespace ravek {
 
 struct Interpreter;
 
-// A chart's name (UTF-8) in the program's characters, nullopt when some character has none.
-// The one place where chart text meets the program's character set.
-std::optional<std::string> ProgramTextOf(std::string_view utf8);
-// The conversions a chart needs, built on ProgramTextOf.
-ChartCharacters ProgramChartCharacters();
 // A report line for the screen: characters the program lacks appear as <U+XXXX>.
 std::string ScreenTextOf(std::string_view utf8);
 

@@ -32,7 +32,15 @@ void InsertSortedName(std::vector<std::string>& list, const std::string& name) {
 }
 
 void ListMatching(Interpreter& in, const std::string& pattern, int mode) {
-  std::vector<DirEntry> found = in.files.Find(pattern, true);
+  ListMatching(in, std::vector<std::string>{pattern}, mode);
+}
+
+void ListMatching(Interpreter& in, const std::vector<std::string>& patterns, int mode) {
+  std::vector<DirEntry> found;
+  for (const std::string& pattern : patterns) {
+    std::vector<DirEntry> more = in.files.Find(pattern, true);
+    found.insert(found.end(), more.begin(), more.end());
+  }
   if (found.empty()) {
     in.screen.Write("- None -");
     return;
@@ -89,22 +97,24 @@ void ListFiles(Interpreter& in, char kind) {
   if (kind == 'l') {
     struct Group {
       std::string heading;
-      const char* pattern;
+      std::vector<std::string> patterns;
       int mode;
     };
+    // Feature charts come last, with their extension: it tells CSV from TSV.
     const Group groups[] = {
-        {bar + " Matrices of " + dir + " ", "????????.MAX", 0},
-        {"       BackUp Matrices ", "????????.MX?", 1},
-        {bar + " Rule Sets of " + dir + " ", "????????.RVK", 0},
-        {"       BackUp Rule Sets ", "????????.RV?", 1},
-        {bar + " Ravek Batch Files ", "????????.RVB", 0},
+        {bar + " Matrices of " + dir + " ", {"????????.MAX"}, 0},
+        {"       BackUp Matrices ", {"????????.MX?"}, 1},
+        {bar + " Rule Sets of " + dir + " ", {"????????.RVK"}, 0},
+        {"       BackUp Rule Sets ", {"????????.RV?"}, 1},
+        {bar + " Ravek Batch Files ", {"????????.RVB"}, 0},
+        {bar + " Feature Charts ", {"????????.CSV", "????????.TSV"}, 1},
     };
     for (const Group& g : groups) {
       SetCategory(in, TextCategory::Normal);
       in.screen.Write(g.heading);
       FillRule(in);
       SetCategory(in, TextCategory::Deemphasized);
-      ListMatching(in, g.pattern, g.mode);
+      ListMatching(in, g.patterns, g.mode);
       in.screen.LineEnd();
     }
     SetCategory(in, TextCategory::Normal);

@@ -1,5 +1,6 @@
 """The Python module over the engine's C interface, on copies of the demo files."""
 
+import csv
 import os
 import shutil
 import tempfile
@@ -89,6 +90,72 @@ class DemoTest(unittest.TestCase):
         self.assertEqual(copy.statement_count, count + 1)
         self.assertEqual(self.wb.statement_count, count)
         copy.close()
+
+
+class ChartTest(unittest.TestCase):
+    """Charts on a copy of the shipped IPA chart."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.path = os.path.join(self.dir, "IPABASES.CSV")
+        shutil.copy(os.path.join(SOURCE, "examples", "IPABASES.CSV"), self.path)
+        with open(self.path, encoding="utf-8", newline="") as f:
+            self.rows = {r[0]: r[1:] for r in csv.reader(f)}
+        self.wb = ravek.Workbench()
+
+    def tearDown(self):
+        self.wb.close()
+        shutil.rmtree(self.dir)
+
+    def written(self, wb, fmt="csv"):
+        """The rows of the chart the workbench writes, by segment name."""
+        text = wb.chart(fmt)
+        self.assertTrue(text.endswith("\r\n"))
+        sep = "," if fmt == "csv" else "\t"
+        return [line.split(sep) for line in text.splitlines()]
+
+    def test_selection_keeps_the_files_values_and_the_round_trip_the_matrix(self):
+        notes = self.wb.load_chart(self.path, select="\u0283=S p a \u00e6 i u")
+        self.assertIn("Feature velaric Shortened to vela", notes)
+        rows = self.written(self.wb)
+        self.assertEqual(rows[0][:4], ["segment", "syl", "son", "cons"])
+        self.assertEqual([r[0] for r in rows[1:]], ["S", "p", "a", "\u00e6", "i", "u"])
+        for name, in_file in [("S", "\u0283"), ("p", "p"), ("\u00e6", "\u00e6"), ("u", "u")]:
+            row = next(r for r in rows if r[0] == name)
+            self.assertEqual(row[1:], [c.replace("0", "-") for c in self.rows[in_file]], name)
+        self.assertTrue(self.wb.enter("{+hi} --> a / p __"))
+        for base, surface in [("pu", "pa"), ("pi", "pa"), ("au", "au"), ("p\u00e6", "p\u00e6")]:
+            self.assertEqual(self.wb.derive(base).surface, surface, base)
+
+        for fmt in ("tsv", "csv"):
+            out = os.path.join(self.dir, "OUT." + fmt)
+            with open(out, "w", encoding="utf-8", newline="") as f:
+                f.write(self.wb.chart(fmt))
+            with ravek.Workbench() as back:
+                self.assertEqual(back.load_chart(out), [])
+                self.assertEqual(self.written(back), rows, fmt)
+
+    def test_refusals_raise_with_the_report_and_keep_the_matrix(self):
+        self.wb.load_chart(self.path, select="p a")
+        before = self.wb.chart("tsv")
+        for select, line in [
+            (None, "147 Segments, at Most 60: Keep Fewer"),
+            ("p zz", "Not in the Chart: zz"),
+            ("p=", "Rename as name=newname: p="),
+        ]:
+            with self.assertRaises(ravek.RavekError) as caught:
+                self.wb.load_chart(self.path, select=select)
+            messages = caught.exception.messages
+            self.assertIn(ravek.Message(ravek.REPORT_LINE, line), messages)
+            self.assertEqual(messages[-1].number, 10)
+            self.assertIn(line, str(caught.exception))
+            self.assertEqual(self.wb.chart("tsv"), before)
+        with self.assertRaises(ValueError):
+            self.wb.chart("xls")
+        with self.assertRaises(ValueError):
+            self.wb.load_chart(os.path.join(self.dir, "CHART.TXT"))
+        with ravek.Workbench() as empty, self.assertRaises(ravek.RavekError):
+            empty.chart("csv")
 
 
 if __name__ == "__main__":

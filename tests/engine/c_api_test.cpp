@@ -2,6 +2,10 @@
 // applied rule, residue checking, and copies that are independent.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,42 @@ void OnMismatch(void* user, size_t index, const char* base, const char* expected
                 const char* derived) {
   static_cast<Seen*>(user)->mismatches.push_back(std::to_string(index) + " " + base + " " +
                                                  expected + " " + derived);
+}
+
+std::string Joined(const std::vector<std::pair<int, std::string>>& messages) {
+  std::string out;
+  for (const auto& [number, text] : messages) out += std::to_string(number) + " " + text + "\n";
+  return out;
+}
+
+// The shipped chart, read from a copy in a temporary folder that is removed afterwards.
+std::string IpaChartCopy() {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "ravek-chart-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  const fs::path dir = pattern;
+  fs::copy_file(fs::path(RAVEK_SOURCE_DIR) / "examples" / "IPABASES.CSV", dir / "IPABASES.CSV");
+  std::ifstream in(dir / "IPABASES.CSV", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  fs::remove_all(dir);
+  return text.str();
+}
+
+// The cells of a segment's row in a chart text without quotes, "0" read as "-".
+std::string CellsOf(const std::string& text, const std::string& name, char separator) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind(name + separator, 0) != 0) continue;
+    std::string cells;
+    for (size_t i = name.size(); i < line.size(); ++i)
+      if (line[i] != separator) cells.push_back(line[i] == '0' ? '-' : line[i]);
+    return cells;
+  }
+  return "(no row " + name + ")";
 }
 
 // The derivation matrix with one more vowel that code page 437 holds outside ASCII.
@@ -105,6 +145,105 @@ TEST_F(CApiTest, CopiesAreIndependent) {
   EXPECT_EQ(ravek_enter_statement(copy, "a b"), 0);
   EXPECT_EQ(seen.messages.size(), 1u);
   ravek_free(copy);
+}
+
+TEST_F(CApiTest, ChartWithASelectionBecomesTheMatrix) {
+  const std::string file = IpaChartCopy();
+  ASSERT_FALSE(file.empty());
+  // Esh and the dental affricate renamed, ash as the program's own letter.
+  const char* selection = "\xca\x83=S p t\xcc\xaa\xcd\xa1s\xcc\xaa=ts a \xc3\xa6 i";
+  const char* report = nullptr;
+  ASSERT_EQ(ravek_load_chart(wb, file.data(), file.size(), RAVEK_CHART_CSV, selection, &report), 1)
+      << report;
+  EXPECT_NE(std::string(report).find("Feature velaric Shortened to vela\n"), std::string::npos)
+      << report;
+  EXPECT_NE(std::string(report).find("0 Read as - in "), std::string::npos) << report;
+  EXPECT_TRUE(seen.messages.empty()) << Joined(seen.messages);
+
+  // Written back: the kept rows in the order picked, with the file's cells.
+  const char* chart = ravek_chart(wb, RAVEK_CHART_CSV);
+  ASSERT_NE(chart, nullptr);
+  const std::string csv = chart;
+  EXPECT_EQ(csv.substr(0, csv.find('\r')),
+            "segment,syl,son,cons,cont,delr,lat,nas,stri,voi,sg,cg,ant,cor,dist,lab,hi,lo,back,"
+            "roun,vela,tens,long,hito,hire");
+  const std::vector<std::pair<std::string, std::string>> kept = {
+      {"S", "\xca\x83"},        {"p", "p"}, {"ts", "t\xcc\xaa\xcd\xa1s\xcc\xaa"}, {"a", "a"},
+      {"\xc3\xa6", "\xc3\xa6"}, {"i", "i"}};
+  size_t at = 0;
+  for (const auto& [name, in_file] : kept) {
+    const size_t row = csv.find("\r\n" + name + ",", at);
+    EXPECT_NE(row, std::string::npos) << name << " in order\n" << csv;
+    at = row == std::string::npos ? at : row + 1;
+    EXPECT_EQ(CellsOf(csv, name, ','), CellsOf(file, in_file, ',')) << name;
+  }
+  EXPECT_EQ(CellsOf(csv, "S", ','), "--++---+----++----------");  // read by eye from the file
+
+  // Rules see the chart's features: only the low vowels, and only after p.
+  ASSERT_EQ(ravek_enter_statement(wb, "{+lo} --> i / p __"), 1) << Joined(seen.messages);
+  for (const auto& [base, surface] : std::vector<std::pair<std::string, std::string>>{
+           {"p\xc3\xa6", "pi"}, {"pa", "pi"}, {"Sa", "Sa"}, {"tsa", "tsa"}})
+    EXPECT_STREQ(ravek_derive(wb, base.c_str(), nullptr, nullptr), surface.c_str()) << base;
+
+  // Round trip: the written chart, read whole in either format, writes the same chart.
+  ravek_workbench* other = ravek_create();
+  for (int format : {RAVEK_CHART_CSV, RAVEK_CHART_TSV}) {
+    const std::string text = ravek_chart(wb, format);
+    ASSERT_EQ(ravek_load_chart(other, text.data(), text.size(), format, "", &report), 1) << report;
+    EXPECT_STREQ(report, "");
+    const char* back = ravek_chart(other, RAVEK_CHART_CSV);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back, csv) << format;
+  }
+  const std::string tsv = ravek_chart(wb, RAVEK_CHART_TSV);
+  EXPECT_EQ(tsv.substr(0, tsv.find('\t', 8)), "segment\tsyl");
+  ravek_free(other);
+}
+
+TEST_F(CApiTest, RefusedChartKeepsTheMatrixAndReportsThroughTheHandler) {
+  const std::string file = IpaChartCopy();
+  ASSERT_FALSE(file.empty());
+  const std::string before = ravek_chart(wb, RAVEK_CHART_TSV);
+  struct Case {
+    const char* what;
+    std::string text;
+    int format;
+    const char* selection;
+    std::string line;  // one of the lines reported
+  };
+  const std::vector<Case> cases = {
+      {"whole chart too large", file, RAVEK_CHART_CSV, nullptr, "147 Segments, at Most 60"},
+      {"name not in the chart", file, RAVEK_CHART_CSV, "p zz", "Not in the Chart: zz"},
+      {"name the matrix cannot hold", file, RAVEK_CHART_CSV, "p \xca\x83",
+       "Characters the Matrix Lacks: \xca\x83 (Rename: \xca\x83=new)"},
+      {"rename without a name", file, RAVEK_CHART_CSV, "p=", "Rename as name=newname: p="},
+      {"ragged row", "seg\tvoc\na\t+\nb\n", RAVEK_CHART_TSV, nullptr,
+       "Line 3: 1 Cells, the Header Has 2"},
+      {"empty bytes", "", RAVEK_CHART_CSV, nullptr, "Empty File"},
+      {"unknown format", "seg,voc\na,+\n", 7, nullptr, "Chart Format 7 Unknown"},
+  };
+  for (const Case& c : cases) {
+    seen.messages.clear();
+    EXPECT_EQ(ravek_load_chart(wb, c.text.data(), c.text.size(), c.format, c.selection, nullptr), 0)
+        << c.what;
+    // The report lines first, as lines of their own; then "Cannot Read File Format".
+    ASSERT_GE(seen.messages.size(), 2u) << c.what;
+    EXPECT_EQ(seen.messages.back().first, 10) << c.what;
+    bool found = false;
+    for (size_t k = 0; k + 1 < seen.messages.size(); ++k) {
+      EXPECT_EQ(seen.messages[k].first, RAVEK_REPORT_LINE) << c.what;
+      found = found || seen.messages[k].second.find(c.line) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << c.what << "\n" << Joined(seen.messages);
+    EXPECT_EQ(ravek_chart(wb, RAVEK_CHART_TSV), before) << c.what;
+  }
+  EXPECT_STREQ(ravek_message_text(RAVEK_REPORT_LINE), "");
+
+  // No matrix, no chart; nor in a format that does not exist.
+  EXPECT_EQ(ravek_chart(wb, 7), nullptr);
+  ravek_workbench* empty = ravek_create();
+  EXPECT_EQ(ravek_chart(empty, RAVEK_CHART_CSV), nullptr);
+  ravek_free(empty);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/chart_characters.h"
+#include "engine/feature_chart.h"
 #include "fuzz/fuzz_require.h"
-#include "shell/chart_file.h"
-#include "shell/feature_chart.h"
 
 using ravek::fuzzing::Require;
 

@@ -1,7 +1,7 @@
 // Feature charts as text: the shipped IPA chart narrowed by a selection and checked against
 // the file's own rows, a small hand-made TSV, broken charts, selections and their refusals,
 // the shortening of feature names, and the writer's quoting read back.
-#include "shell/feature_chart.h"
+#include "engine/feature_chart.h"
 
 #include <gtest/gtest.h>
 

@@ -36,6 +36,9 @@ TEST(Listing, GroupedListing) {
   s.dir.WriteFile("TEST.RVK", "");
   s.dir.WriteFile("RULES.MX1", "");
   s.dir.WriteFile("rules.mx2", "");
+  s.dir.WriteFile("LANG.TSV", "");
+  s.dir.WriteFile("ipa.csv", "");
+  s.dir.WriteFile("NOTES.SV", "");
   FreshStart(s.in);
   ListFiles(s.in, 'l');
   std::string text = s.ScreenText();
@@ -46,6 +49,13 @@ TEST(Listing, GroupedListing) {
   int rules = s.FindRow(" Rule Sets of ");
   ASSERT_NE(rules, 0) << text;
   EXPECT_EQ(s.Row(rules + 1), "Rules,  Test.");
+  // Charts of both kinds in one sorted list, after the batch files.
+  int batches = s.FindRow(" Ravek Batch Files ");
+  ASSERT_NE(batches, 0) << text;
+  EXPECT_EQ(s.Row(batches + 1), "- None -");
+  int charts = s.FindRow(" Feature Charts ");
+  EXPECT_EQ(charts, batches + 2) << text;
+  EXPECT_EQ(s.Row(charts + 1), "Ipa.csv,  Lang.tsv.");
   // Headings are filled with the line character up to column 79.
   EXPECT_EQ(s.in.screen.At(79, rules).ch, 0xC4);
   EXPECT_EQ(s.in.screen.At(80, rules).ch, ' ');

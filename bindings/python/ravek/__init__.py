@@ -8,14 +8,28 @@ engine's messages are collected as data in Workbench.messages, never printed.
     wb.load_rules("DEMO.RVK")
     d = wb.derive("#kylä+lla#")
     print(d.surface, [(r.number, r.form) for r in d.rules])
+
+A feature chart (a spreadsheet's CSV or TSV: a row per segment, a column per feature)
+can stand in for the matrix file, narrowed to the segments of the language:
+
+    wb.load_chart("IPABASES.CSV", select="p t k a i u \u0283=S")
+    text = wb.chart("tsv")
 """
 
 import ctypes
 import os
 from dataclasses import dataclass, field
-from typing import List, Sequence, Tuple
+from typing import List, Optional, Sequence, Tuple
 
-__all__ = ["Workbench", "Derivation", "AppliedRule", "Message", "RavekError", "message_text"]
+__all__ = [
+    "Workbench",
+    "Derivation",
+    "AppliedRule",
+    "Message",
+    "RavekError",
+    "REPORT_LINE",
+    "message_text",
+]
 
 
 class RavekError(Exception):
@@ -86,7 +100,30 @@ _check = _declare(
     _MISMATCH_FN,
     ctypes.c_void_p,
 )
+_load_chart = _declare(
+    "ravek_load_chart",
+    ctypes.c_int,
+    ctypes.c_void_p,
+    ctypes.c_char_p,
+    ctypes.c_size_t,
+    ctypes.c_int,
+    ctypes.c_char_p,
+    ctypes.POINTER(ctypes.c_char_p),
+)
+_chart = _declare("ravek_chart", ctypes.c_char_p, ctypes.c_void_p, ctypes.c_int)
 _message_text = _declare("ravek_message_text", ctypes.c_char_p, ctypes.c_int)
+
+# Chart formats of the C interface, by name and by file extension.
+_CHART_FORMATS = {"csv": 0, "tsv": 1}
+# The number of a chart's report line among the messages (no fixed text).
+REPORT_LINE = 0
+
+
+def _chart_format(name):
+    try:
+        return _CHART_FORMATS[name.lower()]
+    except KeyError:
+        raise ValueError("chart format is 'csv' or 'tsv', not %r" % (name,)) from None
 
 
 def message_text(number: int) -> str:
@@ -162,6 +199,36 @@ class Workbench:
         with open(path, "rb") as f:
             data = f.read()
         return _load_rules(self._handle, data, len(data))
+
+    def load_chart(self, path, select: Optional[str] = None) -> List[str]:
+        """Builds the matrix from a ".csv" or ".tsv" chart file (UTF-8).
+
+        select names the segments to keep, separated by blanks, "name=new" keeping one
+        under a new name; None keeps every row (refused when there are more than the
+        matrix holds). Returns the report lines (shortened feature names, "0" cells read
+        as "-", segments with equal values). A chart that cannot be used raises
+        RavekError, whose messages are its report lines (number REPORT_LINE) and message
+        10; the matrix is left as it was.
+        """
+        fmt = _chart_format(os.path.splitext(os.fspath(path))[1].lstrip("."))
+        with open(path, "rb") as f:
+            data = f.read()
+        before = len(self.messages)
+        report = ctypes.c_char_p()
+        chosen = None if select is None else select.encode("utf-8")
+        ok = _load_chart(self._handle, data, len(data), fmt, chosen, ctypes.byref(report))
+        lines = (report.value or b"").decode("utf-8").splitlines()
+        if not ok:
+            messages = [Message(REPORT_LINE, line) for line in lines] + self.messages[before:]
+            raise RavekError("chart not loaded: %s: %s" % (path, "; ".join(lines)), messages)
+        return lines
+
+    def chart(self, format: str = "csv") -> str:
+        """The matrix as chart text ("csv" or "tsv"), as load_chart reads it back."""
+        text = _chart(self._handle, _chart_format(format))
+        if text is None:
+            raise RavekError("no matrix to write as a chart", [])
+        return text.decode("utf-8")
 
     def enter(self, statement: str) -> bool:
         """Enters one statement; False when it was refused (see messages)."""

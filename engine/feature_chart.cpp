@@ -1,9 +1,11 @@
 // Reading, narrowing and writing feature charts (see feature_chart.h).
-#include "shell/feature_chart.h"
+#include "engine/feature_chart.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include "engine/workbench.h"
 
 namespace ravek {
 namespace {
@@ -426,6 +428,41 @@ std::string WriteFeatureChart(const std::vector<std::string>& features,
     out += "\r\n";
   }
   return out;
+}
+
+std::string MatrixChartText(const SegmentInventory& inv, int feature_count, int phoneme_count,
+                            ChartFormat format, const ChartCharacters& characters) {
+  std::vector<std::string> features;
+  for (int k = 1; k <= feature_count; ++k) features.push_back(inv.Features[k].Name);
+  std::vector<PhonemeSpec> phonemes;
+  for (int i = 1; i <= phoneme_count; ++i) {
+    const PhonemeEntry& p = inv.Phonemes[i];
+    phonemes.push_back(
+        PhonemeSpec{p.Name, std::string(p.Signs.begin(), p.Signs.begin() + feature_count)});
+  }
+  return WriteFeatureChart(features, phonemes, format, characters);
+}
+
+ChartImport ImportChartText(std::string_view text, ChartFormat format, std::string_view selection,
+                            const ChartCharacters& characters) {
+  ChartImport result;
+  ChartParse parse = ParseFeatureChart(text, format);
+  if (!parse.chart) {
+    result.errors = std::move(parse.errors);
+    return result;
+  }
+  std::string error;
+  std::optional<std::vector<ChartPick>> picks = ParseChartSelection(selection, &error);
+  if (!picks) {
+    result.errors.push_back(error);
+    return result;
+  }
+  return ImportFeatureChart(*parse.chart, picks->empty() ? nullptr : &*picks, characters);
+}
+
+void InstallChartMatrix(Workbench& wb, const ChartImport& import) {
+  ClearInventory(wb);
+  SetUpMatrix(wb.inventory, import.features, import.phonemes);
 }
 
 }  // namespace ravek

@@ -1,8 +1,9 @@
 // Feature charts as text: a spreadsheet's table of segments (rows) and features (columns)
 // with cells "+", "-" and "0", read from CSV (quoted fields as spreadsheets write them) or
-// TSV, narrowed to the segments a user keeps, and written back from a matrix. Standard
-// library only; the program's character set comes in through ChartCharacters, and the
-// matrix limits from segment_inventory.h. Every report is returned as lines of text.
+// TSV, narrowed to the segments a user keeps, and written back from a matrix. The
+// program's character set comes in through ChartCharacters (chart_characters.h has the
+// program's own), the matrix limits from segment_inventory.h. Every report is returned as
+// lines of text; the interactive program shows them, the C interface hands them on.
 #pragma once
 
 #include <functional>
@@ -89,5 +90,20 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
 std::string WriteFeatureChart(const std::vector<std::string>& features,
                               const std::vector<PhonemeSpec>& phonemes, ChartFormat format,
                               const ChartCharacters& characters);
+
+// The chart text of the first feature_count features and phoneme_count phonemes of the
+// inventory's matrix, as WriteFeatureChart writes it.
+std::string MatrixChartText(const SegmentInventory& inv, int feature_count, int phoneme_count,
+                            ChartFormat format, const ChartCharacters& characters);
+
+// The whole way from a chart's text to a matrix without a dialogue: the text read, the
+// selection line (as ParseChartSelection reads it; blank: every row) parsed, the rows
+// imported. The faults of whichever step refused are in errors.
+ChartImport ImportChartText(std::string_view text, ChartFormat format, std::string_view selection,
+                            const ChartCharacters& characters);
+
+// Replaces the workbench's matrix by an import that succeeded (ClearInventory, then
+// SetUpMatrix), as loading a matrix file does.
+void InstallChartMatrix(Workbench& wb, const ChartImport& import);
 
 }  // namespace ravek
