@@ -3,6 +3,7 @@
 // each pair as it is checked.
 #include "shell/run_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/text_output.h"
@@ -145,9 +146,15 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
   std::optional<std::string> file = in.files.ReadAll(SiblingName("PRV"));
   if (!file) return;
-  // Written in UTF-8; one from an earlier version is code page 437.
-  std::vector<char32_t> unavailable;
-  const std::string text = DecodeText(*file, DetectTextEncoding(*file), unavailable);
+  // Written in UTF-8; one from an earlier version is code page 437. Only a file with
+  // characters beyond ASCII is converted (the forms of a large run are kept only once).
+  if (std::any_of(file->begin(), file->end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+      DetectTextEncoding(*file) == TextEncoding::kUtf8) {
+    std::vector<char32_t> unavailable;
+    *file = DecodeText(*file, TextEncoding::kUtf8, unavailable);
+  }
+  const std::string& text = *file;
   std::string base;
   bool have_base = false;
   size_t pos = 0;
