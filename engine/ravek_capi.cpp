@@ -83,6 +83,14 @@ std::string Cp437Line(Workbench& wb, const char* text) {
   return line;
 }
 
+// Statements stored before a matrix was loaded were compiled without it (their letters as
+// plain symbols): they are compiled again from their texts against the new one.
+void RecompileStoredRules(ravek::Workbench& wb) {
+  if (wb.rules.Count() == 0) return;
+  const std::string text = ravek::RuleFileBytes(wb);
+  ravek::LoadRuleText(wb, text);
+}
+
 }  // namespace
 
 struct ravek_workbench {
@@ -120,7 +128,9 @@ void ravek_set_message_handler(ravek_workbench* wb, ravek_message_handler handle
 
 int ravek_load_matrix(ravek_workbench* wb, const char* bytes, size_t length) {
   BeginLine(wb->wb);
-  return ravek::LoadMatrixBytes(wb->wb, std::string_view(bytes, bytes ? length : 0)) ? 1 : 0;
+  if (!ravek::LoadMatrixBytes(wb->wb, std::string_view(bytes, bytes ? length : 0))) return 0;
+  RecompileStoredRules(wb->wb);
+  return 1;
 }
 
 int ravek_load_rules(ravek_workbench* wb, const char* bytes, size_t length) {
@@ -205,6 +215,7 @@ int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t length, int 
     return 0;
   }
   ravek::InstallChartMatrix(wb->wb, import);
+  RecompileStoredRules(wb->wb);
   return 1;
 }
 

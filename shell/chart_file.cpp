@@ -176,6 +176,9 @@ void LoadChart(Interpreter& in) {
   // The matrix exists only in memory: the chart may hold more than was kept.
   st.MatrixFileName = MatrixNameFor(st.CurrentFileName).substr(0, kFileNameCapacity);
   st.MatrixUnsaved = true;
+  // Rules already stored were compiled without this matrix: the next derivation compiles
+  // them again, as after loading a matrix file.
+  if (in.rules.NextRuleNumber > 1) st.DefinitionsChanged = true;
 }
 
 bool WriteChartFile(Interpreter& in, int feature_count, int phoneme_count) {

@@ -181,6 +181,12 @@ TEST(Demo, RulesTypedBeforeAMatrixLoadAreCompiledAgainstIt) {
     fs::copy_file(kExamples / name, t.dir.path() / name);
   EXPECT_EQ(t.Run(), 0);
   EXPECT_EQ(t.ScreenText().find("Recompil"), std::string::npos) << t.ScreenText();
+  // A feature chart loaded over stored rules is a matrix load too.
+  testing::LineSession c({"t --> d / a __ a", "L/ATD.CSV", "<<#ata#", "X", "n", "n"});
+  std::ofstream(c.dir.path() / "ATD.CSV") << "seg,voc,voi\na,+,+\nt,-,-\nd,-,+\n#,-,-\n";
+  EXPECT_EQ(c.Run(), 0);
+  EXPECT_NE(c.ScreenText().find("  1: t --> d / a __ a             #ada#"), std::string::npos)
+      << c.ScreenText();
 }
 
 // The command column of the README's first session, as a user would type it.

@@ -107,6 +107,25 @@ TEST_F(CApiTest, RulesFromBytesAndDerivationsInUtf8) {
   EXPECT_TRUE(seen.messages.empty());
 }
 
+// Rules stored before a matrix (or a chart) is loaded were compiled without it; loading one
+// compiles them again, so that their letters are the matrix's phonemes.
+TEST(CApiMatrixAfterRules, StoredRulesAreCompiledAgainstTheNewMatrix) {
+  const std::string matrix = MatrixFileBytes();
+  const std::string chart = "seg,voc,hi,bk\na,+,-,+\ni,+,+,-\np,-,-,-\n";
+  const std::string rules = "a --> i / p __\r\n";
+  for (bool from_chart : {false, true}) {
+    ravek_workbench* wb = ravek_create();
+    EXPECT_EQ(ravek_load_rules(wb, rules.data(), rules.size()), 1);
+    if (from_chart)
+      EXPECT_EQ(ravek_load_chart(wb, chart.data(), chart.size(), RAVEK_CHART_CSV, "", nullptr), 1);
+    else
+      EXPECT_EQ(ravek_load_matrix(wb, matrix.data(), matrix.size()), 1);
+    EXPECT_EQ(ravek_statement_count(wb), 1);
+    EXPECT_STREQ(ravek_derive(wb, "pap", nullptr, nullptr), "pip") << from_chart;
+    ravek_free(wb);
+  }
+}
+
 TEST_F(CApiTest, StatementsAndTheirMessages) {
   EXPECT_EQ(ravek_enter_statement(wb, "a b"), 0);
   ASSERT_EQ(seen.messages.size(), 1u);
