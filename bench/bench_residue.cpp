@@ -25,7 +25,7 @@ std::string ReadFile(const fs::path& p) {
 void BM_ResidueFile100k(benchmark::State& state) {
   const int pairs = static_cast<int>(state.range(0));
   const bool with_report = state.range(1) != 0;
-  fs::path dir = ravek::bench::MakeResidueFolder("residue", pairs);
+  fs::path dir = ravek::bench::MakeResidueFolder("residue", pairs, state.range(2) != 0);
   for (auto _ : state) {
     fs::remove(dir / "BIG.RES");
     std::ofstream sink("/dev/null");
@@ -51,9 +51,10 @@ void BM_ResidueFile100k(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ResidueFile100k)
-    ->ArgNames({"pairs", "report"})
-    ->Args({100000, 0})
-    ->Args({100000, 1})
+    ->ArgNames({"pairs", "report", "utf8"})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

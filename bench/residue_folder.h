@@ -1,5 +1,6 @@
 // The folder the residue benchmarks run in: the demo's CONFIG.RVB, matrix and rule set,
-// and BIG.RVB, the residue pairs of the demo's CHECK.RVB repeated to the number asked for.
+// and BIG.RVB, the residue pairs of the demo's CHECK.RVB repeated to the number asked for,
+// in the demo's code page 437 or in UTF-8.
 #pragma once
 
 #include <unistd.h>
@@ -9,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_encoding.h"
+
 namespace ravek::bench {
 
-inline std::filesystem::path MakeResidueFolder(const std::string& tag, int pairs) {
+inline std::filesystem::path MakeResidueFolder(const std::string& tag, int pairs,
+                                               bool utf8 = false) {
   namespace fs = std::filesystem;
   fs::path dir =
       fs::temp_directory_path() / ("ravek-bench-" + tag + "-" + std::to_string(::getpid()));
@@ -30,7 +34,8 @@ inline std::filesystem::path MakeResidueFolder(const std::string& tag, int pairs
   big << "// residue check\r\n";
   for (int n = 0; n < pairs; ++n) {
     size_t k = (2 * static_cast<size_t>(n)) % lines.size();
-    big << lines[k] << "\r\n" << lines[k + 1] << "\r\n";
+    for (size_t j : {k, k + 1})
+      big << (utf8 ? EncodeText(lines[j], TextEncoding::kUtf8) : lines[j]) << "\r\n";
   }
   return dir;
 }

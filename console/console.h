@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,8 @@ struct ConsoleState {
 
 class Console {
  public:
-  explicit Console(Keyboard& keyboard_in) : keyboard(keyboard_in) {}
+  explicit Console(Keyboard& keyboard_in)
+      : keyboard(keyboard_in), screen_storage_(std::make_unique<TextScreen>()) {}
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
   virtual ~Console() = default;
@@ -43,9 +45,18 @@ class Console {
   const ConsoleState& Record() const { return *record_; }
   // Bytes for the open transcript (the shell's transcript file).
   virtual void Transcribe(std::string_view /*bytes*/) {}
+  // A character came in that the program cannot hold; the shell shows it as a message.
+  virtual void CharacterNotAvailable(char32_t /*code_point*/) {}
 
   Keyboard& keyboard;
-  TextScreen screen;
+
+ private:
+  // The screen (cells with their marks, tens of kilobytes) lives apart from the session's
+  // records, which a derivation reads all the time.
+  std::unique_ptr<TextScreen> screen_storage_;
+
+ public:
+  TextScreen& screen = *screen_storage_;
   LineEditorState editor;
   // Set when the program should be treated as monochrome (no colours on the terminal).
   bool monochrome = false;

@@ -10,6 +10,7 @@
 
 #include "console/compose.h"
 #include "console/console.h"
+#include "console/line_input.h"
 #include "engine/diagnostics.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -320,11 +321,12 @@ void ReadWholeLine(Console& in) {
 }  // namespace
 
 void EditLine(Console& in) {
-  if (in.keyboard.LineMode()) {
+  in.keyboard.TakeUnavailable();  // left by single-key reads, where such a key did nothing
+  if (in.keyboard.LineMode())
     ReadWholeLine(in);
-    return;
-  }
-  Editor(in).Run();
+  else
+    Editor(in).Run();
+  if (RefuseUnavailable(in)) in.Record().InputLine.clear();
 }
 
 void ClearLineHistory(Console& in) {

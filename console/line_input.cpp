@@ -24,9 +24,27 @@ void EraseLast(TextScreen& screen) {
   screen.PutCellAt(screen.CursorColumn(), screen.CursorRow(), ' ', screen.Attribute());
 }
 
+// The line as typed and echoed; false at the end of input.
+bool ReadEchoedLine(Console& in, std::string& out, int capacity);
+
 }  // namespace
 
+bool RefuseUnavailable(Console& in) {
+  const std::vector<char32_t> unavailable = in.keyboard.TakeUnavailable();
+  for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
+  return !unavailable.empty();
+}
+
 bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
+  in.keyboard.TakeUnavailable();  // left by single-key reads, where such a key did nothing
+  const bool got = ReadEchoedLine(in, out, capacity);
+  if (got && RefuseUnavailable(in)) out.clear();
+  return got;
+}
+
+namespace {
+
+bool ReadEchoedLine(Console& in, std::string& out, int capacity) {
   out.clear();
   const size_t limit = static_cast<size_t>(std::max(capacity, 0));
   TextScreen& screen = in.screen;
@@ -69,6 +87,8 @@ bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
     }
   }
 }
+
+}  // namespace
 
 std::optional<Key> ReadKeyOrEnd(Console& in) {
   return in.keyboard.ReadKey();

@@ -16,7 +16,12 @@ class Console;
 // the last one, Esc removes all, Enter ends; other keys are ignored. Without a terminal one
 // whole line of input is taken (control characters dropped) and echoed. No line end is
 // written either way. Returns false at the end of input, with `out` empty.
+// A line that lost a character the program cannot hold comes back empty, after a message
+// for each such character.
 bool ReadLineWithEcho(Console& in, std::string& out, int capacity);
+// Reports each character the keyboard could not hand over since the last call (a message
+// for each, through the console); true when there was one: the line read is then refused.
+bool RefuseUnavailable(Console& in);
 
 // One key, or nullopt when the input has ended.
 std::optional<Key> ReadKeyOrEnd(Console& in);

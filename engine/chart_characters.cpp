@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/cp437.h"
-#include "engine/utf8.h"
+#include "engine/unicode.h"
 
 namespace ravek {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "engine/utf8.h"
+#include "engine/unicode.h"
 
 namespace ravek {
 namespace {
@@ -60,6 +60,16 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   return std::nullopt;
 }
 
+Char CharFromCodePoint(char32_t cp) {
+  if (auto b = UnicodeToCp437(cp)) return *b;
+  return cp >= 0x80 && cp <= 0xFF ? kMovedLatin1 + cp : cp;
+}
+
+char32_t CodePointOfChar(Char c) {
+  if (c < 256) return Cp437ToUnicode(static_cast<uint8_t>(c));
+  return c >= kMovedLatin1 ? c - kMovedLatin1 : c;
+}
+
 void AppendUtf8FromCp437(std::string& out, std::string_view cp437) {
   size_t i = 0;
   while (i < cp437.size()) {
@@ -82,40 +92,11 @@ std::string Cp437FromUtf8(std::string_view utf8) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0;
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      len = 4;
-    } else {
-      ++i;  // a stray continuation or invalid byte
-      continue;
-    }
-    if (i + len > utf8.size()) break;
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-      if ((cc & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok) {
-      ++i;
-      continue;
-    }
-    i += len;
-    if (auto b = UnicodeToCp437(cp)) out.push_back(static_cast<char>(*b));
+    Utf8Char u = DecodeUtf8(utf8.substr(i));
+    if (u.status == Utf8Char::kIncomplete) break;
+    i += u.length;
+    if (u.status != Utf8Char::kOk) continue;  // a stray or invalid byte
+    if (auto b = UnicodeToCp437(u.code_point)) out.push_back(static_cast<char>(*b));
   }
   return out;
 }

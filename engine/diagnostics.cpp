@@ -4,7 +4,9 @@
 #include "engine/diagnostics.h"
 
 #include <array>
+#include <cstdlib>
 
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace ravek {
@@ -159,6 +161,8 @@ std::string MessageText(int n) {
       return "Reading from Batch File...";
     case 81:
       return " Messages Suppressed. (?/sm to see)";
+    case kMessageCharacterNotAvailable:
+      return "Character Not Available: ";
     default:
       return std::string();
   }
@@ -170,7 +174,7 @@ void ReportWith(Workbench& wb, int n, std::string_view argument) {
 }
 
 bool IsLateAttention(int n) {
-  return n == 93 || n == 94;
+  return n == 93 || n == 94 || n == kMessageCharacterNotAvailable;
 }
 
 void Report(Workbench& wb, int n) {
@@ -206,6 +210,18 @@ void Report(Workbench& wb, int n) {
   if (wb.sink) wb.sink->Show(n, st.MessageArgument);
   // The title screen leaves the argument for the next message.
   if (n != 82) st.MessageArgument.clear();
+}
+
+std::string CharacterArgument(char32_t code_point) {
+  return CodePointLabel(code_point);
+}
+
+char32_t CharacterFromArgument(std::string_view argument) {
+  if (argument.size() < 3 || argument.substr(0, 2) != "U+") return 0;
+  const std::string hex(argument.substr(2));
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(hex.c_str(), &end, 16);
+  return end != hex.c_str() && value <= 0x10FFFF ? static_cast<char32_t>(value) : 0;
 }
 
 }  // namespace ravek

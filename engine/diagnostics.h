@@ -16,6 +16,10 @@ struct Workbench;
 constexpr int kInputLineCapacity = 245;
 constexpr int kMessageArgumentCapacity = 20;
 constexpr int kSuppressedLogRecords = 140;
+// A character came in (typed, as an argument, from a file) that the program cannot hold:
+// the line is refused, as a line with an error is. The argument is the code point, "U+0283".
+constexpr int kMessageCharacterNotAvailable = 96;
+constexpr int kMessageCount = 97;
 
 struct SuppressedRecord {
   int16_t rule_number = 0;
@@ -67,8 +71,8 @@ class MessageSink {
   virtual void Show(int number, std::string_view argument) = 0;
 };
 
-// Compiler messages numbered after the editor's bars: they stop the line as the first 56
-// messages do.
+// Messages numbered after the editor's bars that stop the line as the first 56 messages do:
+// two of the compiler's, and a character the program cannot hold.
 bool IsLateAttention(int n);
 // Reports message n with EngineState::MessageArgument (emptied afterwards).
 void Report(Workbench& wb, int n);
@@ -87,5 +91,8 @@ MessageEntry CatalogueEntry(int n);
 // The text of message n as a library caller reads it: the catalogue text, or the fixed part
 // of a composed one; empty for a number without text.
 std::string MessageText(int n);
+// Message 96's argument for a character, and the character back from it (0 if none).
+std::string CharacterArgument(char32_t code_point);
+char32_t CharacterFromArgument(std::string_view argument);
 
 }  // namespace ravek

@@ -22,7 +22,8 @@
 #include "engine/segment_inventory.h"
 #include "engine/statements.h"
 #include "engine/table_recorder.h"
-#include "engine/utf8.h"
+#include "engine/text_encoding.h"
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace {
@@ -88,8 +89,15 @@ std::optional<ravek::ChartFormat> ChartFormatNumbered(int format) {
   return std::nullopt;
 }
 
-std::string Cp437Line(const char* utf8) {
-  std::string line = ravek::Cp437FromUtf8(utf8 == nullptr ? "" : utf8);
+// A caller's line in the program's text, read as a file line is (UTF-8 when valid, else
+// code page 437). A character the program cannot hold is reported (message 96, which
+// clears LineOk) instead of being left out unseen.
+std::string Cp437Line(Workbench& wb, const char* text) {
+  const std::string_view bytes = text == nullptr ? "" : text;
+  std::vector<char32_t> unavailable;
+  std::string line = ravek::DecodeText(bytes, ravek::DetectTextEncoding(bytes), unavailable);
+  for (char32_t cp : unavailable)
+    ravek::ReportWith(wb, ravek::kMessageCharacterNotAvailable, ravek::CharacterArgument(cp));
   if (line.size() > static_cast<size_t>(ravek::kInputLineCapacity))
     line.resize(ravek::kInputLineCapacity);
   return line;
@@ -155,7 +163,8 @@ int ravek_load_rules(ravek_workbench* wb, const char* bytes, size_t length) {
 
 int ravek_enter_statement(ravek_workbench* wb, const char* statement) {
   BeginLine(wb->wb);
-  std::string line = Cp437Line(statement);
+  std::string line = Cp437Line(wb->wb, statement);
+  if (!wb->wb.State().LineOk) return 0;
   return ravek::EnterStatement(wb->wb, line) ? 1 : 0;
 }
 
@@ -183,7 +192,11 @@ int ravek_statement_count(const ravek_workbench* wb) {
 const char* ravek_derive(ravek_workbench* wb, const char* base_form, ravek_rule_handler on_rule,
                          void* user) {
   BeginLine(wb->wb);
-  const std::string base = Cp437Line(base_form);
+  const std::string base = Cp437Line(wb->wb, base_form);
+  if (!wb->wb.State().LineOk) {
+    wb->surface.clear();
+    return wb->surface.c_str();
+  }
   if (on_rule != nullptr) {
     RuleCallback observer(wb->wb, on_rule, user);
     ravek::Derive(wb->wb, base, &observer);
@@ -199,7 +212,8 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
                    size_t count, int threads, ravek_mismatch_handler on_mismatch, void* user) {
   std::vector<ravek::ResiduePair> pairs;
   pairs.reserve(count);
-  for (size_t k = 0; k < count; ++k) pairs.push_back({Cp437Line(bases[k]), Cp437Line(expected[k])});
+  for (size_t k = 0; k < count; ++k)
+    pairs.push_back({Cp437Line(wb->wb, bases[k]), Cp437Line(wb->wb, expected[k])});
   const std::vector<ravek::ResidueMismatch> found = ravek::CheckResidue(wb->wb, pairs, threads);
   if (on_mismatch != nullptr) {
     for (const ravek::ResidueMismatch& m : found) {
@@ -294,9 +308,9 @@ const char* ravek_table(ravek_workbench* wb, const char* const* bases, const cha
   ravek::DerivationObserver silent;
   for (size_t k = 0; k < count; ++k) {
     BeginLine(w);
-    ravek::Derive(w, Cp437Line(bases[k]), &silent);
+    ravek::Derive(w, Cp437Line(w, bases[k]), &silent);
     // A NULL entry: a form without an expected form among pairs.
-    if (expected != nullptr && expected[k] != nullptr) recorder.Expected(Cp437Line(expected[k]));
+    if (expected != nullptr && expected[k] != nullptr) recorder.Expected(Cp437Line(w, expected[k]));
   }
   w.derive.Events = before;
   ravek::TableOutput out = recorder.Table().Write(format_name);
@@ -314,8 +328,8 @@ const char* ravek_table_error(const ravek_workbench* wb) {
 
 const char* ravek_message_text(int number) {
   // Built once; read-only afterwards.
-  static const std::array<std::string, 96> kTexts = [] {
-    std::array<std::string, 96> texts;
+  static const std::array<std::string, ravek::kMessageCount> kTexts = [] {
+    std::array<std::string, ravek::kMessageCount> texts;
     for (size_t n = 0; n < texts.size(); ++n)
       texts[n] = ravek::Utf8FromCp437(ravek::MessageText(static_cast<int>(n)));
     return texts;

@@ -31,6 +31,29 @@ std::vector<std::string> SplitRuleFile(std::string_view bytes) {
   return lines;
 }
 
+std::string DecodeRuleFileLine(std::string raw, TextEncoding encoding,
+                               std::vector<char32_t>& unavailable) {
+  if (encoding == TextEncoding::kCp437) return raw;
+  // A UTF-8 line is cut to its first 245 characters only once it is decoded.
+  std::string text = DecodeText(raw, encoding, unavailable);
+  if (text.size() > static_cast<size_t>(kInputLineCapacity)) text.resize(kInputLineCapacity);
+  return text;
+}
+
+std::vector<RuleFileLine> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding) {
+  encoding = DetectTextEncoding(bytes);
+  const bool utf8 = encoding == TextEncoding::kUtf8;
+  ByteSource src{utf8 ? SkipByteOrderMark(bytes) : bytes};
+  std::vector<RuleFileLine> lines;
+  while (std::optional<std::string> raw =
+             NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity)) {
+    RuleFileLine line;
+    line.text = DecodeRuleFileLine(std::move(*raw), encoding, line.unavailable);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 std::string RuleFileBytes(const Workbench& wb) {
   std::string out;
   for (int i = 1; i <= wb.rules.Count(); ++i) {
@@ -43,9 +66,12 @@ std::string RuleFileBytes(const Workbench& wb) {
 void LoadRuleText(Workbench& wb, std::string_view bytes) {
   EngineState& st = wb.State();
   ClearRuleStore(wb);
-  for (std::string& line : SplitRuleFile(bytes)) {
+  TextEncoding encoding;
+  for (RuleFileLine& line : DecodeRuleFile(bytes, encoding)) {
     if (!st.LineOk) break;
-    EnterStatement(wb, line);
+    for (char32_t cp : line.unavailable)
+      ReportWith(wb, kMessageCharacterNotAvailable, CharacterArgument(cp));
+    if (st.LineOk) EnterStatement(wb, line.text);
   }
 }
 

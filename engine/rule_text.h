@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/diagnostics.h"
+#include "engine/text_encoding.h"
 
 namespace ravek {
 
@@ -17,14 +18,16 @@ struct Workbench;
 constexpr char kRuleTextEnd = 26;
 
 // The next line of a rule-set file: CR LF, CR or LF ends it, ^Z ends the text, and a line
-// keeps its first kInputLineCapacity bytes. src gives Peek() and Read(): a byte, or -1 at
+// keeps its first capacity bytes (kInputLineCapacity: for a UTF-8 file, whose lines are cut
+// to that many characters once decoded, more). src gives Peek() and Read(): a byte, or -1 at
 // the end (of the bytes, or at ^Z).
 template <class Source>
-std::optional<std::string> NextRuleFileLine(Source& src) {
+std::optional<std::string> NextRuleFileLine(
+    Source& src, size_t capacity = static_cast<size_t>(kInputLineCapacity)) {
   if (src.Peek() < 0) return std::nullopt;
   std::string line;
   for (int c; (c = src.Peek()) >= 0 && c != '\r' && c != '\n'; src.Read())
-    if (line.size() < static_cast<size_t>(kInputLineCapacity)) line.push_back(static_cast<char>(c));
+    if (line.size() < capacity) line.push_back(static_cast<char>(c));
   if (src.Peek() == '\r') src.Read();
   if (src.Peek() == '\n') src.Read();
   return line;
@@ -35,11 +38,27 @@ std::optional<std::string> NextRuleFileLine(Source& src) {
 // skipped) or at a LF alone; only its first 245 characters count; the file ends at its
 // physical end or at the first byte 26.
 std::vector<std::string> SplitRuleFile(std::string_view bytes);
+
+// The longest line taken from a UTF-8 rule-set file before it is decoded.
+constexpr size_t kUtf8RuleLineBytes = 4096;
+// A line as split from a file of that encoding, in the program's text and cut to
+// kInputLineCapacity characters; what the program cannot hold goes to unavailable.
+std::string DecodeRuleFileLine(std::string raw, TextEncoding encoding,
+                               std::vector<char32_t>& unavailable);
+
+// The lines of a rule-set file in the program's text, whichever encoding the file is in
+// (text_encoding.h): each with the characters it lost because the program cannot hold them.
+struct RuleFileLine {
+  std::string text;
+  std::vector<char32_t> unavailable;
+};
+std::vector<RuleFileLine> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding);
 // The file's bytes for the statements of the store.
 std::string RuleFileBytes(const Workbench& wb);
 
 // Empties the store and enters each line of bytes as a statement, until the end or until a
-// message clears LineOk. A refused statement is reported and left out.
+// message clears LineOk. A refused statement is reported and left out; so is a line with a
+// character the program cannot hold (message 96), which ends the load as a refused one does.
 void LoadRuleText(Workbench& wb, std::string_view bytes);
 
 }  // namespace ravek

@@ -16,7 +16,8 @@
 #include <sstream>
 
 #include "engine/cp437.h"
-#include "engine/utf8.h"
+#include "engine/text_encoding.h"
+#include "engine/unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -32,19 +33,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
-}
-
-// A name part in code page 437 as the host spells it: ASCII stays, the upper half becomes
-// the UTF-8 of its glyph.
-std::string HostSpelling(std::string_view cp437) {
-  std::string out;
-  for (char c : cp437) {
-    if (static_cast<unsigned char>(c) < 0x80)
-      out.push_back(c);
-    else
-      out += Utf8FromCp437(std::string_view(&c, 1));
-  }
-  return out;
 }
 
 // A host (UTF-8) name in code page 437; what the code page cannot show becomes "?".
@@ -67,6 +55,30 @@ std::string DosSpelling(std::string_view host) {
     }
   }
   return out;
+}
+
+// Whether the whole stream is well-formed UTF-8, read in blocks (a character may be cut
+// between two of them). Stops at the first byte that is not.
+bool StreamIsUtf8(std::streambuf& buf) {
+  std::string block;
+  char chunk[65536];
+  for (;;) {
+    const std::streamsize n = buf.sgetn(chunk, sizeof chunk);
+    block.append(chunk, static_cast<size_t>(n));
+    size_t i = 0;
+    while (i < block.size()) {
+      if (static_cast<unsigned char>(block[i]) < 0x80) {  // ASCII, nearly every byte
+        ++i;
+        continue;
+      }
+      Utf8Char u = DecodeUtf8(std::string_view(block).substr(i));
+      if (u.status == Utf8Char::kInvalid) return false;
+      if (u.status == Utf8Char::kIncomplete) break;
+      i += u.length;
+    }
+    block.erase(0, i);
+    if (n < static_cast<std::streamsize>(sizeof chunk)) return block.empty();
+  }
 }
 
 bool LstatOk(const std::string& path, struct stat* st) {
@@ -170,7 +182,7 @@ std::string DosFiles::Resolve(std::string_view name, bool match_last) const {
     return {};
   fs::path cur = absolute ? fs::path("/") : fs::path(root_);
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string part = HostSpelling(parts[i]);
+    std::string part = EncodeText(parts[i], TextEncoding::kUtf8);
     bool last = i + 1 == parts.size();
     if (part != "." && part != ".." && (!last || match_last)) {
       if (auto found = FindIgnoringCase(cur, part)) part = *found;
@@ -504,10 +516,38 @@ bool TextReader::Open(const DosFiles& files, std::string_view name) {
   struct stat st;
   if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return false;
   file_.open(path, std::ios::binary);
-  return file_.is_open();
+  if (!file_.is_open()) return false;
+  // A file that starts with the byte-order mark is UTF-8 if the rest is (then the mark is
+  // skipped); in code page 437 those three bytes are text.
+  char mark[3] = {};
+  file_.read(mark, 3);
+  const bool has_mark = file_.gcount() == 3 && SkipByteOrderMark(std::string_view(mark, 3)).empty();
+  file_.clear();
+  if (has_mark) {
+    DecideEncoding();
+    if (encoding_ == TextEncoding::kCp437) file_.seekg(0);
+  } else {
+    file_.seekg(0);
+  }
+  return true;
+}
+
+void TextReader::DecideEncoding() {
+  // What was read so far is ASCII (or the mark): the rest of the file decides.
+  std::streambuf* buf = file_.rdbuf();
+  const std::streampos here = buf->pubseekoff(0, std::ios::cur, std::ios::in);
+  encoding_ = StreamIsUtf8(*buf) ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+  buf->pubseekpos(here, std::ios::in);
+  decided_ = true;
+}
+
+TextEncoding TextReader::Encoding() {
+  if (!decided_ && file_.is_open()) DecideEncoding();
+  return encoding_;
 }
 
 std::optional<std::string> TextReader::ReadLine() {
+  unavailable_.clear();
   if (AtEnd()) return std::nullopt;
   std::string line;
   std::streambuf* buf = file_.rdbuf();
@@ -516,7 +556,15 @@ std::optional<std::string> TextReader::ReadLine() {
     if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  // Lines of ASCII mean the same in both encodings: the file's is decided at its first line
+  // that is not, by that line and one pass over the rest.
+  if (!decided_ && std::any_of(line.begin(), line.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    DecideEncoding();
+    if (!IsValidUtf8(line)) encoding_ = TextEncoding::kCp437;
+  }
+  if (!decided_ || encoding_ == TextEncoding::kCp437) return line;
+  return DecodeText(line, encoding_, unavailable_);
 }
 
 int TextReader::ReadByte() {
@@ -538,6 +586,9 @@ bool TextReader::AtEnd() {
 void TextReader::Close() {
   if (file_.is_open()) file_.close();
   file_.clear();
+  encoding_ = TextEncoding::kCp437;
+  decided_ = false;
+  unavailable_.clear();
 }
 
 }  // namespace ravek

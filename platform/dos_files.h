@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/text_encoding.h"
+
 namespace ravek {
 
 struct DirEntry {
@@ -157,9 +159,13 @@ class AppendFile {
   uint64_t inode_ = 0;
 };
 
-// Reads a text file as a stream, line by line or byte by byte: CR LF or LF ends a line; the
-// bytes are kept as they are. Only a block of the file is in memory at a time, so a batch
-// file of any length costs the same.
+// Reads a text file as a stream, line by line or byte by byte: CR LF or LF ends a line. Only
+// a block of the file is in memory at a time, so a batch file of any length costs the same.
+// A file that is valid UTF-8 (its byte-order mark skipped) has its lines converted to code
+// page 437; any other file is code page 437 already and its bytes are kept as they are. The
+// encoding is found in one pass over the rest of the file at the first line that is not
+// ASCII (or when it is asked for): a file of ASCII alone is never read twice. Bytes
+// (ReadByte, PeekByte) are always the file's own.
 class TextReader {
  public:
   // A line keeps at most this many bytes; the rest of a longer one is skipped.
@@ -167,8 +173,12 @@ class TextReader {
 
   bool Open(const DosFiles& files, std::string_view name);
   bool IsOpen() const { return file_.is_open(); }
+  // Decides the encoding now if no line has needed it yet (from the position reached on).
+  TextEncoding Encoding();
   // The next line without its line end; nullopt at the end of the file.
   std::optional<std::string> ReadLine();
+  // The characters the last line lost because code page 437 lacks them.
+  const std::vector<char32_t>& LineUnavailable() const { return unavailable_; }
   // The next byte, or -1 at the end; PeekByte leaves it to be read.
   int ReadByte();
   int PeekByte();
@@ -176,7 +186,12 @@ class TextReader {
   void Close();
 
  private:
+  void DecideEncoding();
+
   std::ifstream file_;
+  bool decided_ = false;
+  TextEncoding encoding_ = TextEncoding::kCp437;
+  std::vector<char32_t> unavailable_;
 };
 
 }  // namespace ravek

@@ -2,7 +2,7 @@
 #include "platform/key_decoder.h"
 
 #include "engine/cp437.h"
-#include "engine/utf8.h"
+#include "engine/unicode.h"
 
 namespace ravek {
 namespace {
@@ -236,6 +236,26 @@ std::optional<KeyDecoder::Result> KeyDecoder::DecodeGenericSs3(std::string_view 
   return r;
 }
 
+// A letter followed by combining marks that arrived with it (pasted text, or a terminal
+// that sends decomposed letters): in NFC, when that is one letter of the code page, it is
+// that letter's key, consuming the marks. Marks that do not compose stay for the next call.
+std::optional<KeyDecoder::Result> KeyDecoder::ComposedLetter(std::string_view bytes,
+                                                             size_t base_length) {
+  size_t end = base_length;
+  while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) {
+    Utf8Char m = DecodeUtf8(bytes.substr(end));
+    if (m.status != Utf8Char::kOk || !IsCombiningMark(m.code_point)) break;
+    end += m.length;
+  }
+  if (end == base_length) return std::nullopt;
+  const std::string nfc = NormalizeNfc(bytes.substr(0, end));
+  Utf8Char one = DecodeUtf8(nfc);
+  if (one.status != Utf8Char::kOk || one.length != nfc.size()) return std::nullopt;
+  std::optional<uint8_t> cp = UnicodeToCp437(one.code_point);
+  if (!cp || *cp < 0x80) return std::nullopt;
+  return Result{Result::kKey, PlainKey(*cp), end};
+}
+
 KeyDecoder::Result KeyDecoder::DecodeControlString(std::string_view bytes,
                                                    bool more_may_come) const {
   // ESC ] (OSC), ESC P (DCS), ESC _, ESC ^, ESC X: text up to BEL (OSC only), ESC \ or
@@ -291,7 +311,10 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view bytes, bool more_may_come
     return Result{Result::kKey, PlainKey(kKeyReturn), n};
   }
   if (b == 10) return Result{Result::kKey, PlainKey(kKeyReturn), 1};
-  if (b < 0x80) return Result{Result::kKey, PlainKey(b), 1};
+  if (b < 0x80) {
+    if (auto composed = ComposedLetter(bytes, 1)) return *composed;
+    return Result{Result::kKey, PlainKey(b), 1};
+  }
 
   Utf8Char u = DecodeUtf8(bytes);
   if (u.status == Utf8Char::kIncomplete) {
@@ -300,9 +323,10 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view bytes, bool more_may_come
   }
   if (u.status == Utf8Char::kInvalid) return Result{Result::kIgnored, {}, u.length};
   // Only the upper half: a typed glyph of a control byte must not act as a control key.
+  if (auto composed = ComposedLetter(bytes, u.length)) return *composed;
   std::optional<uint8_t> cp = UnicodeToCp437(u.code_point);
   if (cp && *cp >= 0x80) return Result{Result::kKey, PlainKey(*cp), u.length};
-  return Result{Result::kIgnored, {}, u.length};
+  return Result{Result::kIgnored, {}, u.length, cp ? 0 : u.code_point};
 }
 
 }  // namespace ravek

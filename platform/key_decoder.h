@@ -42,6 +42,8 @@ class KeyDecoder {
     Kind kind = kNeedMore;
     Key key;
     size_t consumed = 0;
+    // kIgnored for a typed character that code page 437 lacks: the character.
+    char32_t unavailable = 0;
   };
 
   // Decodes the key at the start of bytes. With more_may_come, a beginning that could still
@@ -52,6 +54,7 @@ class KeyDecoder {
   Result Decode(std::string_view bytes, bool more_may_come) const;
 
  private:
+  static std::optional<Result> ComposedLetter(std::string_view bytes, size_t base_length);
   std::optional<Result> DecodeGenericCsi(std::string_view bytes, bool more_may_come) const;
   std::optional<Result> DecodeGenericSs3(std::string_view bytes, bool more_may_come) const;
   Result DecodeControlString(std::string_view bytes, bool more_may_come) const;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cp437.h"
@@ -53,6 +54,9 @@ class Keyboard {
   virtual std::optional<Key> ReadKey() = 0;
   // Line mode only: the next whole line (code page 437), nullopt at the end of input.
   virtual std::optional<std::string> ReadLine() = 0;
+  // The characters that came in since the last call but that the program cannot hold (they
+  // were left out of keys and lines), each once. The caller reports them.
+  std::vector<char32_t> TakeUnavailable() { return std::move(unavailable_); }
   // Line mode only: the next whole line as UTF-8, keeping the characters code page 437
   // lacks (names from outside data, such as a feature chart's segments).
   virtual std::optional<std::string> ReadLineUtf8() {
@@ -66,6 +70,7 @@ class Keyboard {
 
  protected:
   bool end_of_input_ = false;
+  std::vector<char32_t> unavailable_;
 };
 
 // Keys for tests: a queue of keys; the end of the queue is the end of input.

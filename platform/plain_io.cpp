@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "engine/cp437.h"
+#include "engine/text_encoding.h"
 
 namespace ravek {
 
@@ -26,11 +27,17 @@ PlainOutput::PlainOutput(int fd) : fd_(fd) {
 
 void PlainOutput::RowFinished(const Cell* cells) {
   int end = kScreenColumns;
-  while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0)) --end;
-  char row[kScreenColumns];
-  for (int c = 0; c < end; ++c) row[c] = static_cast<char>(cells[c].ch);
+  while (end > 0 && (cells[end - 1].ch == ' ' || cells[end - 1].ch == 0) &&
+         cells[end - 1].marks[0] == 0)
+    --end;
   line_.clear();
-  AppendUtf8FromCp437(line_, std::string_view(row, static_cast<size_t>(end)));
+  // Rows of code page characters alone (nearly all) go through the run-wise converter.
+  char row[kScreenColumns];
+  int c = 0;
+  for (; c < end && cells[c].ch < 256 && cells[c].marks[0] == 0; ++c)
+    row[c] = static_cast<char>(cells[c].ch);
+  AppendUtf8FromCp437(line_, std::string_view(row, static_cast<size_t>(c)));
+  for (; c < end; ++c) AppendCellUtf8(cells[c], line_);
   line_.push_back('\n');
   Write(line_);
 }
@@ -127,14 +134,16 @@ std::optional<std::string> StdinLines::ReadRawLine() {
   return raw;
 }
 
-std::string DecodeInputLine(std::string_view utf8) {
-  return WithoutControlBytes(Cp437FromUtf8(utf8));
+std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable) {
+  // A line is read as a file is: UTF-8 when it is valid UTF-8, else code page 437.
+  const TextEncoding encoding = DetectTextEncoding(raw);
+  return WithoutControlBytes(DecodeText(raw, encoding, unavailable));
 }
 
 std::optional<std::string> StdinLines::ReadLine() {
   std::optional<std::string> raw = ReadRawLine();
   if (!raw) return std::nullopt;
-  return DecodeInputLine(*raw);
+  return DecodeInputLine(*raw, unavailable_);
 }
 
 std::optional<std::string> StdinLines::ReadLineUtf8() {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -50,14 +51,16 @@ class PlainOutput : public ScreenObserver {
   std::string line_;  // the row being written, kept to save an allocation per row
 };
 
-// One line of UTF-8 input as the program reads it: code page 437, without control bytes
-// other than tab, bytes that are no UTF-8 and characters the code page lacks. Standard input
-// in plain mode and the command-line arguments are read this way.
-std::string DecodeInputLine(std::string_view utf8);
+// One line of input as the program reads it: UTF-8 (in NFC) when it is valid UTF-8, else
+// code page 437, without control bytes other than tab; characters the code page lacks are
+// left out and added to unavailable. Standard input in plain mode and the command-line
+// arguments are read this way.
+std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable);
 
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
-// converted from UTF-8 to code page 437. Control bytes other than tab are dropped, as are
-// bytes that are no UTF-8 and characters the code page lacks; a line keeps at most its first
+// converted from UTF-8 (in NFC) to code page 437; a line that is not valid UTF-8 is taken as
+// code page 437. Control bytes other than tab are dropped; characters the code page lacks
+// are left out and handed over by TakeUnavailable. A line keeps at most its first
 // kMaxLineBytes bytes, the rest is skipped.
 class StdinLines : public Keyboard {
  public:

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace ravek {
@@ -59,6 +60,12 @@ bool TerminalKeyboard::Fill(int timeout_ms, bool* got_bytes) {
   }
 }
 
+void TerminalKeyboard::NoteUnavailable(char32_t code_point) {
+  if (code_point != 0 &&
+      std::find(unavailable_.begin(), unavailable_.end(), code_point) == unavailable_.end())
+    unavailable_.push_back(code_point);
+}
+
 bool TerminalKeyboard::Skip(const KeyDecoder::Result& r) {
   switch (r.kind) {
     case KeyDecoder::Result::kPasteStart:
@@ -68,6 +75,7 @@ bool TerminalKeyboard::Skip(const KeyDecoder::Result& r) {
       in_paste_ = false;
       break;
     case KeyDecoder::Result::kIgnored:
+      NoteUnavailable(r.unavailable);
       break;
     default:
       return false;

@@ -37,6 +37,7 @@ class TerminalKeyboard : public Keyboard {
   std::optional<std::string> ReadLine() override { return std::nullopt; }
 
  private:
+  void NoteUnavailable(char32_t code_point);
   // Waits up to timeout_ms (-1: for ever) and reads what is there. False at the end of
   // input or on an error; true when bytes came or the time ran out.
   bool Fill(int timeout_ms, bool* got_bytes);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/cp437.h"
+#include "engine/unicode.h"
 
 namespace ravek {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool BlankCell(const Cell& c) {
-  return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && (c.attr & 0x70) == 0;
+  return (c.ch == ' ' || c.ch == 0 || c.ch == 255) && c.marks[0] == 0 && (c.attr & 0x70) == 0;
 }
 
 }  // namespace
@@ -136,10 +137,17 @@ void TerminalRenderer::Paint(TextScreen& screen) {
       if (caps_.avoid_bottom_right && trow == lines_ - 1 && c == columns_ - 1) continue;
       MoveTo(trow, c);
       UseAttribute(cell.attr);
-      out_ += glyphs_[cell.ch];
+      bool wide = false;
+      if (cell.ch < 256 && cell.marks[0] == 0) {
+        out_ += glyphs_[cell.ch];
+      } else {
+        AppendCellUtf8(cell, out_);
+        wide = DisplayWidth(CodePointOfChar(cell.ch)) > 1;
+      }
       s.cell = cell;
       s.known = true;
-      if (++term_column_ >= columns_) term_row_ = term_column_ = -1;  // at the margin
+      // A wide character moves the terminal's cursor two columns: where it is, is unknown.
+      if (++term_column_ >= columns_ || wide) term_row_ = term_column_ = -1;
     }
   }
   const bool painted = out_.size() > mark;

@@ -3,7 +3,17 @@
 
 #include <algorithm>
 
+#include "engine/unicode.h"
+
 namespace ravek {
+
+void AppendCellUtf8(const Cell& cell, std::string& out) {
+  AppendUtf8(out, cell.ch == 0 ? U' ' : CodePointOfChar(cell.ch));
+  for (char32_t m : cell.marks) {
+    if (m == 0) break;
+    AppendUtf8(out, m);
+  }
+}
 
 TextScreen::TextScreen() {
   cells_.fill(Cell{' ', 0x07});
@@ -76,6 +86,10 @@ void TextScreen::Put(uint8_t ch) {
     default:
       break;
   }
+  PlaceCell(ch);
+}
+
+void TextScreen::PlaceCell(Char ch) {
   cells_[Index(column_, row_)] = Cell{ch, attr_};
   dirty_[row_] = true;
   if (column_ < kScreenColumns) {
@@ -90,14 +104,53 @@ void TextScreen::Write(std::string_view text) {
   for (char c : text) Put(static_cast<uint8_t>(c));
 }
 
+void TextScreen::PutCodePoint(char32_t cp) {
+  if (!IsCombiningMark(cp)) {
+    const Char ch = CharFromCodePoint(cp);
+    if (ch < 256)
+      Put(static_cast<uint8_t>(ch));
+    else
+      PlaceCell(ch);
+    return;
+  }
+  if (column_ == 1) PlaceCell(U'\u25CC');  // nothing to carry the mark: a dotted circle
+  Cell& base = cells_[Index(column_ - 1, row_)];
+  for (char32_t& m : base.marks) {
+    if (m == 0) {
+      m = cp;
+      dirty_[row_] = true;
+      return;
+    }
+  }
+  Put('?');
+}
+
+void TextScreen::WriteUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    Utf8Char u = DecodeUtf8(text.substr(i));
+    if (u.status != Utf8Char::kOk) {
+      Put('?');
+      i += u.length == 0 ? text.size() - i : u.length;
+      continue;
+    }
+    PutCodePoint(u.code_point);
+    i += u.length;
+  }
+}
+
 void TextScreen::LineEnd() {
   Put(13);
   Put(10);
 }
 
-void TextScreen::PutCellAt(int column, int row, uint8_t ch, uint8_t attr) {
+void TextScreen::PutCellAt(int column, int row, Char ch, uint8_t attr) {
+  PutCellAt(column, row, Cell{ch, attr});
+}
+
+void TextScreen::PutCellAt(int column, int row, const Cell& cell) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  cells_[Index(column, row)] = Cell{ch, attr};
+  cells_[Index(column, row)] = cell;
   dirty_[row] = true;
 }
 
@@ -119,7 +172,19 @@ void TextScreen::ClearToEndOfRow() {
 std::string TextScreen::RowText(int row) const {
   std::string out;
   out.reserve(kScreenColumns);
-  for (int c = 1; c <= kScreenColumns; ++c) out.push_back(static_cast<char>(At(c, row).ch));
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    const Char ch = At(c, row).ch;
+    out.push_back(ch < 256 ? static_cast<char>(ch) : '?');
+  }
+  return out;
+}
+
+std::string TextScreen::RowUtf8(int row) const {
+  int end = kScreenColumns;
+  while (end > 0 && (At(end, row).ch == ' ' || At(end, row).ch == 0) && At(end, row).marks[0] == 0)
+    --end;
+  std::string out;
+  for (int c = 1; c <= end; ++c) AppendCellUtf8(At(c, row), out);
   return out;
 }
 

@@ -1,6 +1,7 @@
-// The 80x25 text screen as a model: cells of a code page 437 byte and an attribute, a cursor,
-// teletype-style writing that scrolls the whole screen at row 25, and save/restore of all
-// 4000 bytes. Everything the interpreter shows goes through this model; a backend
+// The 80x25 text screen as a model: cells of a character (engine/cp437.h's Char: a code page
+// 437 value or any other code point) with up to three combining marks and an attribute, a
+// cursor, teletype-style writing that scrolls the whole screen at row 25, and save/restore
+// of the whole screen. Everything the interpreter shows goes through this model; a backend
 // (terminal_backend.h, plain_io.h) renders it, and tests read it directly.
 #pragma once
 
@@ -9,16 +10,25 @@
 #include <string>
 #include <string_view>
 
+#include "engine/cp437.h"
+
 namespace ravek {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
+constexpr int kCellMarks = 3;
+
 struct Cell {
-  uint8_t ch = ' ';
+  Char ch = ' ';
   uint8_t attr = 0x07;
+  // Combining marks on the character (code points), in the order written; 0 ends the list.
+  std::array<char32_t, kCellMarks> marks{};
   bool operator==(const Cell&) const = default;
 };
+
+// The cell as UTF-8: its character's glyph (a blank for 0) and its marks.
+void AppendCellUtf8(const Cell& cell, std::string& out);
 
 // A copy of the whole screen (the 4000 bytes of the PC's text memory) with its cursor.
 struct SavedScreen {
@@ -68,10 +78,17 @@ class TextScreen {
   // column 80 wraps to the next row.
   void Put(uint8_t ch);
   void Write(std::string_view text);
+  // A Unicode character: a combining mark goes onto the character before the cursor (on a
+  // dotted circle at the start of a row, and no more than kCellMarks of them, further ones
+  // are shown as a "?" of their own); any other character takes a cell as Put does.
+  void PutCodePoint(char32_t code_point);
+  // UTF-8 text, one PutCodePoint for each character; bytes that are no UTF-8 show as "?".
+  void WriteUtf8(std::string_view text);
   // A line end: carriage return and line feed.
   void LineEnd();
   // Writes a glyph without moving the cursor and without interpreting control bytes.
-  void PutCellAt(int column, int row, uint8_t ch, uint8_t attr);
+  void PutCellAt(int column, int row, Char ch, uint8_t attr);
+  void PutCellAt(int column, int row, const Cell& cell);
 
   void ClearScreen();
   // Blanks from the cursor to the end of its row in the current attribute; cursor stays.
@@ -80,8 +97,11 @@ class TextScreen {
 
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   const Cell* Row(int row) const { return &cells_[Index(1, row)]; }
-  // The row's characters as code page 437 bytes, trailing blanks kept (80 bytes).
+  // The row's characters as code page 437 bytes, trailing blanks kept (80 bytes); a
+  // character the code page lacks reads as "?", and marks are left out.
   std::string RowText(int row) const;
+  // The row in UTF-8 with every character and mark, trailing blanks removed.
+  std::string RowUtf8(int row) const;
   // The row with trailing blanks removed.
   std::string RowTrimmed(int row) const;
 
@@ -121,6 +141,8 @@ class TextScreen {
   }
   void LineFeed();
   void LeaveRow();
+  // Writes ch at the cursor in the current attribute and moves on (wrapping at column 80).
+  void PlaceCell(Char ch);
 
   std::array<Cell, kScreenColumns * kScreenRows> cells_;
   int top_ = 0;

@@ -186,6 +186,11 @@ void ReadBatchLine(Interpreter& in) {
   } else {
     st.InputLine.clear();
   }
+  // A line that lost a character the program cannot hold is refused.
+  if (!in.batch.reader.LineUnavailable().empty()) {
+    for (char32_t cp : in.batch.reader.LineUnavailable()) in.CharacterNotAvailable(cp);
+    st.InputLine.clear();
+  }
 }
 
 void ResidueStep(Interpreter& in, const std::string& base_form, const std::string& derived_text) {

@@ -10,7 +10,7 @@
 #include "engine/cp437.h"
 #include "engine/notation.h"
 #include "engine/segment_inventory.h"
-#include "engine/utf8.h"
+#include "engine/unicode.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"

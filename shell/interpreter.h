@@ -39,6 +39,7 @@ struct Interpreter : Workbench, Console, HelpDesk {
 
   // Mirrored text goes to the transcript file.
   void Transcribe(std::string_view bytes) override;
+  void CharacterNotAvailable(char32_t code_point) override;
 
   std::vector<std::string> arguments;  // each one input line
 

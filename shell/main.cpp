@@ -33,6 +33,12 @@ void PrintUsage() {
       "of standard input; at the end of input the prompt acts as X (exit).\n"
       "If standard output cannot be written, ravek stops and exits with status 1.\n"
       "\n"
+      "Text files (rule sets, batch files) are read as UTF-8 when they are valid\n"
+      "UTF-8, else as code page 437; a rule set is saved in the encoding it was read\n"
+      "in, transcripts and residue reports in UTF-8. A line holding a character that\n"
+      "is not one of the program's (code page 437) is refused with a message naming\n"
+      "its code point (help: ?/2.1).\n"
+      "\n"
       "Lines from a batch file (CONFIG.RVB included) write, append to and delete\n"
       "files only in the current directory, and ask at the keyboard before they\n"
       "delete one. Names beginning with \".\" are found only as spelled.\n"
@@ -68,9 +74,11 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The arguments come from the shell in UTF-8: they are read as standard input lines are.
+  // The arguments come from the shell in UTF-8: each input line among them is decoded as a
+  // standard input line is when the session takes it, so that a character the program
+  // cannot hold is named then (the options are ASCII).
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(ravek::DecodeInputLine(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
   const ravek::CommandLine cl = ravek::ParseCommandLine(args);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "ravek: %s\n", cl.error.c_str());

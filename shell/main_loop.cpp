@@ -8,6 +8,7 @@
 #include "engine/rule_store.h"
 #include "engine/segment_inventory.h"
 #include "help/help_viewer.h"
+#include "platform/plain_io.h"
 #include "shell/batch.h"
 #include "shell/commands.h"
 #include "shell/display.h"
@@ -104,8 +105,12 @@ void RunLineLoop(Interpreter& in) {
       from_startup = in.batch.startup;
       ReadBatchLine(in);
     } else if (st.NextArgument <= static_cast<int>(in.arguments.size())) {
-      st.InputLine = in.arguments[st.NextArgument - 1].substr(0, kInputLineCapacity);
+      std::vector<char32_t> unavailable;
+      st.InputLine = DecodeInputLine(in.arguments[st.NextArgument - 1], unavailable)
+                         .substr(0, kInputLineCapacity);
       ++st.NextArgument;
+      for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
+      if (!unavailable.empty()) st.InputLine.clear();
       from_startup = true;
     } else {
       from_startup = false;
@@ -136,6 +141,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
   // The reload resets the store, but the rules are the same as before: work not yet saved
   // is still unsaved after it.
   const bool unsaved = st.RulesUnsaved;
+  const TextEncoding encoding = st.RuleSetEncoding;
   if (st.MatrixChanged) {
     std::string matrix = st.MatrixFileName;
     st.CurrentFileName = "_RVLTMP.MAX";
@@ -155,6 +161,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
     ShowMessage(in, 15);
   }
   st.RulesUnsaved = unsaved;
+  st.RuleSetEncoding = encoding;
   st.DefinitionsChanged = false;
   st.MatrixChanged = false;
 }

@@ -142,13 +142,13 @@ void ShowOutOfSpace(Interpreter& in, MatrixEditor& ed, int message) {
     int end = 0;
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell cell = s.At(c, kScreenRows - 1);
-      s.PutCellAt(c, kScreenRows, cell.ch, cell.attr);
+      s.PutCellAt(c, kScreenRows, cell);
       if (cell.ch != ' ') end = c;
     }
     for (int r = 1; r < kScreenRows; ++r)
       for (int c = 1; c <= kScreenColumns; ++c) {
         const Cell& cell = before[(r - 1) * kScreenColumns + c - 1];
-        s.PutCellAt(c, r, cell.ch, cell.attr);
+        s.PutCellAt(c, r, cell);
       }
     s.MoveCursor(std::min(end + 1, kScreenColumns), kScreenRows);
   }

@@ -8,6 +8,8 @@
 
 #include "console/line_input.h"
 #include "console/text_output.h"
+#include "engine/cp437.h"
+#include "engine/unicode.h"
 #include "shell/interpreter.h"
 #include "shell/run_report.h"
 
@@ -68,6 +70,21 @@ void DrawClosingPicture(Interpreter& in) {
   }
 }
 
+// "U+0261, like g U+0067": the code point, and the character of the code page it is
+// easily taken for.
+std::string CharacterNotAvailableText(std::string_view argument) {
+  std::string text(argument);
+  const char32_t cp = CharacterFromArgument(argument);
+  if (const std::optional<char32_t> like = cp ? LookAlike(cp) : std::nullopt) {
+    if (const std::optional<uint8_t> b = UnicodeToCp437(*like)) {
+      text += ", like ";
+      text.push_back(static_cast<char>(*b));
+      text += " " + CodePointLabel(*like);
+    }
+  }
+  return text;
+}
+
 void PressReturnForMore(Interpreter& in) {
   WriteHighlighted(in, "Press RETURN for More ");
   std::string discarded;
@@ -85,6 +102,10 @@ void ShowMessageWith(Interpreter& in, int n, std::string_view argument) {
 
 void ShowMessage(Interpreter& in, int n) {
   Report(in, n);
+}
+
+void Interpreter::CharacterNotAvailable(char32_t code_point) {
+  ShowMessageWith(*this, kMessageCharacterNotAvailable, CharacterArgument(code_point));
 }
 
 void ScreenSink::Noted(int n) {
@@ -164,6 +185,18 @@ void ScreenSink::Show(int n, std::string_view argument) {
       case 83:
         DrawClosingPicture(in);
         break;
+      case kMessageCharacterNotAvailable: {
+        // The character itself, which the code page cannot hold, goes to the screen alone
+        // (a mark on a dotted circle); its code point is written everywhere.
+        WriteScreen(in, MessageText(n));
+        if (const char32_t cp = CharacterFromArgument(argument)) {
+          if (IsCombiningMark(cp)) s.PutCodePoint(U'\u25CC');
+          s.PutCodePoint(cp);
+          WriteScreen(in, " ");
+        }
+        WriteScreenLine(in, CharacterNotAvailableText(argument));
+        return;
+      }
       default:
         break;  // numbers without a text show only their prefix
     }

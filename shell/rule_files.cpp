@@ -99,20 +99,28 @@ bool ReadRuleSetFile(Interpreter& in) {
     ShowMessageWith(in, 10, st.CurrentFileName);
     return false;
   }
+  // The rule set is written back in the encoding it was read in.
+  st.RuleSetEncoding = reader.Encoding();
+  const bool utf8 = reader.Encoding() == TextEncoding::kUtf8;
   ClearRuleStore(in);
   FileSource src{reader};
   while (st.LineOk) {
-    std::optional<std::string> line = NextRuleFileLine(src);
-    if (!line) break;
+    std::optional<std::string> raw =
+        NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity);
+    if (!raw) break;
     if (in.rules.NextRuleNumber % 10 == 0) WriteScreen(in, ".");
-    st.InputLine = std::move(*line);
+    std::vector<char32_t> unavailable;
+    st.InputLine = DecodeRuleFileLine(std::move(*raw), reader.Encoding(), unavailable);
+    for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
+    if (!st.LineOk) break;
     ProcessStatement(in);
   }
   return true;
 }
 
 void WriteRuleFile(Interpreter& in) {
-  WriteWholeFile(in, in.state.CurrentFileName, RuleFileBytes(in));
+  WriteWholeFile(in, in.state.CurrentFileName,
+                 EncodeText(RuleFileBytes(in), in.state.RuleSetEncoding));
 }
 
 bool SaveRules(Interpreter& in) {

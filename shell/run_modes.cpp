@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/derivation_table.h"
+#include "engine/unicode.h"
 #include "platform/console_backend.h"
 #include "platform/dos_files.h"
 #include "platform/plain_io.h"
@@ -141,9 +142,14 @@ int CheckFiles(const CommandLine& cl, std::ostream& screen_out, DerivationTable*
   struct sigaction previous {};
   sigaction(SIGINT, &action, &previous);
   DosFiles files(".");
-  for (const std::string& file : cl.lines) {
+  for (const std::string& argument : cl.lines) {
     report.BeginFile();
-    if (g_interrupted) {
+    std::vector<char32_t> unavailable;
+    const std::string file = DecodeInputLine(argument, unavailable);
+    if (!unavailable.empty()) {
+      report.Fail("the name holds " + CodePointLabel(unavailable.front()) +
+                  ", which the program cannot hold");
+    } else if (g_interrupted) {
       report.Fail("interrupted");
     } else if (!files.Exists(file)) {
       report.Fail("file not found");

@@ -3,11 +3,13 @@
 // each pair as it is checked.
 #include "shell/run_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/text_output.h"
 #include "engine/cp437.h"
 #include "engine/rule_store.h"
+#include "engine/text_encoding.h"
 #include "shell/interpreter.h"
 
 namespace ravek {
@@ -141,15 +143,24 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   previous_.clear();
   forms_ = residue_ = 0;
   // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
-  std::optional<std::string> bytes = in.files.ReadAll(SiblingName("PRV"));
-  if (!bytes) return;
+  std::optional<std::string> file = in.files.ReadAll(SiblingName("PRV"));
+  if (!file) return;
+  // Written in UTF-8; one from an earlier version is code page 437. Only a file with
+  // characters beyond ASCII is converted (the forms of a large run are kept only once).
+  if (std::any_of(file->begin(), file->end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+      DetectTextEncoding(*file) == TextEncoding::kUtf8) {
+    std::vector<char32_t> unavailable;
+    *file = DecodeText(*file, TextEncoding::kUtf8, unavailable);
+  }
+  const std::string& text = *file;
   std::string base;
   bool have_base = false;
   size_t pos = 0;
-  while (pos < bytes->size()) {
-    size_t end = bytes->find('\n', pos);
-    if (end == std::string::npos) end = bytes->size();
-    std::string line = bytes->substr(pos, end - pos);
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("<<")) {
@@ -234,7 +245,7 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   for (const std::string& line : stats) stats_file += line + "\r\n";
   for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept_}}) {
     const std::string name = SiblingName(ext);
-    if (in.files.WriteAll(name, *bytes)) continue;
+    if (in.files.WriteAll(name, EncodeText(*bytes, TextEncoding::kUtf8))) continue;
     // The file of the last run stays as it was.
     WriteResLine(in, "Cannot write " + name);
     Fail("cannot write " + name);

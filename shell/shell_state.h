@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "engine/diagnostics.h"
+#include "engine/text_encoding.h"
 
 namespace ravek {
 
@@ -33,6 +34,9 @@ struct ShellState : EngineState, ConsoleState {
   bool OverwriteConfirmed = false;
   std::string TranscriptFileName;
   std::string DefaultTranscriptName;
+  // The encoding the rule set is written in: that of the file it was read from, UTF-8 for
+  // a new one.
+  TextEncoding RuleSetEncoding = TextEncoding::kUtf8;
 
   // Display and option settings.
   bool AppliedRuleDisplay = true;

@@ -5,6 +5,7 @@
 
 #include "console/text_output.h"
 #include "engine/notation.h"
+#include "engine/text_encoding.h"
 #include "shell/file_names.h"
 #include "shell/interpreter.h"
 #include "shell/listing.h"
@@ -20,7 +21,8 @@ constexpr size_t kBufferSize = 1024;
 void FlushTranscript(Interpreter& in) {
   TranscriptStream& t = in.transcript;
   if (t.pending.empty()) return;
-  bool ok = t.file.Write(t.pending);
+  // Transcripts and residue reports are UTF-8, whatever the files they came from.
+  bool ok = t.file.Write(EncodeText(t.pending, TextEncoding::kUtf8));
   t.pending.clear();
   if (!ok && in.state.TranscriptOpen) {
     t.file.Close();

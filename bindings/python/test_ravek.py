@@ -68,6 +68,14 @@ class DemoTest(unittest.TestCase):
         self.assertEqual(self.wb.messages[0].text, "Not Identifiable as Rule!")
         self.assertTrue(self.wb.enter("a --> e"))
 
+    def test_a_character_the_engine_cannot_hold_is_reported_not_dropped(self):
+        self.wb.messages.clear()
+        self.assertEqual(self.wb.derive("#\u0283ylä#").surface, "")
+        self.assertEqual(self.wb.messages, [ravek.Message(96, "U+0283")])
+        self.assertEqual(self.wb.messages[0].text, "Character Not Available: U+0283")
+        # Decomposed input is normalised first: a + combining diaeresis is the demo's ä.
+        self.assertEqual(self.wb.derive("#kyla\u0308+lla#").surface, "#kylä+llä#")
+
     def test_a_file_that_is_no_matrix_raises_with_its_message(self):
         bad = os.path.join(self.dir, "BAD.MAX")
         with open(bad, "wb") as f:

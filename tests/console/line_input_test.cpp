@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
+#include "platform/plain_io.h"
 
 namespace ravek::testing {
 namespace {
@@ -97,6 +99,25 @@ TEST(LineInputLineMode, OneLineIsTakenAndEchoed) {
   EXPECT_EQ(text, "");
   EXPECT_FALSE(ReadLineWithEcho(in, text, 50));
   EXPECT_EQ(text, "");
+}
+
+TEST(LineInputLineMode, ALineThatLostACharacterIsRefusedAndOnlyThatLine) {
+  TempDir dir;
+  DosFiles files(dir.path().string());
+  // A key read (a y/n answer) that meets U+0283 does nothing, and the next line is not
+  // refused for it; a file name with U+0283 is refused with a message.
+  std::istringstream input("\xCA\x83\nname.rvk\nname\xCA\x83.rvk\n");
+  StdinLines lines(input);
+  Interpreter in(lines, files, {});
+  ASSERT_TRUE(lines.ReadKey().has_value());
+  std::string text;
+  ASSERT_TRUE(ReadLineWithEcho(in, text, 50));
+  EXPECT_EQ(text, "name.rvk");
+  ASSERT_TRUE(ReadLineWithEcho(in, text, 50));
+  EXPECT_EQ(text, "");
+  std::string screen;
+  for (int r = 1; r <= kScreenRows; ++r) screen += in.screen.RowUtf8(r) + "\n";
+  EXPECT_NE(screen.find("Character Not Available: \xCA\x83 U+0283"), std::string::npos) << screen;
 }
 
 }  // namespace

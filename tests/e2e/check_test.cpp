@@ -332,6 +332,22 @@ TEST(Check, RuleStatisticsCountedByHand) {
   EXPECT_EQ(plain.out.find("applied 2 times"), std::string::npos) << plain.out;
 }
 
+TEST(Check, KeptFormsAreUtf8AndEarlierCodePageOnesStillCompare) {
+  testing::TempDir dir;
+  dir.WriteFile("U.RVB", Dos({"a --> \x84 / k __", "// residue check", "<<#ka#", "=?#k\x84#"}));
+  Outcome first = RunRavek(dir, "--check U.RVB");
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(dir.ReadFile("U.PRV"), Dos({"<<#ka#", "=?#k\xC3\xA4#"}));
+  // A file the last version wrote in code page 437 means the same forms: no change...
+  dir.WriteFile("U.PRV", Dos({"<<#ka#", "=?#k\x84#"}));
+  Outcome same = RunRavek(dir, "--check U.RVB");
+  EXPECT_EQ(same.out.find("Changed"), std::string::npos) << same.out;
+  // ...while another form there is one.
+  dir.WriteFile("U.PRV", Dos({"<<#ka#", "=?#ka#"}));
+  Outcome changed = RunRavek(dir, "--check U.RVB");
+  EXPECT_NE(changed.out.find("Res: Changed <<#ka#"), std::string::npos) << changed.out;
+}
+
 TEST(Check, ChangesSinceTheLastRun) {
   testing::TempDir dir;
   auto write = [&](const std::string& rule) {

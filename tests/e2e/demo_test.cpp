@@ -119,9 +119,10 @@ TEST(Demo, DeliberateMistakesAreReported) {
   fs::copy(demo.dir.path(), s.dir.path());
   EXPECT_EQ(s.Run(), 0);
   std::vector<std::string> lines = Lines(s.dir.ReadFile("ERRORS.RES"));
-  const std::vector<std::string> report = {"<<#kyl\x84+lla#",
-                                           "  #kyl\x84+lla#",
-                                           "* #kyl\x84+ll\x84#",
+  // The residue report is UTF-8 although the demo's batch file is code page 437.
+  const std::vector<std::string> report = {"<<#kyl\xC3\xA4+lla#",
+                                           "  #kyl\xC3\xA4+lla#",
+                                           "* #kyl\xC3\xA4+ll\xC3\xA4#",
                                            "<<#pad#",
                                            "  #pad#",
                                            "* #pat#",

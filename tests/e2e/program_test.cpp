@@ -70,6 +70,28 @@ TEST(Program, PipedChartSelectionKeepsTheChartsSpelling) {
   EXPECT_NE(tsv.find("\r\na\t+\t+\t-\t+\t"), std::string::npos) << tsv;
 }
 
+TEST(Program, Utf8SessionTypesDerivesSavesAndReloads) {
+  // Typed in UTF-8, ä once decomposed (a + U+0308) and once composed; the rule set is saved
+  // in UTF-8 and read back. A character the program cannot hold, in an argument or typed,
+  // refuses its line with a message that shows it.
+  testing::TempDir dir;
+  dir.WriteFile(
+      "IN.TXT",
+      "a\xCC\x88 --> e\n<<k\xC3\xA4\nS/UTF\nL/UTF\n<<k\xC3\xA4\xCA\xB0\n<<k\xC3\xA4\nX\n");
+  Result r = RunIn(dir.path(), kRavek + " \"$(printf '<<\\312\\203a')\" <IN.TXT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Atn: Character Not Available: \xCA\x83 U+0283"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Atn: Character Not Available: \xCA\xB0 U+02B0"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir.ReadFile("UTF.RVK"), "\xC3\xA4 --> e\r\n");
+  // Derived before the save and again after the reload.
+  const std::string derived = "  1: \xC3\xA4 --> e                      ke";
+  const size_t first = r.out.find(derived);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(derived, r.out.find("Loaded.")), std::string::npos) << r.out;
+}
+
 TEST(Program, HostileInputNeitherCrashesNorHangs) {
   testing::TempDir dir;
   // A 10,000-byte line, control and high bytes, NUL, a lone "<<" and "?", then the end.

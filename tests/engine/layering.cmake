@@ -27,9 +27,11 @@ foreach(layer engine platform console help shell)
           list(APPEND faults "${src}: ${line}")
         endif()
       elseif(layer STREQUAL "engine" AND line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
-        # The standard library only: no path, and C headers only of the C interface.
+        # The standard library only: no path, and C headers only of the C interface and of
+        # utf8proc, the one outside library the engine uses.
         set(header ${CMAKE_MATCH_1})
-        if(header MATCHES "/" OR (header MATCHES "\\." AND NOT header STREQUAL "stddef.h"))
+        if(header MATCHES "/" OR (header MATCHES "\\." AND NOT header STREQUAL "stddef.h"
+                                  AND NOT header STREQUAL "utf8proc.h"))
           list(APPEND faults "${src}: ${line}")
         endif()
       endif()

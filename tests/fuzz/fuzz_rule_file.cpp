@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/notation.h"
+#include "engine/rule_store.h"
 #include "fuzz/fuzz_session.h"
 #include "shell/matrix_file.h"
-#include "engine/notation.h"
 #include "shell/rule_files.h"
-#include "engine/rule_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ravek;

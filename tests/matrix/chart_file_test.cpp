@@ -10,8 +10,8 @@
 
 #include "console/text_output.h"
 #include "describe_inventory.h"
-#include "shell/matrix_editor.h"
 #include "shell/interpreter.h"
+#include "shell/matrix_editor.h"
 #include "support/harness.h"
 
 namespace ravek {

@@ -404,5 +404,40 @@ TEST_F(DosFilesTest, TextReaderTakesCrLfAndLfLineEnds) {
   EXPECT_FALSE(reader.ReadLine().has_value());
 }
 
+TEST_F(DosFilesTest, TextReaderDecodesEachFileByItsEncoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<std::vector<char32_t>> unavailable;
+  };
+  const Case cases[] = {
+      {"UTF-8 with mark",
+       "\xEF\xBB\xBF<<k\xC3\xA4\n=?k\xCA\x83\r\n",
+       {"<<k\x84", "=?k"},
+       {{}, {U'\u0283'}}},
+      {"code page 437", "\xEF\xBB\xBF\x84\r\n", {"\xEF\xBB\xBF\x84"}, {{}}},
+      // Decided at the first line that is not ASCII, by the rest of the file.
+      {"UTF-8 after ASCII", "ok\r\n\xC3\xA4\r\n", {"ok", "\x84"}, {{}, {}}},
+      {"invalid further on",
+       "ok\r\n\xC3\xA4\r\nx\x84\r\n",
+       {"ok", "\xC3\xA4", "x\x84"},
+       {{}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    dir.WriteFile("ENC.RVB", c.bytes);
+    TextReader reader;
+    ASSERT_TRUE(reader.Open(files, "ENC.RVB")) << c.what;
+    std::vector<std::string> lines;
+    std::vector<std::vector<char32_t>> unavailable;
+    while (auto line = reader.ReadLine()) {
+      lines.push_back(*line);
+      unavailable.push_back(reader.LineUnavailable());
+    }
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(unavailable, c.unavailable) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ravek

@@ -179,6 +179,23 @@ TEST(KeyDecoder, ABufferOfMixedInputGivesItsKeysInOrder) {
                               PlainKey(kKeyEscape), PlainKey('[')}));
 }
 
+TEST(KeyDecoder, LettersWithCombiningMarksComposeOrLeaveTheMarkNamed) {
+  const KeyDecoder decoder(FakeTerminalSequences());
+  // a + diaeresis and e + acute (pasted decomposed) are the code page's letters.
+  EXPECT_EQ(DecodeAll(decoder,
+                      "ka\xCC\x88"
+                      "e\xCC\x81"),
+            (std::vector<Key>{PlainKey('k'), PlainKey(0x84), PlainKey(0x82)}));
+  // e + tilde has no letter: the e comes alone and the tilde is named as not available.
+  KeyDecoder::Result base = decoder.Decode("e\xCC\x83", false);
+  EXPECT_EQ(base.kind, Kind::kKey);
+  EXPECT_EQ(base.key.code, 'e');
+  EXPECT_EQ(base.consumed, 1u);
+  KeyDecoder::Result mark = decoder.Decode("\xCC\x83", false);
+  EXPECT_EQ(mark.kind, Kind::kIgnored);
+  EXPECT_EQ(mark.unavailable, U'\u0303');
+}
+
 TEST(KeyDecoder, TheTerminalsOwnMeaningWinsOverTheCommonOne) {
   std::vector<KeySequence> seqs = {{"\x1b[4~", ExtendedKey(scan::kF4)}};
   std::vector<KeySequence> common = CommonKeySequences();

@@ -175,12 +175,18 @@ TEST(StdinLines, ControlBytesBadUtf8AndHugeLinesAreTamed) {
   std::string input =
       "a\0b\x01"
       "c\x7f\xff\xfe\td \xCE\xB1 \xE2\x82\xAC!\n"s;
+  input += "d \xCE\xB1 \xE2\x82\xAC!\n";
   input += std::string(10000, 'z') + "\n";
   input += "\x1b[A\n";
   input += "after\n";
   std::istringstream in(input);
   StdinLines lines(in);
-  EXPECT_EQ(lines.ReadLine(), "abc\td \xE0 !");  // α kept, € dropped
+  // Not UTF-8: the line is code page 437, and only its control bytes go.
+  EXPECT_EQ(lines.ReadLine(), "abc\xff\xfe\td \xCE\xB1 \xE2\x82\xAC!");
+  EXPECT_TRUE(lines.TakeUnavailable().empty());
+  // UTF-8: α is in the code page, € is not and is handed over rather than lost.
+  EXPECT_EQ(lines.ReadLine(), "d \xE0 !");
+  EXPECT_EQ(lines.TakeUnavailable(), std::vector<char32_t>{U'\u20AC'});
   std::optional<std::string> huge = lines.ReadLine();
   ASSERT_TRUE(huge.has_value());
   EXPECT_EQ(*huge, std::string(StdinLines::kMaxLineBytes, 'z'));

@@ -95,6 +95,20 @@ TEST_F(RendererTest, GlyphsOfTheCodePageGoOutAsUtf8) {
   EXPECT_NE(out.find("<0,9><a7> "), std::string::npos) << "byte 0 shows as a blank";
 }
 
+TEST_F(RendererTest, CharactersBeyondTheCodePageAndTheirMarksTakeOneColumn) {
+  Paint();
+  screen.MoveCursor(1, 2);
+  screen.WriteUtf8("t\xCA\x83\xCA\xB0\xC9\x9B\xCC\x83x");  // tʃʰɛ̃x
+  EXPECT_EQ(screen.CursorColumn(), 6);                     // five columns, the tilde none
+  std::string out = Paint();
+  EXPECT_NE(out.find("t\xCA\x83\xCA\xB0\xC9\x9B\xCC\x83x"), std::string::npos) << out;
+  // After a wide character the terminal's cursor is two columns on: the next cell is placed.
+  screen.MoveCursor(1, 3);
+  screen.WriteUtf8("\xE4\xB8\x80y");
+  out = Paint();
+  EXPECT_NE(out.find("\xE4\xB8\x80<2,1>y"), std::string::npos) << out;
+}
+
 TEST_F(RendererTest, AScrollIsALineFeedAtTheBottomRowAndOnlyTheNewRowIsPainted) {
   for (int r = 1; r <= 25; ++r) {
     screen.MoveCursor(1, r);

@@ -147,7 +147,54 @@ TEST_F(RuleFiles, OddBytesLoadAsText) {
   s.dir.WriteFile("ODD.RVK", nul_line + "\r\n" + utf8_line + "\n" + long_line);
   Command("L/ODD");
   ASSERT_EQ(s.in.state.RuleSetFileName, "ODD.RVK") << s.ScreenText();
-  EXPECT_EQ(Texts(), (std::vector<std::string>{nul_line, utf8_line, long_line.substr(0, 245)}));
+  // The file is valid UTF-8, so é and α arrive as the program's characters.
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{nul_line, "[] caf\x82 \xE0", long_line.substr(0, 245)}));
+}
+
+TEST_F(RuleFiles, SavedRuleSetKeepsTheEncodingItWasReadIn) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"code page 437", "[] kyl\x84\r\n\x84 --> a / __ #\r\n"},
+      {"UTF-8", "[] kyl\xC3\xA4\r\n\xC3\xA4 --> a / __ #\r\n"},
+  };
+  for (const Case& c : cases) {
+    s.dir.WriteFile("ENC.RVK", c.bytes);
+    Command("L/ENC");
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"[] kyl\x84", "\x84 --> a / __ #"})) << c.what;
+    Command("S/ENC2");
+    EXPECT_EQ(s.dir.ReadFile("ENC2.RVK"), c.bytes) << c.what;
+    Command("L/ENC2");
+    Command("S/ENC3");
+    EXPECT_EQ(s.dir.ReadFile("ENC3.RVK"), c.bytes) << c.what;
+  }
+  // A rule set that came from no file is written in UTF-8, also after a recompilation
+  // went through the temporary (plain ASCII) rule set.
+  ClearRuleStore(s.in);
+  s.in.state.RuleSetEncoding = TextEncoding::kUtf8;
+  EnterAll({"[] new"});
+  Command("S/ASCII");
+  Command("L/ASCII");
+  EnterAll({"a --> \x84"});
+  Command("S/NEW");
+  EXPECT_EQ(s.dir.ReadFile("NEW.RVK"), "[] new\r\na --> \xC3\xA4\r\n");
+}
+
+TEST_F(RuleFiles, LineWithACharacterTheProgramCannotHoldStopsTheLoad) {
+  EnterAll({"[] old"});
+  // U+0283 and U+0261 are not in the code page; the first line is read, the second refused.
+  s.dir.WriteFile("IPA.RVK", "[] one\r\n\xCA\x83 --> \xC9\xA1\r\n[] three\r\n");
+  Command("L/IPA");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"[] one"}));
+  // The message shows the character itself, which only the screen can hold.
+  const int row = s.FindRow("Atn: Character Not Available: ? U+0283");
+  ASSERT_NE(row, 0) << s.ScreenText();
+  EXPECT_EQ(s.in.screen.RowUtf8(row), "Atn: Character Not Available: \xCA\x83 U+0283");
+  EXPECT_TRUE(Shows("Atn: Character Not Available: ? U+0261, like g U+0067")) << s.ScreenText();
+  EXPECT_FALSE(Shows("Loaded."));
 }
 
 TEST_F(RuleFiles, RefusedLineStopsTheLoadAndKeepsWhatWasRead) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/matrix_file.h"
 #include "engine/segment_inventory.h"
 #include "shell/main_loop.h"
+#include "shell/matrix_file.h"
 #include "support/harness.h"
 
 namespace ravek {

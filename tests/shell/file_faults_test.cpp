@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "shell/matrix_file.h"
 #include "engine/segment_inventory.h"
+#include "shell/matrix_file.h"
 #include "support/harness.h"
 
 namespace ravek {

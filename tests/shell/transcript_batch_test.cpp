@@ -97,8 +97,9 @@ TEST(Transcript, StampLine) {
   f.T("T");
   std::string text = f.s.dir.ReadFile("TRANS.TXT");
   ASSERT_EQ(text.rfind("\r\n-*- Date: ", 0), 0u) << text;
-  EXPECT_NE(text.find(" \xfe Time: "), std::string::npos);
-  EXPECT_NE(text.find(" \xfe Files: TEST.RVK TEST.MAX -*-\r\n\r\n"), std::string::npos);
+  // Transcripts are UTF-8: the box is U+25A0.
+  EXPECT_NE(text.find(" \xE2\x96\xA0 Time: "), std::string::npos);
+  EXPECT_NE(text.find(" \xE2\x96\xA0 Files: TEST.RVK TEST.MAX -*-\r\n\r\n"), std::string::npos);
 }
 
 TEST(Batch, LinesAreInputLines) {
