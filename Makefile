@@ -1,7 +1,7 @@
 # Wraps CMake: build/ is the ordinary build, build-san/ the sanitizer build of the tests.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-san bench fuzz fuzz-run clean install
+.PHONY: all build run test test-plain test-san bench fuzz fuzz-run clean install web test-web
 
 all: build
 
@@ -51,4 +51,12 @@ install: build
 	cmake --install build
 
 clean:
-	rm -rf build build-san build-fuzz
+	rm -rf build build-san build-fuzz build-web
+
+# The browser page (build-web/web/) and its test in headless chromium. Both install
+# emscripten and chromium when missing; neither is part of `make test`.
+web:
+	web/tools/build
+
+test-web: build web
+	node --experimental-websocket web/tools/test-web.mjs

@@ -23,6 +23,8 @@ typedef struct ravek_workbench ravek_workbench;
 typedef void (*ravek_message_handler)(void* user, int number, const char* argument);
 /* A rule that applied: its number, its text and the form after it. */
 typedef void (*ravek_rule_handler)(void* user, int number, const char* text, const char* form);
+/* A message of one line of a rule set: the line (from 1), the number and the argument. */
+typedef void (*ravek_line_message_handler)(void* user, int line, int number, const char* argument);
 /* A pair whose derived form differs: its index in the list, and the three forms. */
 typedef void (*ravek_mismatch_handler)(void* user, size_t index, const char* base,
                                        const char* expected, const char* derived);
@@ -43,6 +45,12 @@ RAVEK_API int ravek_load_matrix(ravek_workbench* wb, const char* bytes, size_t l
 RAVEK_API int ravek_load_rules(ravek_workbench* wb, const char* bytes, size_t length);
 /* One statement of the rule language. 1 when it was stored. */
 RAVEK_API int ravek_enter_statement(ravek_workbench* wb, const char* statement);
+/* A rule set as typed text (UTF-8, one statement a line). The store is emptied first and
+ * every line is entered as if typed: a refused line does not stop the lines after it, as it
+ * stops a file load. Its messages go to on_message (if not NULL) with their line number,
+ * not to the message handler. Returns the number of statements stored. */
+RAVEK_API int ravek_enter_rules(ravek_workbench* wb, const char* text,
+                                ravek_line_message_handler on_message, void* user);
 RAVEK_API int ravek_statement_count(const ravek_workbench* wb);
 
 /* Derives base_form (the text after "<<"); on_rule, if not NULL, is called for every rule
@@ -57,6 +65,16 @@ RAVEK_API const char* ravek_derive(ravek_workbench* wb, const char* base_form,
 RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
                              const char* const* expected, size_t count, int threads,
                              ravek_mismatch_handler on_mismatch, void* user);
+
+/* 1 when every character of text (UTF-8) is one the engine holds in rules and forms; 0
+ * when some character would be left out, or text is not UTF-8. */
+RAVEK_API int ravek_holds_text(const char* text);
+
+/* The lines of a rule-set or batch file's bytes as a load reads them, in UTF-8, each
+ * followed by "\n", written to out (capacity bytes; NUL-terminated when it fits). Returns the
+ * length of the whole text without the NUL: when it is not below capacity, call again with
+ * a larger buffer. */
+RAVEK_API size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity);
 
 /* Feature charts: a table of segments (rows) and features (columns) with cells "+", "-"
  * and "0", as a spreadsheet writes it in CSV or TSV (UTF-8). */
@@ -81,10 +99,10 @@ RAVEK_API int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t le
 RAVEK_API const char* ravek_chart(ravek_workbench* wb, int format);
 /* Derivation tables. Derives the count base forms in order and returns the table of their
  * derivations in format ("md", "tex", "csv" or "html"), UTF-8, valid until the next call on
- * wb. With expected (NULL or count forms), each column whose surface form differs from
- * expected[k] is marked and shows it. A derivation stopped by an attention message is left
- * out. NULL for an unknown format or when no derivation is left; ravek_table_error then
- * tells which. */
+ * wb. With expected (NULL or count forms, an entry NULL for a form that has none), each
+ * column whose surface form differs from expected[k] is marked and shows it. A derivation stopped
+ * by an attention message is left out. NULL for an unknown format or when no derivation is left;
+ * ravek_table_error then tells which. */
 RAVEK_API const char* ravek_table(ravek_workbench* wb, const char* const* bases,
                                   const char* const* expected, size_t count, const char* format);
 /* Why the last ravek_table call on wb returned NULL (UTF-8); "" after one that did not. */

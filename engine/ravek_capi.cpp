@@ -8,6 +8,7 @@
 
 #include "engine/chart_characters.h"
 #include "engine/cp437.h"
+#include "engine/derivation_table.h"
 #include "engine/derive.h"
 #include "engine/diagnostics.h"
 #include "engine/feature_chart.h"
@@ -18,9 +19,11 @@
 #include "engine/rule_store.h"
 #include "engine/rule_text.h"
 #include "engine/segment_encoding.h"
+#include "engine/segment_inventory.h"
 #include "engine/statements.h"
 #include "engine/table_recorder.h"
 #include "engine/text_encoding.h"
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace {
@@ -56,6 +59,22 @@ class RuleCallback final : public ravek::DerivationObserver {
  private:
   const Workbench& wb_;
   ravek_rule_handler handler_;
+  void* user_;
+};
+
+// Tags each message with the line of the rule set being entered.
+class LineSink final : public ravek::MessageSink {
+ public:
+  LineSink(ravek_line_message_handler handler, void* user) : handler_(handler), user_(user) {}
+  void Show(int number, std::string_view argument) override {
+    if (handler_ == nullptr) return;
+    const std::string text = ravek::Utf8FromCp437(argument);
+    handler_(user_, line, number, text.c_str());
+  }
+  int line = 0;
+
+ private:
+  ravek_line_message_handler handler_;
   void* user_;
 };
 
@@ -149,6 +168,23 @@ int ravek_enter_statement(ravek_workbench* wb, const char* statement) {
   return ravek::EnterStatement(wb->wb, line) ? 1 : 0;
 }
 
+int ravek_enter_rules(ravek_workbench* wb, const char* text, ravek_line_message_handler on_message,
+                      void* user) {
+  LineSink sink(on_message, user);
+  wb->wb.sink = &sink;
+  BeginLine(wb->wb);
+  ravek::ClearRuleStore(wb->wb);
+  // Lines are split after the conversion, so that a line's length counts characters.
+  const std::string bytes = ravek::Cp437FromUtf8(text == nullptr ? "" : text);
+  for (std::string& line : ravek::SplitRuleFile(bytes)) {
+    ++sink.line;
+    BeginLine(wb->wb);
+    ravek::EnterStatement(wb->wb, line);
+  }
+  wb->wb.sink = &wb->sink;
+  return wb->wb.rules.Count();
+}
+
 int ravek_statement_count(const ravek_workbench* wb) {
   return wb->wb.rules.Count();
 }
@@ -188,6 +224,30 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
     }
   }
   return found.size();
+}
+
+int ravek_holds_text(const char* text) {
+  std::string_view rest = text == nullptr ? "" : text;
+  while (!rest.empty()) {
+    const ravek::Utf8Char c = ravek::DecodeUtf8(rest);
+    if (c.status != ravek::Utf8Char::kOk || !ravek::UnicodeToCp437(c.code_point)) return 0;
+    rest.remove_prefix(c.length);
+  }
+  return 1;
+}
+
+size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity) {
+  std::string text;
+  for (const std::string& line :
+       ravek::SplitRuleFile(std::string_view(bytes, bytes ? length : 0))) {
+    text += ravek::Utf8FromCp437(line);
+    text += '\n';
+  }
+  if (out != nullptr && capacity > text.size()) {
+    text.copy(out, text.size());
+    out[text.size()] = '\0';
+  }
+  return text.size();
 }
 
 int ravek_load_chart(ravek_workbench* wb, const char* bytes, size_t length, int format,
@@ -249,7 +309,8 @@ const char* ravek_table(ravek_workbench* wb, const char* const* bases, const cha
   for (size_t k = 0; k < count; ++k) {
     BeginLine(w);
     ravek::Derive(w, Cp437Line(w, bases[k]), &silent);
-    if (expected != nullptr) recorder.Expected(Cp437Line(w, expected[k]));
+    // A NULL entry: a form without an expected form among pairs.
+    if (expected != nullptr && expected[k] != nullptr) recorder.Expected(Cp437Line(w, expected[k]));
   }
   w.derive.Events = before;
   ravek::TableOutput out = recorder.Table().Write(format_name);

@@ -66,7 +66,8 @@ void PrintUsage() {
       "\n"
       "Type ? at the prompt for the manual. The engine is also a library:\n"
       "libravek.so (C interface engine/ravek.h) and the Python module in\n"
-      "bindings/python.\n",
+      "bindings/python; make web builds a browser page over the same engine\n"
+      "(build-web/web/index.html, index.html#demo opens the demo).\n",
       RAVEK_VERSION);
 }
 

@@ -1,10 +1,13 @@
 // The C interface: handles, UTF-8 at the edge, the message handler, the callback per
-// applied rule, residue checking, and copies that are independent.
+// applied rule, residue checking, copies that are independent, and what a browser page
+// needs besides (a typed rule set with the line of each refused statement, file bytes as
+// UTF-8 lines).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +80,20 @@ std::string MatrixFileBytes() {
   SetUpMatrix(inv, {"voc", "hi", "bk"},
               {{"a", "+-+"}, {"\x84", "+--"}, {"i", "++-"}, {"p", "---"}});
   return MatrixBytes(inv, inv.FeatureCount, inv.PhonemeCount);
+}
+
+struct LineMessage {
+  int line = 0;
+  int number = 0;
+  std::string argument;
+  bool operator==(const LineMessage&) const = default;
+  friend void PrintTo(const LineMessage& m, std::ostream* os) {
+    *os << "line " << m.line << ": " << m.number << " \"" << m.argument << "\"";
+  }
+};
+
+void OnLineMessage(void* user, int line, int number, const char* argument) {
+  static_cast<std::vector<LineMessage>*>(user)->push_back({line, number, argument});
 }
 
 class CApiTest : public ::testing::Test {
@@ -164,6 +181,97 @@ TEST_F(CApiTest, CopiesAreIndependent) {
   EXPECT_EQ(ravek_enter_statement(copy, "a b"), 0);
   EXPECT_EQ(seen.messages.size(), 1u);
   ravek_free(copy);
+}
+
+TEST_F(CApiTest, TypedRuleSetGoesOnPastRefusedLinesAndNamesThem) {
+  std::vector<LineMessage> messages;
+  // UTF-8 text, line ends of either kind; lines 2 and 4 are refused.
+  const char* text = "a --> i\na b\r\n[] a remark\r\na b\ni --> \xc3\xa4 / p __";
+  EXPECT_EQ(ravek_enter_rules(wb, text, OnLineMessage, &messages), 3);
+  EXPECT_EQ(messages, (std::vector<LineMessage>{{2, 29, ""}, {4, 29, ""}}));
+  EXPECT_TRUE(seen.messages.empty());
+  EXPECT_STREQ(ravek_derive(wb, "pap", nullptr, nullptr), "p\xc3\xa4p");
+
+  // Entering again replaces the store, and later calls report to the handler again.
+  EXPECT_EQ(ravek_enter_rules(wb, "i --> a\n", nullptr, nullptr), 1);
+  EXPECT_STREQ(ravek_derive(wb, "pap", nullptr, nullptr), "pap");
+  EXPECT_EQ(ravek_enter_statement(wb, "a b"), 0);
+  EXPECT_EQ(seen.messages.size(), 1u);
+  for (const char* empty : {"", static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(ravek_enter_rules(wb, empty, nullptr, nullptr), 0);
+    EXPECT_EQ(ravek_statement_count(wb), 0);
+  }
+}
+
+TEST_F(CApiTest, DerivationTableOfTheFormsWithTheirMarks) {
+  ASSERT_EQ(ravek_enter_rules(wb, "[] raising\na --> i / __ p\ni --> \xc3\xa4 / p __\n", nullptr,
+                              nullptr),
+            3);
+  // "pa{" stops at a character a form cannot hold and is left out; "pap" is a pair that
+  // differs.
+  const char* bases[] = {"ap", "pa{", "pap", "pi"};
+  const char* expected[] = {nullptr, nullptr, "pip", nullptr};
+  const char* csv = ravek_table(wb, bases, expected, 4, "csv");
+  ASSERT_NE(csv, nullptr);
+  EXPECT_EQ(std::string(csv),
+            "Underlying form,ap,pap,pi\r\n"
+            "2: raising,ip,pip,\u2014\r\n"
+            "3: i --> \u00e4 / p __,\u2014,p\u00e4p,p\u00e4\r\n"
+            "Surface form,ip,*p\u00e4p (expected pip),p\u00e4\r\n");
+  // Without expected forms nothing is marked; every format is there.
+  const std::string md = ravek_table(wb, bases, nullptr, 4, "MD");
+  EXPECT_NE(md.find("| Surface form        | ip  | p\u00e4p | p\u00e4  |"), std::string::npos)
+      << md;
+  for (const char* format : {"tex", "html"})
+    EXPECT_NE(ravek_table(wb, bases, nullptr, 4, format), nullptr);
+
+  EXPECT_EQ(ravek_table(wb, bases, nullptr, 4, "pdf"), nullptr);
+  EXPECT_EQ(ravek_table(wb, bases, nullptr, 0, "csv"), nullptr);
+  EXPECT_EQ(ravek_table(wb, bases + 1, nullptr, 1, "csv"), nullptr);  // no form is left
+}
+
+TEST(CApiHoldsText, CharactersTheEngineCanHold) {
+  struct Row {
+    const char* text;
+    int held;
+  };
+  const std::vector<Row> rows = {
+      {"", 1},
+      {"#kyl\xc3\xa4+lla# --> {+syl}\r\n", 1},  // code page 437 letters and line ends
+      {"\xce\xb2", 1},                          // Greek beta, held as the sharp s
+      {"a\xca\x83", 0},                         // esh
+      {"\xc3", 0},                              // cut inside a character
+      {"\xff", 0},                              // not UTF-8
+  };
+  for (const Row& r : rows) EXPECT_EQ(ravek_holds_text(r.text), r.held) << r.text;
+  EXPECT_EQ(ravek_holds_text(nullptr), 1);
+}
+
+TEST(CApiFileText, LinesOfFileBytesAsUtf8) {
+  struct Row {
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Row> rows = {
+      {"<<#kyl\x84+lla#\r\n=?#kyl\x84+ll\x84#\r\n",
+       "<<#kyl\xC3\xA4+lla#\n=?#kyl\xC3\xA4+ll\xC3\xA4#\n"},
+      {"a\rb\nc", "a\nb\nc\n"},  // CR alone, LF alone, no line end at the end
+      {"a\r\n\x1a"
+       "b\r\n",
+       "a\n"},  // the end-of-file byte ends the text
+      {"", ""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(ravek_file_text(r.bytes.data(), r.bytes.size(), nullptr, 0), r.text.size());
+    std::vector<char> out(r.text.size() + 1, 'x');
+    EXPECT_EQ(ravek_file_text(r.bytes.data(), r.bytes.size(), out.data(), out.size()),
+              r.text.size());
+    EXPECT_EQ(std::string(out.data()), r.text);
+  }
+  // A buffer too small is left alone.
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(ravek_file_text("abcd", 4, out, sizeof out), 5u);
+  EXPECT_EQ(std::string(out, 4), "xxxx");
 }
 
 TEST_F(CApiTest, ChartWithASelectionBecomesTheMatrix) {
