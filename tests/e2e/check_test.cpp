@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -429,6 +430,22 @@ TEST(Table, EachFormatOnStandardOutputAlone) {
     EXPECT_EQ(r.out, WithDashes(expected)) << format;
     EXPECT_NE(r.err.find("Total Residue: 1 in 3"), std::string::npos) << format << r.err;
   }
+}
+
+// The whole table, however long: the limit of a session's table does not apply.
+TEST(Table, KeepsEveryFormOfALongBatchFile) {
+  std::vector<std::string> lines = {"d --> t / __ #", "//residue check"};
+  for (int i = 0; i < 1005; ++i) {
+    lines.push_back("<<#a" + std::to_string(i) + "d#");
+    lines.push_back("=?#a" + std::to_string(i) + "t#");
+  }
+  testing::TempDir dir;
+  dir.WriteFile("T.RVB", Dos(lines));
+  const Outcome r = RunRavek(dir, "--table csv T.RVB");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string header = r.out.substr(0, r.out.find("\r\n"));
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 1005) << header.substr(0, 80);
+  EXPECT_NE(header.find(",#a1004d#"), std::string::npos);
 }
 
 TEST(Table, BadInputGivesStatusTwoAndNothingOnStandardOutput) {
