@@ -333,6 +333,23 @@ TEST(Check, RuleStatisticsCountedByHand) {
   EXPECT_EQ(plain.out.find("applied 2 times"), std::string::npos) << plain.out;
 }
 
+// The forms of a run go to a temporary file that takes NAME.PRV's place at the end; when
+// it cannot, the run fails, and neither the temporary file nor a half-written one is left.
+TEST(Check, FormsForTheNextRunThatCannotBeWrittenFailTheRun) {
+  testing::TempDir dir;
+  dir.WriteFile("C.RVB", Dos({"k --> g / a __", "// residue check", "<<#aka#", "=?#aga#"}));
+  std::filesystem::create_directory(dir.path() / "C.PRV");
+  const Outcome r = RunRavek(dir, "--check C.RVB");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("cannot write C.PRV"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "C.PRV"));
+  EXPECT_FALSE(dir.Has("C.PR$"));
+  std::filesystem::remove(dir.path() / "C.PRV");
+  EXPECT_EQ(RunRavek(dir, "--check C.RVB").status, 0);
+  EXPECT_EQ(dir.ReadFile("C.PRV"), Dos({"<<#aka#", "=?#aga#"}));
+  EXPECT_FALSE(dir.Has("C.PR$"));
+}
+
 TEST(Check, ChangesSinceTheLastRun) {
   testing::TempDir dir;
   auto write = [&](const std::string& rule) {
