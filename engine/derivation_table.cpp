@@ -258,6 +258,11 @@ size_t DerivationTable::RowFor(int rule, std::string_view label) {
 }
 
 void DerivationTable::BeginForm(std::string_view base_form) {
+  skipping_ = limit_ != 0 && columns_.size() >= limit_;
+  if (skipping_) {
+    open_.reset();
+    return;
+  }
   open_ = Column{};
   open_->base = OneLine(Trim(base_form));
 }
@@ -279,7 +284,14 @@ void DerivationTable::RuleApplied(int rule, std::string_view remark, std::string
 
 void DerivationTable::EndForm(std::string_view surface_form,
                               std::optional<std::string_view> expected) {
+  if (skipping_) {
+    skipping_ = false;
+    last_left_ = true;
+    ++left_out_;
+    return;
+  }
   if (!open_) return;
+  last_left_ = false;
   open_->surface = OneLine(surface_form);
   if (expected) open_->expected = OneLine(*expected);
   columns_.push_back(std::move(*open_));
@@ -287,13 +299,16 @@ void DerivationTable::EndForm(std::string_view surface_form,
 }
 
 void DerivationTable::ExpectLast(std::string_view expected) {
-  if (!columns_.empty()) columns_.back().expected = OneLine(expected);
+  if (!last_left_ && !columns_.empty()) columns_.back().expected = OneLine(expected);
 }
 
 void DerivationTable::Clear() {
   rows_.clear();
   columns_.clear();
   open_.reset();
+  left_out_ = 0;
+  skipping_ = false;
+  last_left_ = false;
 }
 
 std::vector<std::vector<std::string>> DerivationTable::Cells() const {

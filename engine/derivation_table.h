@@ -49,14 +49,25 @@ class DerivationTable {
                std::optional<std::string_view> expected = std::nullopt);
 
   // Drops the open column (its derivation was stopped).
-  void AbandonForm() { open_.reset(); }
+  void AbandonForm() {
+    open_.reset();
+    skipping_ = false;
+  }
   // The last finished column was a residue pair after all: its expected form, marked as
   // EndForm marks it.
   void ExpectLast(std::string_view expected);
 
   // Finished columns.
   size_t Forms() const { return columns_.size(); }
+  // Empties the table; the form limit stays.
   void Clear();
+
+  // At most limit columns are kept (0: all); forms derived after that are counted, not kept,
+  // so that a long session's table does not grow without end.
+  void SetFormLimit(size_t limit) { limit_ = limit; }
+  size_t FormLimit() const { return limit_; }
+  // Derivations finished after the table was full.
+  size_t FormsLeftOut() const { return left_out_; }
 
   TableOutput Write(TableFormat format) const;
   TableOutput Write(std::string_view format_name) const;
@@ -87,6 +98,10 @@ class DerivationTable {
   std::vector<Row> rows_;  // in the order first seen
   std::vector<Column> columns_;
   std::optional<Column> open_;
+  size_t limit_ = 0;
+  size_t left_out_ = 0;
+  bool skipping_ = false;   // the open derivation came after the table was full
+  bool last_left_ = false;  // the last finished derivation was left out
 };
 
 }  // namespace ravek

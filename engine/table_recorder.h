@@ -5,6 +5,7 @@
 // listener (the run report), since a workbench has one.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "engine/derivation_events.h"
@@ -14,10 +15,18 @@ namespace ravek {
 
 struct Workbench;
 
+// The columns an interactive session's table keeps: a residue run of any length must not make
+// the session grow with it.
+inline constexpr size_t kSessionTableForms = 1000;
+
 class TableRecorder final : public DerivationEvents {
  public:
-  explicit TableRecorder(const Workbench& wb, DerivationEvents* next = nullptr)
-      : wb_(wb), next_(next) {}
+  // form_limit: the most columns the table keeps (0: all; see DerivationTable::SetFormLimit).
+  explicit TableRecorder(const Workbench& wb, DerivationEvents* next = nullptr,
+                         size_t form_limit = 0)
+      : wb_(wb), next_(next) {
+    table_.SetFormLimit(form_limit);
+  }
   TableRecorder(const TableRecorder&) = delete;
   TableRecorder& operator=(const TableRecorder&) = delete;
 

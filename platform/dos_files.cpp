@@ -385,6 +385,20 @@ bool DosFiles::Rename(std::string_view from, std::string_view to) {
   return ::rename(src.c_str(), dst.c_str()) == 0;
 }
 
+bool DosFiles::Replace(std::string_view from, std::string_view to) {
+  if (Injected()) return false;
+  const std::string src = HostPath(from);
+  const std::string dst = HostPath(to);
+  struct stat sst, dst_st;
+  if (src.empty() || dst.empty() || !LstatOk(src, &sst) || !S_ISREG(sst.st_mode)) return false;
+  if (LstatOk(dst, &dst_st) && !S_ISREG(dst_st.st_mode)) return false;
+  const int fd = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced && ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
 bool DosFiles::Remove(std::string_view name) {
   if (Injected()) return false;
   std::string path = HostPath(name);

@@ -68,6 +68,10 @@ class DosFiles {
   // As DOS does, fails when the new name already exists (unless it is the same file under
   // another spelling of case, which then takes the new spelling).
   bool Rename(std::string_view from, std::string_view to);
+  // Puts the file from in the place of to in one step, replacing to's old file if there is
+  // one: to names the old file or the new one, never neither. An existing to that is not a
+  // regular file is refused. from is synced first.
+  bool Replace(std::string_view from, std::string_view to);
   // Deletes a file; a directory is not removed.
   bool Remove(std::string_view name);
 

@@ -50,8 +50,8 @@ struct Interpreter : Workbench, Console, HelpDesk {
   // Residue records, statistics, changes and the check status (none in a bare session).
   RunReport* report = nullptr;
   // The derivations since start or restart, for the W command; it hands every derivation
-  // event on to the run report.
-  TableRecorder table{*this};
+  // event on to the run report. It keeps the first kSessionTableForms of them.
+  TableRecorder table{*this, nullptr, kSessionTableForms};
   // Derivations a residue check runs at once: 1 derives each form in turn, 0 one per core.
   int jobs = 0;
 };

@@ -57,6 +57,8 @@ int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
   in.jobs = jobs;
   in.report = &report;
   in.table.SetNext(&report);
+  // The user asked for the whole table: no limit on its columns.
+  if (table) in.table.Table().SetFormLimit(0);
   int code = 1;
   try {
     code = RunInterpreter(in);

@@ -138,6 +138,11 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   const std::string& report = in.state.TranscriptFileName;
   report_stem_ = report.substr(0, report.size() >= 3 ? report.size() - 3 : 0);
   kept_.clear();
+  kept_file_.Close();
+  // A temporary file left by a run that was cut off is started afresh.
+  if (in.files.Exists(SiblingName(kKeptTemporary)))
+    (void)in.files.Remove(SiblingName(kKeptTemporary));
+  kept_ok_ = kept_file_.Open(in.files, SiblingName(kKeptTemporary));
   counts_.clear();
   changes_.clear();
   previous_.clear();
@@ -200,6 +205,13 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
   }
   EmitPair(p);
   kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
+  if (kept_.size() >= kKeptBuffer) FlushKept();
+}
+
+void RunReport::FlushKept() {
+  // The forms are written in UTF-8, as every file the program makes anew.
+  kept_ok_ = kept_ok_ && kept_file_.Write(EncodeText(kept_, TextEncoding::kUtf8));
+  kept_.clear();
 }
 
 void RunReport::ResidueRunFinishing(Interpreter& in) {
@@ -243,17 +255,28 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   }
   std::string stats_file;
   for (const std::string& line : stats) stats_file += line + "\r\n";
-  for (const auto& [ext, bytes] : {std::pair{"STA", &stats_file}, std::pair{"PRV", &kept_}}) {
-    const std::string name = SiblingName(ext);
-    if (in.files.WriteAll(name, EncodeText(*bytes, TextEncoding::kUtf8))) continue;
+  const std::string stats_name = SiblingName("STA");
+  const bool stats_ok = in.files.WriteAll(stats_name, EncodeText(stats_file, TextEncoding::kUtf8));
+  FlushKept();
+  kept_file_.Close();
+  const std::string kept_name = SiblingName("PRV");
+  const std::string temporary = SiblingName(kKeptTemporary);
+  const bool kept_ok = kept_ok_ && in.files.Replace(temporary, kept_name);
+  kept_ok_ = false;
+  for (const auto& [ok, name] : {std::pair{stats_ok, stats_name}, std::pair{kept_ok, kept_name}}) {
+    if (ok) continue;
     // The file of the last run stays as it was.
     WriteResLine(in, "Cannot write " + name);
     Fail("cannot write " + name);
   }
+  if (!kept_ok && in.files.Exists(temporary)) (void)in.files.Remove(temporary);
 }
 
 void RunReport::ResidueRunEnded() {
   residue_active_ = false;
+  kept_.clear();
+  kept_file_.Close();
+  kept_ok_ = false;
 }
 
 void RunReport::MessageShown(Interpreter& in, int n) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/derivation_events.h"
+#include "platform/dos_files.h"
 #include "shell/command_line.h"
 
 namespace ravek {
@@ -98,6 +99,13 @@ class RunReport : public DerivationEvents {
   void EmitPair(const PairResult& p);
   void EmitEnd(const Interpreter& in);
   std::string SiblingName(std::string_view extension) const;
+  // Writes what kept_ holds to the temporary file.
+  void FlushKept();
+
+  // The extension of the temporary file of derived forms, and how much of them is held
+  // before it is written.
+  static constexpr std::string_view kKeptTemporary = "PR$";
+  static constexpr size_t kKeptBuffer = 64 * 1024;
 
   const ReportFormat format_;
   std::ostream* const records_;
@@ -112,7 +120,12 @@ class RunReport : public DerivationEvents {
   bool residue_active_ = false;
   std::string residue_file_;  // the batch file
   std::string report_stem_;   // the report's name up to and including its dot
-  std::string kept_;          // the derived forms as "<<" and "=?" lines, for the next run
+  // The derived forms as "<<" and "=?" lines, for the next run: written as the run goes to a
+  // temporary file beside the report (kept_ holds what is not written yet), put in the place
+  // of NAME.PRV when the run is finished.
+  std::string kept_;
+  AppendFile kept_file_;
+  bool kept_ok_ = false;
   std::map<int, RuleCount> counts_;
   // Forms derived by the last run, by base form: every occurrence in order, and how many
   // occurrences of the base form this run has checked so far. Base forms the last run did

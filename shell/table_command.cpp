@@ -57,6 +57,8 @@ void WriteTableCommand(Interpreter& in) {
   const size_t forms = in.table.Table().Forms();
   WriteScreenLine(in, "     Table of " + std::to_string(forms) + (forms == 1 ? " Form" : " Forms") +
                           " Written to " + name + ".");
+  if (in.table.Table().FormsLeftOut() > 0)
+    WriteScreenLine(in, "     The table holds only the first " + std::to_string(forms) + " forms.");
 }
 
 }  // namespace ravek

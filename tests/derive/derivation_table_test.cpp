@@ -361,5 +361,35 @@ TEST(DerivationTable, ClearEmptiesTheTable) {
   EXPECT_EQ(t.Write("csv").text, "Underlying form,a\r\nSurface form,a\r\n");
 }
 
+TEST(DerivationTable, FormLimitKeepsTheFirstColumnsAndCountsTheRest) {
+  DerivationTable t;
+  t.SetFormLimit(2);
+  for (const char* form : {"a", "b", "c", "d"}) {
+    t.BeginForm(form);
+    // A rule only the left-out forms use must not give the table a row.
+    if (form[0] >= 'c') t.RuleApplied(4, "", "x --> y", "y");
+    t.EndForm(form);
+    // An expected form for a left-out column does not mark the last kept one.
+    if (form[0] >= 'c') t.ExpectLast("z");
+  }
+  // A stopped derivation after the limit is not counted.
+  t.BeginForm("e");
+  t.AbandonForm();
+  EXPECT_EQ(t.Forms(), 2u);
+  EXPECT_EQ(t.FormsLeftOut(), 2u);
+  EXPECT_EQ(t.Write("csv").text, "Underlying form,a,b\r\nSurface form,a,b\r\n");
+  t.Clear();
+  EXPECT_EQ(t.FormsLeftOut(), 0u);
+  EXPECT_EQ(t.FormLimit(), 2u);
+  // Without a limit every column is kept.
+  t.SetFormLimit(0);
+  for (int i = 0; i < 5; ++i) {
+    t.BeginForm("f");
+    t.EndForm("f");
+  }
+  EXPECT_EQ(t.Forms(), 5u);
+  EXPECT_EQ(t.FormsLeftOut(), 0u);
+}
+
 }  // namespace
 }  // namespace ravek::testing

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -348,6 +349,23 @@ TEST(Check, KeptFormsAreUtf8AndEarlierCodePageOnesStillCompare) {
   EXPECT_NE(changed.out.find("Res: Changed <<#ka#"), std::string::npos) << changed.out;
 }
 
+// The forms of a run go to a temporary file that takes NAME.PRV's place at the end; when
+// it cannot, the run fails, and neither the temporary file nor a half-written one is left.
+TEST(Check, FormsForTheNextRunThatCannotBeWrittenFailTheRun) {
+  testing::TempDir dir;
+  dir.WriteFile("C.RVB", Dos({"k --> g / a __", "// residue check", "<<#aka#", "=?#aga#"}));
+  std::filesystem::create_directory(dir.path() / "C.PRV");
+  const Outcome r = RunRavek(dir, "--check C.RVB");
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("cannot write C.PRV"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "C.PRV"));
+  EXPECT_FALSE(dir.Has("C.PR$"));
+  std::filesystem::remove(dir.path() / "C.PRV");
+  EXPECT_EQ(RunRavek(dir, "--check C.RVB").status, 0);
+  EXPECT_EQ(dir.ReadFile("C.PRV"), Dos({"<<#aka#", "=?#aga#"}));
+  EXPECT_FALSE(dir.Has("C.PR$"));
+}
+
 TEST(Check, ChangesSinceTheLastRun) {
   testing::TempDir dir;
   auto write = [&](const std::string& rule) {
@@ -445,6 +463,22 @@ TEST(Table, EachFormatOnStandardOutputAlone) {
     EXPECT_EQ(r.out, WithDashes(expected)) << format;
     EXPECT_NE(r.err.find("Total Residue: 1 in 3"), std::string::npos) << format << r.err;
   }
+}
+
+// The whole table, however long: the limit of a session's table does not apply.
+TEST(Table, KeepsEveryFormOfALongBatchFile) {
+  std::vector<std::string> lines = {"d --> t / __ #", "//residue check"};
+  for (int i = 0; i < 1005; ++i) {
+    lines.push_back("<<#a" + std::to_string(i) + "d#");
+    lines.push_back("=?#a" + std::to_string(i) + "t#");
+  }
+  testing::TempDir dir;
+  dir.WriteFile("T.RVB", Dos(lines));
+  const Outcome r = RunRavek(dir, "--table csv T.RVB");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string header = r.out.substr(0, r.out.find("\r\n"));
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 1005) << header.substr(0, 80);
+  EXPECT_NE(header.find(",#a1004d#"), std::string::npos);
 }
 
 TEST(Table, BadInputGivesStatusTwoAndNothingOnStandardOutput) {

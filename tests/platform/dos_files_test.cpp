@@ -262,6 +262,29 @@ TEST_F(DosFilesTest, AppendFileKeepsAppendingAndFollowsItsName) {
   }
 }
 
+TEST_F(DosFilesTest, ReplacePutsAFileInTheOldOnesPlaceOrChangesNothing) {
+  dir.WriteFile("RUN.PRV", "old");
+  dir.WriteFile("RUN.PR$", "new");
+  files.InjectFailures(true);
+  EXPECT_FALSE(files.Replace("RUN.PR$", "RUN.PRV"));
+  files.InjectFailures(false);
+  EXPECT_EQ(dir.ReadFile("RUN.PRV"), "old");
+  EXPECT_EQ(dir.ReadFile("RUN.PR$"), "new");
+  ASSERT_TRUE(files.Replace("run.pr$", "run.prv"));
+  EXPECT_EQ(HostNames(), std::set<std::string>{"RUN.PRV"});
+  EXPECT_EQ(dir.ReadFile("RUN.PRV"), "new");
+  // A new name is made; a directory in the way and a missing source are refused.
+  dir.WriteFile("A.TMP", "a");
+  ASSERT_TRUE(files.Replace("A.TMP", "B.OUT"));
+  EXPECT_EQ(dir.ReadFile("B.OUT"), "a");
+  fs::create_directory(dir.path() / "KEEP.PRV");
+  EXPECT_FALSE(files.Replace("B.OUT", "KEEP.PRV"));
+  EXPECT_TRUE(fs::is_directory(dir.path() / "KEEP.PRV"));
+  EXPECT_EQ(dir.ReadFile("B.OUT"), "a");
+  EXPECT_FALSE(files.Replace("MISSING.TMP", "RUN.PRV"));
+  EXPECT_EQ(dir.ReadFile("RUN.PRV"), "new");
+}
+
 TEST_F(DosFilesTest, RenameAndRemoveFollowDosRules) {
   dir.WriteFile("test.rvk", "rules");
   dir.WriteFile("TEST.RV1", "backup");

@@ -2,6 +2,7 @@
 // marked, a restart starting a new table, and every refusal leaving the folder as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/harness.h"
@@ -94,6 +95,26 @@ TEST(TableCommand, AFileThatCannotBeWrittenShowsItsMessage) {
   // The table is kept: written to another name, it is whole.
   EXPECT_TRUE(s.Line("W/md other.md"));
   EXPECT_NE(s.dir.ReadFile("OTHER.MD").find("#pet#"), std::string::npos);
+}
+
+// A session keeps the first 1000 derivations: W writes those and says so.
+TEST(TableCommand, ASessionTableHoldsTheFirstThousandForms) {
+  Session s({"L/LONG.RVB"});
+  std::string batch;
+  for (const std::string& l : kRules) batch += l + "\r\n";
+  batch += "//residue check\r\n";
+  for (int i = 0; i < 1002; ++i)
+    batch += "<<#p" + std::to_string(i) + "d#\r\n=?#p" + std::to_string(i) + "t#\r\n";
+  s.dir.WriteFile("LONG.RVB", batch);
+  s.keys.TypeLine("W/csv long.csv");
+  s.Run();
+  const std::string csv = s.dir.ReadFile("LONG.CSV");
+  const std::string header = csv.substr(0, csv.find("\r\n"));
+  EXPECT_NE(header.find(",#p999d#"), std::string::npos) << header.substr(0, 80);
+  EXPECT_EQ(header.find(",#p1000d#"), std::string::npos);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 1000);
+  EXPECT_GT(s.FindRow("Table of 1000 Forms Written to LONG.CSV."), 0) << s.ScreenText();
+  EXPECT_GT(s.FindRow("The table holds only the first 1000 forms."), 0) << s.ScreenText();
 }
 
 }  // namespace
