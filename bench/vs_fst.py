@@ -152,19 +152,17 @@ def run_case(binaries, scratch, rules, words, length, seed, runs):
     with open(os.path.join(d, "words.txt"), "w") as f:
         f.write("\n".join(forms) + "\n")
 
-    best = None
-    for _ in range(runs):
-        fst_compile, fst_compile_peak, fst_compile_cpu = timed(["foma", "-q", "-f", "casc.foma"], d,
-                                              stdin=subprocess.DEVNULL,
-                                              stdout=subprocess.DEVNULL)
+    def run_fst():
+        compile_wall, compile_peak, compile_cpu = timed(["foma", "-q", "-f", "casc.foma"], d,
+                                                        stdin=subprocess.DEVNULL,
+                                                        stdout=subprocess.DEVNULL)
         with open(os.path.join(d, "words.txt")) as w, open(os.path.join(d, "out.txt"), "w") as o:
-            fst_lookup, fst_lookup_peak, fst_lookup_cpu = timed(["flookup", "-i", "-x", "casc.fst"], d, stdin=w,
-                                                stdout=o)
-        fst = (fst_compile + fst_lookup, max(fst_compile_peak, fst_lookup_peak),
-               fst_compile_cpu + fst_lookup_cpu)
-        if best is None or fst[0] < best[0]:
-            best = fst
+            lookup_wall, lookup_peak, lookup_cpu = timed(["flookup", "-i", "-x", "casc.fst"], d,
+                                                         stdin=w, stdout=o)
+        return (compile_wall + lookup_wall, max(compile_peak, lookup_peak),
+                compile_cpu + lookup_cpu)
 
+    best = run_fst()
     derived = open(os.path.join(d, "out.txt")).read().split("\n")
     derived = [x for x in derived if x != ""]
     if len(derived) != len(forms):
@@ -177,23 +175,39 @@ def run_case(binaries, scratch, rules, words, length, seed, runs):
         for base, surface in zip(forms, derived):
             f.write(("<<%s\r\n=?%s\r\n" % (base, surface)).encode())
 
-    results = []
-    for ravek, options in binaries:
-        ravek_best = None
-        for _ in range(runs):
-            if os.path.exists(os.path.join(d, "CASC.RES")):
-                os.remove(os.path.join(d, "CASC.RES"))
-            with open(os.path.join(d, "ravek.out"), "w") as o:
-                r = timed([ravek] + options + ["L/CASC.MAX", "L/CASC.RVB", "X"], d,
+    # Each binary (and each --jobs value) runs in a copy of the folder of its own: a run
+    # leaves the forms it derived (CASC.PRV) for the next run of the same batch file to
+    # compare with, and one binary must not find another's.
+    folders = []
+    for n in range(len(binaries)):
+        own = os.path.join(d, "ravek%d" % n)
+        os.mkdir(own)
+        for name in ("CASC.MAX", "CASC.RVB"):
+            shutil.copy(os.path.join(d, name), own)
+        folders.append(own)
+
+    # The runs take turns (the cascade, then each binary), so that a change of load on the
+    # machine falls on all of them alike.
+    results = [None] * len(binaries)
+    for round_ in range(runs):
+        if round_ > 0:
+            fst = run_fst()
+            if fst[0] < best[0]:
+                best = fst
+        for n, (ravek, options) in enumerate(binaries):
+            own = folders[n]
+            if os.path.exists(os.path.join(own, "CASC.RES")):
+                os.remove(os.path.join(own, "CASC.RES"))
+            with open(os.path.join(own, "ravek.out"), "w") as o:
+                r = timed([ravek] + options + ["L/CASC.MAX", "L/CASC.RVB", "X"], own,
                           stdin=subprocess.DEVNULL, stdout=o)
-            if ravek_best is None or r[0] < ravek_best[0]:
-                ravek_best = r
-        res = open(os.path.join(d, "CASC.RES"), "rb").read().decode("latin-1")
-        m = re.search(r"Total Residue: (\d+) in (\d+)", res)
-        if not m or m.group(1) != "0" or int(m.group(2)) != len(forms):
-            sys.exit("%s and the cascade disagree (%s) in %s" %
-                     (ravek, m.group(0) if m else "no total", d))
-        results.append(ravek_best)
+            if results[n] is None or r[0] < results[n][0]:
+                results[n] = r
+            res = open(os.path.join(own, "CASC.RES"), "rb").read().decode("latin-1")
+            m = re.search(r"Total Residue: (\d+) in (\d+)", res)
+            if not m or m.group(1) != "0" or int(m.group(2)) != len(forms):
+                sys.exit("%s and the cascade disagree (%s) in %s" %
+                         (ravek, m.group(0) if m else "no total", own))
     shutil.rmtree(d)
     return best, results
 
@@ -216,8 +230,10 @@ def main():
                 for j in jobs] or [(os.path.abspath(args.ravek), [])]
     labels = [("ravek" if not jobs else "jobs %s" % j) for j in (jobs or ["all"])]
     if args.before:
-        binaries.append((os.path.abspath(args.before), []))
-        labels.append("before")
+        # The other binary with the same job counts (main's --jobs may be missing: "all").
+        for j in jobs or ["all"]:
+            binaries.append((os.path.abspath(args.before), [] if j == "all" else ["--jobs", j]))
+            labels.append("before" if not jobs else "before %s" % j)
     scratch = tempfile.mkdtemp(prefix="ravek-vs-fst-")
     lengths = [("short (5-9)", (5, 9)), ("long (15-27)", (15, 27))]
     head = "| rules | words | length | foma s | foma MB |"
