@@ -68,6 +68,9 @@ class DerivationTable {
   size_t FormLimit() const { return limit_; }
   // Derivations finished after the table was full.
   size_t FormsLeftOut() const { return left_out_; }
+  // The open form is kept, or the next one begun would be: false while the table is full
+  // and nothing it is given is kept.
+  bool Keeping() const { return open_.has_value() || limit_ == 0 || columns_.size() < limit_; }
 
   TableOutput Write(TableFormat format) const;
   TableOutput Write(std::string_view format_name) const;

@@ -22,13 +22,14 @@ std::string RuleLabelAt(const Workbench& wb, int number, std::string_view text) 
 
 void TableRecorder::BaseFormRead(std::string_view base_form) {
   last_kept_ = false;
-  table_.BeginForm(Utf8FromCp437(base_form));
+  // A full table only counts the form: it is not converted.
+  table_.BeginForm(table_.Keeping() ? Utf8FromCp437(base_form) : std::string());
   if (next_) next_->BaseFormRead(base_form);
 }
 
 void TableRecorder::RuleApplied(int number, std::string_view text, std::string_view form_after) {
   const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
-  if (kind == KindRule || kind == KindIndexRule)
+  if ((kind == KindRule || kind == KindIndexRule) && table_.Keeping())
     table_.RuleApplied(number, RuleLabelAt(wb_, number, text), Utf8FromCp437(form_after));
   if (next_)
     next_->RuleApplied(number, next_->WantsRuleDetail() ? text : "",
@@ -41,7 +42,7 @@ void TableRecorder::SurfaceForm(std::string_view form, bool completed) {
   const int last_message = wb_.State().MessageHistory[0];
   const bool stopped = last_message <= 55 || IsLateAttention(last_message);
   if (completed && !stopped) {
-    table_.EndForm(Utf8FromCp437(form));
+    table_.EndForm(table_.Keeping() ? Utf8FromCp437(form) : std::string());
     last_kept_ = true;
   } else {
     table_.AbandonForm();

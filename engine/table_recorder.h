@@ -35,7 +35,11 @@ class TableRecorder final : public DerivationEvents {
 
   void BaseFormRead(std::string_view base_form) override;
   void RuleApplied(int number, std::string_view text, std::string_view form_after) override;
-  bool WantsRuleDetail() const override { return true; }
+  // Rule texts and forms are wanted while the table keeps what it is given (or the next
+  // listener wants them): a full table needs no form written out after every rule.
+  bool WantsRuleDetail() const override {
+    return table_.Keeping() || (next_ != nullptr && next_->WantsRuleDetail());
+  }
   void SurfaceForm(std::string_view form, bool completed) override;
 
   // The derivation just recorded was a residue pair: its expected form (code page 437, without

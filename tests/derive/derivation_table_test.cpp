@@ -365,7 +365,10 @@ TEST(DerivationTable, FormLimitKeepsTheFirstColumnsAndCountsTheRest) {
   DerivationTable t;
   t.SetFormLimit(2);
   for (const char* form : {"a", "b", "c", "d"}) {
+    // Kept while the table has room, and for the open form that took the last place.
+    EXPECT_EQ(t.Keeping(), form[0] < 'c') << form;
     t.BeginForm(form);
+    EXPECT_EQ(t.Keeping(), form[0] < 'c') << form;
     // A rule only the left-out forms use must not give the table a row.
     if (form[0] >= 'c') t.RuleApplied(4, "", "x --> y", "y");
     t.EndForm(form);
@@ -378,7 +381,9 @@ TEST(DerivationTable, FormLimitKeepsTheFirstColumnsAndCountsTheRest) {
   EXPECT_EQ(t.Forms(), 2u);
   EXPECT_EQ(t.FormsLeftOut(), 2u);
   EXPECT_EQ(t.Write("csv").text, "Underlying form,a,b\r\nSurface form,a,b\r\n");
+  EXPECT_FALSE(t.Keeping());
   t.Clear();
+  EXPECT_TRUE(t.Keeping());
   EXPECT_EQ(t.FormsLeftOut(), 0u);
   EXPECT_EQ(t.FormLimit(), 2u);
   // Without a limit every column is kept.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/table_recorder.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -115,6 +116,51 @@ TEST(TableCommand, ASessionTableHoldsTheFirstThousandForms) {
   EXPECT_EQ(std::count(header.begin(), header.end(), ','), 1000);
   EXPECT_GT(s.FindRow("Table of 1000 Forms Written to LONG.CSV."), 0) << s.ScreenText();
   EXPECT_GT(s.FindRow("The table holds only the first 1000 forms."), 0) << s.ScreenText();
+}
+
+// A listener after the table, to see what the recorder hands on.
+struct Listener : DerivationEvents {
+  bool detail = false;
+  std::vector<std::string> forms;  // the form after each rule, as handed on
+  void BaseFormRead(std::string_view) override {}
+  void RuleApplied(int, std::string_view, std::string_view form) override {
+    forms.emplace_back(form);
+  }
+  bool WantsRuleDetail() const override { return detail; }
+  void SurfaceForm(std::string_view, bool) override {}
+};
+
+// Rule texts and forms are asked for only while the table keeps its forms or the next
+// listener wants them; the kept columns are the same either way.
+TEST(TableCommand, RuleDetailIsAskedForOnlyWhileItIsKept) {
+  for (bool next_detail : {false, true}) {
+    Session s;
+    s.Start();
+    Enter(s, kRules);
+    Listener next;
+    next.detail = next_detail;
+    TableRecorder recorder(s.in, &next, 2);
+    s.in.derive.Events = &recorder;
+    std::vector<bool> asked;
+    for (const char* form : {"<<#pad#", "<<#kad#", "<<#sad#"}) {
+      asked.push_back(recorder.WantsRuleDetail());
+      s.Line(form);
+    }
+    s.in.derive.Events = nullptr;
+    EXPECT_EQ(asked, (std::vector<bool>{true, true, next_detail})) << next_detail;
+    EXPECT_EQ(recorder.WantsRuleDetail(), next_detail);
+    EXPECT_EQ(recorder.Table().Write("csv").text,
+              "Underlying form,#pad#,#kad#\r\n"
+              "2: devoicing,#pat#,#kat#\r\n"
+              "3: a --> e / __ t,#pet#,#ket#\r\n"
+              "Surface form,#pet#,#ket#\r\n");
+    // The next listener gets the forms it asked for, for the left-out form too.
+    if (next_detail)
+      EXPECT_EQ(next.forms,
+                (std::vector<std::string>{"#pat#", "#pet#", "#kat#", "#ket#", "#sat#", "#set#"}));
+    else
+      EXPECT_EQ(next.forms, std::vector<std::string>(6));
+  }
 }
 
 }  // namespace
