@@ -30,6 +30,8 @@ void Derivation::RememberMatch() {
 }
 
 void Derivation::BeginApplication() {
+  // Every change the application makes lies at or after the focus.
+  fixed_memo_.Changed(std::clamp(focus_start_, 1, form_.Count + 1));
   RememberMatch();
   if (loop_depth_ > 0)
     ++loops_[loop_depth_].Changes;

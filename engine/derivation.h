@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/fast_matcher.h"
 #include "engine/observer.h"
 #include "engine/rule_store.h"
 #include "engine/segment_encoding.h"
@@ -119,6 +120,7 @@ class Derivation {
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
   // false when the pattern needs the general search, which then runs from start j.
   bool MatchFixedLength(int& j);
+  void Remember(int start, int first_attempt);
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);
   bool StrictCycleCheck(int i, int j) const;
@@ -231,6 +233,8 @@ class Derivation {
 
   // Kept behind the matcher's state, which the hot loops read.
   DerivationObserver* observer_;
+  // The last direct search inside a loop that found a match (fast_matcher.cpp).
+  FixedSearchMemo fixed_memo_;
   // The matcher's work block of each statement, made on first use (index 0 unused).
   std::vector<std::unique_ptr<WorkBlockBytes>> work_blocks_;
 };

@@ -61,6 +61,9 @@ struct DeriveRecord {
   // Patterns of bundles, literals and phonemes alone take the direct scan; off, every
   // pattern takes the general search (both find the same matches).
   bool DirectMatcher = true;
+  // A rule searched again inside a loop goes on from the first start its last application
+  // can have changed (off: every search starts at the domain's start; both find the same).
+  bool ResumeInLoops = true;
   FixedPatternCache Patterns;
   DerivationSlot Reused;
 };

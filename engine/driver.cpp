@@ -56,6 +56,7 @@ void Derivation::Reset(DerivationObserver* observer) {
   for (std::unique_ptr<WorkBlockBytes>& block : work_blocks_)
     if (block) block->fill(0);
 
+  fixed_memo_.statement = 0;
   records_ = {};
   depth_ = 0;
   items_ = {};
@@ -522,6 +523,7 @@ void Derivation::UndoLastApplication() {
   else
     --changes_outside_loops_;
   form_.RestoreSegments();
+  fixed_memo_.Changed(1);
   form_.Constituents = form_.SavedConstituents;
   form_.DomainEnd = static_cast<uint8_t>(saved_domain_end_);
 }

@@ -74,6 +74,32 @@ const FixedElement* FixedPatternCache::Find(int statement, const CompiledElement
   return slot.fixed ? &compiled_[slot.offset] : nullptr;
 }
 
+// The search that found a match at start is kept for the next search of the statement.
+void Derivation::Remember(int start, int first_attempt) {
+  FixedSearchMemo& memo = fixed_memo_;
+  memo.statement = match_statement_;
+  memo.first_attempt = first_attempt;
+  memo.skip_plain = skip_plain_;
+  memo.vector_bytes = vector_bytes_;
+  memo.count = form_.Count;
+  memo.domain_start = domain_start_;
+  memo.domain_end = domain_end_;
+  memo.match_start = start;
+  memo.unchanged_below = kFormCapacity + 2;
+}
+
+namespace {
+
+// The start after a failed attempt, from j on: false when none is left in the domain.
+template <typename PassHopeless>
+bool NextStart(int& j, int domain_end, int segment_count, PassHopeless& pass_hopeless) {
+  if (domain_end - j < segment_count) j = domain_end + 1;
+  pass_hopeless(j);
+  return j <= domain_end;
+}
+
+}  // namespace
+
 bool Derivation::MatchFixedLength(int& j) {
   if (!wb_.derive.DirectMatcher || resuming_ || (cycle_periphery_ && InCyclicLoop())) return false;
   const int n = last_ - first_ + 1;
@@ -102,6 +128,34 @@ bool Derivation::MatchFixedLength(int& j) {
   // Every start of this search is the root's: its depth is the focus depth throughout.
   focus_depth_ = depth_;
 
+  // Inside a loop the starts are remembered, and a search that follows a match of the same
+  // statement goes on from the first start that a change since can affect.
+  FixedSearchMemo& memo = fixed_memo_;
+  const bool remember = wb_.derive.ResumeInLoops && InLoop() && !strict_in_cycle_;
+  const int64_t search_steps = steps;
+  int looked_at = 0;      // the highest position the starts so far looked at
+  int first_attempt = 0;  // the first start tried (0: none yet)
+  if (remember) {
+    if (memo.statement == match_statement_ && memo.skip_plain == skip_plain &&
+        memo.vector_bytes == vector_bytes_ && memo.count == count &&
+        memo.domain_start == domain_start_ && memo.domain_end == domain_end &&
+        memo.match_start >= j) {
+      // The first start that looked at a changed position (every start looks at its own).
+      const int changed = memo.unchanged_below;
+      int r = std::max(j, std::min(changed, memo.match_start));
+      while (r > j && memo.looked_at[r - 1] >= changed) --r;
+      // Starts before r are not taken again; their steps must not have reached the limit.
+      if (search_steps - memo.steps_before[r] >= 0) {
+        steps = search_steps - memo.steps_before[r];
+        if (r > j) looked_at = memo.looked_at[r - 1];
+        if (r > memo.first_attempt) first_attempt = memo.first_attempt;
+        j = r;
+        focus_start = focus_end = j - 1;
+      }
+    }
+    memo.statement = 0;
+  }
+
   // Starts at which the first element fails at once are passed over, as the general
   // matcher's start search passes them.
   auto pass_hopeless = [&](int& at) {
@@ -109,6 +163,14 @@ bool Derivation::MatchFixedLength(int& j) {
       return !(skip_plain && seg[p].Kind == KindPlain) && !head.Fits(seg[p]);
     });
     if (k != at) {
+      if (remember) {
+        const int64_t taken = search_steps - steps - at;
+        for (int q = at; q < k && q <= domain_end; ++q) {
+          memo.steps_before[q] = static_cast<int32_t>(taken + q);
+          looked_at = std::max(looked_at, q);
+          memo.looked_at[q] = static_cast<uint8_t>(looked_at);
+        }
+      }
       steps -= k - at;
       at = k;
       focus_start = focus_end = at - 1;
@@ -116,9 +178,21 @@ bool Derivation::MatchFixedLength(int& j) {
     root.Start = static_cast<uint8_t>(std::min(at, 255));
   };
 
-  pass_hopeless(j);
+  if (first_attempt == 0) {
+    // The first pass over hopeless starts is followed by an attempt even past the domain.
+    pass_hopeless(j);
+  } else if (!NextStart(j, domain_end, segment_count_, pass_hopeless)) {
+    // Going on after an attempt that failed: as after every failed attempt.
+    write_back();
+    matched_ = false;
+    return true;
+  }
   for (;;) {
     // One attempt at root.Start (= j).
+    if (remember) {
+      memo.steps_before[j] = static_cast<int32_t>(search_steps - steps);
+      if (first_attempt == 0) first_attempt = j;
+    }
     int pos = j;
     int k = 0;
     bool failed = false;
@@ -172,9 +246,14 @@ bool Derivation::MatchFixedLength(int& j) {
       if (!AlreadyApplied(pos)) {
         matched_ = true;
         ++focus_start_;
+        if (remember) Remember(j, first_attempt);
         return true;
       }
       depth_ = std::max(1, focus_depth_);
+    }
+    if (remember) {
+      looked_at = std::max(looked_at, mark_high);
+      memo.looked_at[j] = static_cast<uint8_t>(looked_at);
     }
     // The next start: the attempt's marks are cleared, as a retry of the root clears them.
     for (int p = std::max<int>(root.Start, 1); p <= mark_high && p <= count; ++p)
@@ -183,9 +262,7 @@ bool Derivation::MatchFixedLength(int& j) {
     root.Start = static_cast<uint8_t>(root.Start + 1);
     j = root.Start;
     focus_start = focus_end = j - 1;
-    if (domain_end - j < segment_count_) j = domain_end + 1;
-    pass_hopeless(j);
-    if (j > domain_end) {
+    if (!NextStart(j, domain_end, segment_count_, pass_hopeless)) {
       write_back();
       matched_ = false;
       return true;

@@ -60,6 +60,34 @@ constexpr int kFixedPatternCapacity = 32;
 // vector_bytes: the significant bytes of feature vectors (1..3).
 bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, FixedElement* out);
 
+// What the last direct search inside a loop went through on its way to a match, so that the
+// next search of the same statement need not try again the starts that a change since then
+// cannot affect: a start is tried again only when a segment it looked at may have changed.
+// Every start before that one would fail again in the same way (its segments are the same,
+// and the already-applied memory only grows), so the search goes on from it with the steps
+// those starts took already counted: it leaves the same state and takes the same steps.
+struct FixedSearchMemo {
+  int statement = 0;  // 0: nothing kept
+  bool skip_plain = false;
+  int vector_bytes = 0;
+  int count = 0;
+  int domain_start = 0;
+  int domain_end = 0;
+  int match_start = 0;    // where the match began
+  int first_attempt = 0;  // the first start tried (those before it were passed over at once)
+  // Segments below this position are as the search saw them (lowered by every change).
+  int unchanged_below = 0;
+  // For each start: the steps the search had taken when it came to it, and the highest
+  // position it or any start before it looked at.
+  std::array<int32_t, kFormCapacity + 2> steps_before{};
+  std::array<uint8_t, kFormCapacity + 2> looked_at{};
+
+  // The form may have changed from position p on.
+  void Changed(int p) {
+    if (p < unchanged_below) unchanged_below = p;
+  }
+};
+
 // Compiled patterns by statement, kept between derivations. An entry is used again only
 // while the statement's elements are byte for byte the ones it was compiled from, so that
 // editing, loading or removing rules needs no notice.

@@ -97,11 +97,40 @@ class RuleGenerator {
     return rules;
   }
 
-  std::string Form() {
+  // Loops of fixed-length rules, where one rule applies again and again to one form: most
+  // change features in place, some insert or delete, and loops may nest or hold several rules.
+  std::vector<std::string> LoopRuleSet() {
+    static const char* const kInPlace[] = {"{+hi}", "{-voc}", "{+voi -cont}", "{+nas}", "{-hi}",
+                                           "{+bk}", "e",      "{+voc}"};
+    static const char* const kResizing[] = {"", "a m", "e e"};
+    std::vector<std::string> rules;
+    if (Pick(3) == 0) rules.push_back("][ skp-");
+    const int loops = 1 + Pick(3);
+    for (int l = 0; l < loops; ++l) {
+      const bool nested = Pick(5) == 0;
+      rules.push_back("[>");
+      if (nested) rules.push_back("[>");
+      const int n = 1 + Pick(3);
+      for (int k = 0; k < n; ++k) {
+        std::string r = Sequence(1 + Pick(2)) + " --> " +
+                        (Pick(6) == 0 ? kResizing[Pick(3)] : kInPlace[Pick(8)]);
+        const int left = Pick(3);
+        const int right = Pick(3);
+        if (left + right > 0) r += " / " + Sequence(left) + " __ " + Sequence(right);
+        rules.push_back(r);
+      }
+      if (nested) rules.push_back("<]");
+      rules.push_back("<]");
+      if (Pick(2) == 0) rules.push_back(Rule());
+    }
+    return rules;
+  }
+
+  std::string Form(int longest = 14) {
     static const char* const kSymbols[] = {"a", "e", "i", "u",  "p", "b",
                                            "m", "s", "z", "th", "#", "+"};
     std::string f;
-    int n = 1 + Pick(14);
+    int n = 1 + Pick(longest);
     for (int k = 0; k < n; ++k) f += kSymbols[Pick(12)];
     return f;
   }
@@ -130,8 +159,9 @@ class FastMatcherTest : public DeriveTest {
     bool operator==(const Outcome&) const = default;
   };
 
-  Outcome DeriveWith(const std::string& form, bool direct) {
+  Outcome DeriveWith(const std::string& form, bool direct, bool resume = true) {
     s.in.derive.DirectMatcher = direct;
+    s.in.derive.ResumeInLoops = resume;
     s.in.state.MessageHistory = {0, 0, 0};
     Derived d = Derive(form);
     return {s.in.derive.DerivedText, d.applied, LastMessage()};
@@ -172,6 +202,44 @@ TEST_F(FastMatcherTest, AgreesWithTheGeneralSearchOnRandomRuleSets) {
   }
   // The sets must exercise matching, not only refuse every form.
   EXPECT_GT(changed, 1000);
+}
+
+// Rules that apply again and again inside loops, over long forms: the direct matcher, which
+// goes on from where the last application can have changed something, must give what the
+// general search gives. The work limit may end the derivation part way: the direct matcher
+// then counts the same steps as when every search starts afresh, and stops at the same place.
+TEST_F(FastMatcherTest, AgreesInLoopsAndAtTheWorkLimit) {
+  RuleGenerator g(7);
+  int limited = 0;
+  int changed = 0;
+  for (int set = 0; set < 300; ++set) {
+    std::vector<std::string> rules = g.LoopRuleSet();
+    if (Enter(rules) == 0) continue;
+    std::string label;
+    for (const std::string& r : rules) label += "[" + r + "] ";
+    for (int f = 0; f < 10; ++f) {
+      const std::string form = g.Form(40);
+      for (int64_t limit : {kDefaultDerivationSteps, int64_t{40}, int64_t{150}, int64_t{600}}) {
+        s.in.derive.StepLimit = limit;
+        Outcome afresh = DeriveWith(form, true, false);
+        Outcome resumed = DeriveWith(form, true, true);
+        ASSERT_EQ(resumed, afresh)
+            << "<<" << form << " with " << label << " limit " << limit
+            << "\n afresh:  " << afresh.text << "\n resumed: " << resumed.text;
+        if (limit == kDefaultDerivationSteps) {
+          Outcome general = DeriveWith(form, false);
+          ASSERT_EQ(resumed, general) << "<<" << form << " with " << label;
+          if (general.applied.size() > 2) ++changed;
+        } else if (afresh.message == 48 || afresh.message == 49) {
+          ++limited;
+        }
+      }
+      s.in.derive.StepLimit = kDefaultDerivationSteps;
+    }
+  }
+  // Rules must have applied again and again, and the limit must have ended derivations.
+  EXPECT_GT(changed, 500);
+  EXPECT_GT(limited, 500);
 }
 
 // Loops: the already-applied memory must refuse the same places in both, and a rule that
