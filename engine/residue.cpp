@@ -69,19 +69,23 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
     const std::string& arg = st_.MessageArgument;
     const bool left =
         arg == kLeftArgument || arg == kLeftArgument.substr(0, kMessageArgumentCapacity);
-    Add(DerivationTrace::Kind::Message, left, number, left ? std::string_view() : arg);
+    DerivationTrace::Item& item = Add(DerivationTrace::Kind::Message, left, number);
+    if (!left) Keep(arg, item.text, item.text_size);
   }
   void Show(int, std::string_view) override {}
 
-  void BaseFormRead(std::string_view base_form) override {
-    Add(DerivationTrace::Kind::BaseForm, false, 0, base_form);
-  }
+  // The base form is the trace's own; the surface form is its derived text.
+  void BaseFormRead(std::string_view) override { Add(DerivationTrace::Kind::BaseForm, false, 0); }
   void RuleApplied(int number, std::string_view text, std::string_view form_after) override {
-    Add(DerivationTrace::Kind::Rule, false, number, text).form = form_after;
+    DerivationTrace::Item& item = Add(DerivationTrace::Kind::Rule, false, number);
+    if (text.empty() && form_after.empty()) return;
+    Keep(text, item.text, item.text_size);
+    Keep(form_after, item.form, item.form_size);
   }
   bool WantsRuleDetail() const override { return rule_detail_; }
-  void SurfaceForm(std::string_view form, bool completed) override {
-    Add(DerivationTrace::Kind::Surface, completed, 0, form);
+  void SetRuleDetail(bool on) { rule_detail_ = on; }
+  void SurfaceForm(std::string_view, bool completed) override {
+    Add(DerivationTrace::Kind::Surface, completed, 0);
   }
 
   // Anything the display would show, or a step point, makes the derivation one to do again.
@@ -95,66 +99,106 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
   }
 
  private:
-  DerivationTrace::Item& Add(DerivationTrace::Kind kind, bool flag, int number,
-                             std::string_view text) {
+  DerivationTrace::Item& Add(DerivationTrace::Kind kind, bool flag, int number) {
     DerivationTrace::Item& item = trace_->items.emplace_back();
     item.kind = kind;
     item.flag = flag;
-    item.number = number;
-    item.text = text;
+    item.number = static_cast<int16_t>(number);
     return item;
+  }
+  void Keep(std::string_view text, uint32_t& at, uint32_t& size) {
+    at = static_cast<uint32_t>(trace_->texts.size());
+    size = static_cast<uint32_t>(text.size());
+    trace_->texts += text;
   }
 
   const EngineState& st_;
-  const bool rule_detail_;
+  bool rule_detail_;
   DerivationTrace* trace_ = nullptr;
 };
 
 }  // namespace
 
-DerivationsAhead::DerivationsAhead(const Workbench& wb, std::vector<std::string> bases, int threads,
-                                   bool events, bool rule_detail)
-    : traces_(bases.size()) {
-  const size_t n = bases.size();
-  const size_t workers = WorkerCount(threads, n);
-  for (size_t k = 0; k < n; ++k) traces_[k].base = std::move(bases[k]);
-  copies_.assign(workers, wb);
-  run_ = std::max<size_t>(1, (n + workers - 1) / workers);
-  for (size_t w = 0; w < workers; ++w) {
-    const size_t first = std::min(n, w * run_);
-    const size_t end = std::min(n, first + run_);
-    threads_.emplace_back([this, w, first, end, events, rule_detail] {
-      Workbench& copy = copies_[w];
-      EngineState& st = copy.State();
-      TraceRecorder recorder(st, rule_detail);
-      copy.sink = &recorder;
-      copy.derive.Events = events ? &recorder : nullptr;
-      for (size_t k = first; k < end; ++k) {
-        DerivationTrace& trace = traces_[k];
-        recorder.Start(trace);
-        st.LineOk = st.RuleOk = true;
-        st.MessageArgument = kLeftArgument;
-        Derive(copy, trace.base, &recorder);
-        trace.derived_text = copy.derive.DerivedText;
-        trace.completed = copy.derive.Completed;
-        trace.applied = copy.derive.Applied;
-        trace.line_ok = st.LineOk;
-      }
-      copy.sink = nullptr;
-      copy.derive.Events = nullptr;
-    });
+DerivationsAhead::DerivationsAhead(std::vector<std::string> bases, bool events, bool rule_detail)
+    : traces_(bases.size()),
+      done_(new std::atomic<bool>[(bases.size() + kChunk - 1) / kChunk]),
+      events_(events),
+      rule_detail_(rule_detail) {
+  for (size_t k = 0; k < bases.size(); ++k) traces_[k].base = std::move(bases[k]);
+  for (size_t c = 0; c < (bases.size() + kChunk - 1) / kChunk; ++c) done_[c].store(false);
+}
+
+const DerivationTrace& DerivationsAhead::Take(size_t k) {
+  std::atomic<bool>& done = done_[k / kChunk];
+  done.wait(false, std::memory_order_acquire);
+  return traces_[k];
+}
+
+ResidueWorkers::ResidueWorkers(const Workbench& wb, int threads)
+    : copies_(static_cast<size_t>(std::max(threads, 1)), wb) {
+  for (size_t w = 0; w < copies_.size(); ++w) threads_.emplace_back([this, w] { Work(w); });
+}
+
+ResidueWorkers::~ResidueWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    tasks_.clear();
   }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
 }
 
-DerivationsAhead::~DerivationsAhead() {
-  for (std::thread& t : threads_)
-    if (t.joinable()) t.join();
+std::shared_ptr<DerivationsAhead> ResidueWorkers::Derive(std::vector<std::string> bases,
+                                                         bool events, bool rule_detail) {
+  auto window = std::make_shared<DerivationsAhead>(std::move(bases), events, rule_detail);
+  const size_t chunks = (window->Size() + DerivationsAhead::kChunk - 1) / DerivationsAhead::kChunk;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t c = 0; c < chunks; ++c) tasks_.push_back({window, c});
+  }
+  wake_.notify_all();
+  return window;
 }
 
-DerivationTrace DerivationsAhead::Take(size_t k) {
-  std::thread& t = threads_[k / run_];
-  if (t.joinable()) t.join();
-  return std::move(traces_[k]);
+void ResidueWorkers::Work(size_t worker) {
+  Workbench& copy = copies_[worker];
+  EngineState& st = copy.State();
+  TraceRecorder recorder(st, false);
+  copy.sink = &recorder;
+  for (;;) {
+    Task task;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+      if (stop_) break;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    DerivationsAhead& window = *task.window;
+    recorder.SetRuleDetail(window.rule_detail_);
+    copy.derive.Events = window.events_ ? &recorder : nullptr;
+    const size_t first = task.chunk * DerivationsAhead::kChunk;
+    const size_t end = std::min(window.Size(), first + DerivationsAhead::kChunk);
+    for (size_t k = first; k < end; ++k) {
+      DerivationTrace& trace = window.traces_[k];
+      recorder.Start(trace);
+      st.LineOk = st.RuleOk = true;
+      st.MessageArgument = kLeftArgument;
+      // Whether "compiled as string" was said already is known only to the workbench
+      // replayed onto: every derivation here says it when it arises.
+      copy.inventory.CompiledAsString = false;
+      ravek::Derive(copy, trace.base, &recorder);
+      trace.derived_text = copy.derive.DerivedText;
+      trace.completed = copy.derive.Completed;
+      trace.applied = copy.derive.Applied;
+      trace.line_ok = st.LineOk;
+    }
+    window.done_[task.chunk].store(true, std::memory_order_release);
+    window.done_[task.chunk].notify_all();
+  }
+  copy.sink = nullptr;
+  copy.derive.Events = nullptr;
 }
 
 void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
@@ -166,17 +210,20 @@ void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
   for (const DerivationTrace::Item& item : trace.items) {
     switch (item.kind) {
       case DerivationTrace::Kind::Message:
-        if (!item.flag) st.MessageArgument = item.text;
+        // Said once until the matrix is cleared: the workbench knows whether it was.
+        if (item.number == 58 && wb.inventory.CompiledAsString) break;
+        if (!item.flag) st.MessageArgument = trace.Text(item);
         Report(wb, item.number);
         break;
       case DerivationTrace::Kind::BaseForm:
-        if (record.Events) record.Events->BaseFormRead(item.text);
+        if (record.Events) record.Events->BaseFormRead(trace.base);
         break;
       case DerivationTrace::Kind::Rule:
-        if (record.Events) record.Events->RuleApplied(item.number, item.text, item.form);
+        if (record.Events)
+          record.Events->RuleApplied(item.number, trace.Text(item), trace.Form(item));
         break;
       case DerivationTrace::Kind::Surface:
-        if (record.Events) record.Events->SurfaceForm(item.text, item.flag);
+        if (record.Events) record.Events->SurfaceForm(trace.Surface(), item.flag);
         break;
     }
   }

@@ -4,9 +4,16 @@
 // pairs, so it does not depend on the number of threads.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,48 +41,94 @@ std::vector<ResidueMismatch> CheckResidue(const Workbench& wb,
 
 // What one derivation did, kept so that it can be done again to another workbench in the
 // order of the input: its messages, its derivation events and its outcome. A derivation
-// that would have drawn on the display or asked at a step point cannot be replayed.
+// that would have drawn on the display or asked at a step point cannot be replayed. Texts
+// lie in one buffer; the base form and the surface form are the trace's own.
 struct DerivationTrace {
   enum class Kind : uint8_t { Message, BaseForm, Rule, Surface };
   struct Item {
     Kind kind = Kind::Message;
-    bool flag = false;  // Message: the argument was left by an earlier one; Surface: completed
-    int number = 0;     // message or statement number
-    std::string text;   // the argument, the base form, the rule text or the surface form
-    std::string form;   // Rule: the form after it
+    bool flag = false;   // Message: the argument was left by an earlier one; Surface: completed
+    int16_t number = 0;  // message or statement number
+    uint32_t text = 0;   // Message: the argument; Rule: the rule text (offsets in texts)
+    uint32_t text_size = 0;
+    uint32_t form = 0;  // Rule: the form after it
+    uint32_t form_size = 0;
   };
   std::string base;  // the base form derived
   std::vector<Item> items;
+  std::string texts;
   std::string derived_text;
   std::vector<int16_t> applied;
   bool completed = false;
   bool line_ok = true;
   bool replayable = true;
+
+  std::string_view Text(const Item& item) const {
+    return std::string_view(texts).substr(item.text, item.text_size);
+  }
+  std::string_view Form(const Item& item) const {
+    return std::string_view(texts).substr(item.form, item.form_size);
+  }
+  // The surface form the derivation ended with (its event's text).
+  std::string_view Surface() const {
+    return std::string_view(derived_text).substr(std::min<size_t>(2, derived_text.size()));
+  }
 };
 
-// Base forms derived on copies of a workbench, as the residue check derives them with an
-// observer, each derivation recorded. The copies are made when the object is made; then
-// each of `threads` threads derives a contiguous run of the forms. Take waits only for the
-// run that holds the form asked for.
+class ResidueWorkers;
+
+// Base forms derived ahead by the workers, as the residue check derives them with an
+// observer, each derivation recorded. The forms are shared out in chunks of consecutive
+// forms; Take waits only for the chunk that holds the form asked for.
 class DerivationsAhead {
  public:
-  // events: the derivation events are recorded (rule_detail: with rule texts and forms, as
-  // the client's listener wants them). wb itself is not changed, nor read after this.
-  DerivationsAhead(const Workbench& wb, std::vector<std::string> bases, int threads, bool events,
-                   bool rule_detail);
+  DerivationsAhead(std::vector<std::string> bases, bool events, bool rule_detail);
   DerivationsAhead(const DerivationsAhead&) = delete;
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
-  ~DerivationsAhead();
 
   size_t Size() const { return traces_.size(); }
-  // The trace of form k (taken over: a second call gets an empty one).
-  DerivationTrace Take(size_t k);
+  // The trace of form k, once derived; it stays while this object does.
+  const DerivationTrace& Take(size_t k);
+
+  static constexpr size_t kChunk = 32;
 
  private:
+  friend class ResidueWorkers;
   std::vector<DerivationTrace> traces_;
+  std::unique_ptr<std::atomic<bool>[]> done_;  // by chunk
+  bool events_ = false;
+  bool rule_detail_ = false;
+};
+
+// Threads that derive residue forms, started once, each with its own copy of the workbench
+// made when they start: the copies stand for the workbench as long as its rules, matrix and
+// switches stay as they were (a run of pairs), so a new set is made after anything else.
+class ResidueWorkers {
+ public:
+  ResidueWorkers(const Workbench& wb, int threads);
+  ResidueWorkers(const ResidueWorkers&) = delete;
+  ResidueWorkers& operator=(const ResidueWorkers&) = delete;
+  ~ResidueWorkers();
+
+  int Threads() const { return static_cast<int>(threads_.size()); }
+  // Starts deriving the base forms; events: the derivation events are recorded
+  // (rule_detail: with rule texts and forms, as the client's listener wants them).
+  std::shared_ptr<DerivationsAhead> Derive(std::vector<std::string> bases, bool events,
+                                           bool rule_detail);
+
+ private:
+  struct Task {
+    std::shared_ptr<DerivationsAhead> window;
+    size_t chunk = 0;
+  };
+  void Work(size_t worker);
+
   std::vector<Workbench> copies_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> tasks_;
+  bool stop_ = false;
   std::vector<std::thread> threads_;
-  size_t run_ = 1;
 };
 
 // Does to wb what deriving trace.base would have done: the status, each message through its

@@ -30,7 +30,10 @@ void CloseBatch(Interpreter& in) {
   in.batch.ahead.clear();
   in.batch.pairs_ahead = 0;
   in.batch.ahead_open = true;
-  in.batch.trace.reset();
+  in.batch.trace = nullptr;
+  in.batch.trace_window.reset();
+  in.batch.workers.reset();
+  in.batch.workers_current = false;
   in.batch.startup = false;
 }
 
@@ -113,12 +116,18 @@ void ReadAhead(Interpreter& in, size_t window) {
     batch.ahead.push_back({std::move(expected), nullptr, 0});
     if (!paired) break;
   }
-  if (bases.empty()) return;
+  if (bases.empty()) {
+    batch.workers_current = false;
+    return;
+  }
   batch.pairs_ahead += bases.size();
   const bool events = in.derive.Events != nullptr;
   const bool detail = events && in.derive.Events->WantsRuleDetail();
-  auto derivations =
-      std::make_shared<DerivationsAhead>(in, std::move(bases), Workers(in), events, detail);
+  // The workers' copies are made at the first pairs of a run and kept while only pairs come.
+  if (!batch.workers || !batch.workers_current)
+    batch.workers = std::make_unique<ResidueWorkers>(in, Workers(in));
+  batch.workers_current = batch.ahead_open;
+  auto derivations = batch.workers->Derive(std::move(bases), events, detail);
   for (size_t k = 0; k < slots.size(); ++k) {
     batch.ahead[slots[k]].window = derivations;
     batch.ahead[slots[k]].index = k;
@@ -129,7 +138,8 @@ void ReadAhead(Interpreter& in, size_t window) {
 
 void ReadBatchLine(Interpreter& in) {
   ShellState& st = in.state;
-  in.batch.trace.reset();
+  in.batch.trace = nullptr;
+  in.batch.trace_window.reset();
   if (!st.LineOk) {
     if (in.report) in.report->ReadingStopped(in, false);
     CloseBatch(in);
@@ -174,7 +184,8 @@ void ReadBatchLine(Interpreter& in) {
     BatchStream::LineAhead& next = batch.ahead.front();
     line = std::move(next.text);
     if (next.window) {
-      batch.trace = next.window->Take(next.index);
+      batch.trace = &next.window->Take(next.index);
+      batch.trace_window = std::move(next.window);
       --batch.pairs_ahead;
     }
     batch.ahead.pop_front();

@@ -260,8 +260,9 @@ void DisplayObserver::FormShown(const FormView& form) {
 void DeriveBaseForm(Interpreter& in) {
   ShellState& st = in.state;
   // A residue pair derived ahead is replayed: the same messages, events and result.
-  std::optional<DerivationTrace> ahead = std::move(in.batch.trace);
-  in.batch.trace.reset();
+  const DerivationTrace* ahead = in.batch.trace;
+  const std::shared_ptr<DerivationsAhead> window = std::move(in.batch.trace_window);
+  in.batch.trace = nullptr;
   if (ahead && ahead->replayable && ahead->base == st.InputLine) {
     ReplayDerivation(in, *ahead);
   } else {

@@ -34,8 +34,13 @@ struct BatchStream {
   // next window can be read on before these are used up).
   size_t pairs_ahead = 0;
   bool ahead_open = true;
-  // The derivation done ahead for the line last read, if any.
-  std::optional<DerivationTrace> trace;
+  // The derivation done ahead for the line last read, if any, and the window that holds it.
+  const DerivationTrace* trace = nullptr;
+  std::shared_ptr<DerivationsAhead> trace_window;
+  // The threads that derive ahead, kept over a run of pairs; `workers_current` is cleared
+  // when what was read ahead ended with another line, after which the workbench may differ.
+  std::unique_ptr<ResidueWorkers> workers;
+  bool workers_current = false;
 };
 
 // The open transcript: text is appended to the file as it is written.
