@@ -121,29 +121,56 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
 
 DerivationsAhead::DerivationsAhead(std::vector<std::string> bases, bool events, bool rule_detail)
     : traces_(bases.size()),
-      done_(new std::atomic<bool>[(bases.size() + kChunk - 1) / kChunk]),
+      state_(new std::atomic<uint8_t>[bases.size()]),
       events_(events),
       rule_detail_(rule_detail) {
-  for (size_t k = 0; k < bases.size(); ++k) traces_[k].base = std::move(bases[k]);
-  for (size_t c = 0; c < (bases.size() + kChunk - 1) / kChunk; ++c) done_[c].store(false);
+  for (size_t k = 0; k < bases.size(); ++k) {
+    traces_[k].base = std::move(bases[k]);
+    state_[k].store(kFree, std::memory_order_relaxed);
+  }
 }
 
-const DerivationTrace& DerivationsAhead::Take(size_t k) {
-  std::atomic<bool>& done = done_[k / kChunk];
-  done.wait(false, std::memory_order_acquire);
-  return traces_[k];
-}
+// A workbench copy and its recorder: derives forms of a window into their traces.
+struct ResidueWorkers::Deriver {
+  explicit Deriver(const Workbench& wb) : copy(wb), recorder(copy.State(), false) {
+    copy.sink = &recorder;
+  }
 
-ResidueWorkers::ResidueWorkers(const Workbench& wb, int threads)
-    : copies_(static_cast<size_t>(std::max(threads, 1)), wb) {
-  for (size_t w = 0; w < copies_.size(); ++w) threads_.emplace_back([this, w] { Work(w); });
+  void Run(DerivationsAhead& window, size_t k) {
+    EngineState& st = copy.State();
+    recorder.SetRuleDetail(window.rule_detail_);
+    copy.derive.Events = window.events_ ? &recorder : nullptr;
+    DerivationTrace& trace = window.traces_[k];
+    recorder.Start(trace);
+    st.LineOk = st.RuleOk = true;
+    st.MessageArgument = kLeftArgument;
+    // Whether "compiled as string" was said already is known only to the workbench
+    // replayed onto: every derivation here says it when it arises.
+    copy.inventory.CompiledAsString = false;
+    ravek::Derive(copy, trace.base, &recorder);
+    trace.derived_text = copy.derive.DerivedText;
+    trace.completed = copy.derive.Completed;
+    trace.applied = copy.derive.Applied;
+    trace.line_ok = st.LineOk;
+    window.state_[k].store(DerivationsAhead::kDone, std::memory_order_release);
+    window.state_[k].notify_all();
+  }
+
+  Workbench copy;
+  TraceRecorder recorder;
+};
+
+ResidueWorkers::ResidueWorkers(const Workbench& wb, int threads) {
+  const size_t n = static_cast<size_t>(std::max(threads, 1));
+  for (size_t w = 0; w <= n; ++w) derivers_.push_back(std::make_unique<Deriver>(wb));
+  for (size_t w = 0; w < n; ++w) threads_.emplace_back([this, w] { Work(*derivers_[w]); });
 }
 
 ResidueWorkers::~ResidueWorkers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
-    tasks_.clear();
+    windows_.clear();
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -152,53 +179,52 @@ ResidueWorkers::~ResidueWorkers() {
 std::shared_ptr<DerivationsAhead> ResidueWorkers::Derive(std::vector<std::string> bases,
                                                          bool events, bool rule_detail) {
   auto window = std::make_shared<DerivationsAhead>(std::move(bases), events, rule_detail);
-  const size_t chunks = (window->Size() + DerivationsAhead::kChunk - 1) / DerivationsAhead::kChunk;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (size_t c = 0; c < chunks; ++c) tasks_.push_back({window, c});
+    windows_.push_back(window);
   }
   wake_.notify_all();
   return window;
 }
 
-void ResidueWorkers::Work(size_t worker) {
-  Workbench& copy = copies_[worker];
-  EngineState& st = copy.State();
-  TraceRecorder recorder(st, false);
-  copy.sink = &recorder;
+const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) {
+  std::atomic<uint8_t>& state = window.state_[k];
+  uint8_t s = state.load(std::memory_order_acquire);
+  if (s == DerivationsAhead::kFree &&
+      state.compare_exchange_strong(s, DerivationsAhead::kTaken, std::memory_order_acquire)) {
+    // No worker has come to it: derived here rather than waited for.
+    derivers_.back()->Run(window, k);
+    return window.traces_[k];
+  }
+  while (s != DerivationsAhead::kDone) {
+    state.wait(s, std::memory_order_acquire);
+    s = state.load(std::memory_order_acquire);
+  }
+  return window.traces_[k];
+}
+
+void ResidueWorkers::Work(Deriver& deriver) {
   for (;;) {
-    Task task;
+    std::shared_ptr<DerivationsAhead> window;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+      wake_.wait(lock, [this] { return stop_ || !windows_.empty(); });
       if (stop_) break;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
+      window = windows_.front();
     }
-    DerivationsAhead& window = *task.window;
-    recorder.SetRuleDetail(window.rule_detail_);
-    copy.derive.Events = window.events_ ? &recorder : nullptr;
-    const size_t first = task.chunk * DerivationsAhead::kChunk;
-    const size_t end = std::min(window.Size(), first + DerivationsAhead::kChunk);
-    for (size_t k = first; k < end; ++k) {
-      DerivationTrace& trace = window.traces_[k];
-      recorder.Start(trace);
-      st.LineOk = st.RuleOk = true;
-      st.MessageArgument = kLeftArgument;
-      // Whether "compiled as string" was said already is known only to the workbench
-      // replayed onto: every derivation here says it when it arises.
-      copy.inventory.CompiledAsString = false;
-      ravek::Derive(copy, trace.base, &recorder);
-      trace.derived_text = copy.derive.DerivedText;
-      trace.completed = copy.derive.Completed;
-      trace.applied = copy.derive.Applied;
-      trace.line_ok = st.LineOk;
+    for (;;) {
+      const size_t k = window->next_.fetch_add(1, std::memory_order_relaxed);
+      if (k >= window->Size()) break;
+      uint8_t free = DerivationsAhead::kFree;
+      if (window->state_[k].compare_exchange_strong(free, DerivationsAhead::kTaken,
+                                                    std::memory_order_acquire))
+        deriver.Run(*window, k);
     }
-    window.done_[task.chunk].store(true, std::memory_order_release);
-    window.done_[task.chunk].notify_all();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!windows_.empty() && windows_.front() == window) windows_.pop_front();
   }
-  copy.sink = nullptr;
-  copy.derive.Events = nullptr;
+  deriver.copy.sink = nullptr;
+  deriver.copy.derive.Events = nullptr;
 }
 
 void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {

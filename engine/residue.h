@@ -77,9 +77,9 @@ struct DerivationTrace {
 
 class ResidueWorkers;
 
-// Base forms derived ahead by the workers, as the residue check derives them with an
-// observer, each derivation recorded. The forms are shared out in chunks of consecutive
-// forms; Take waits only for the chunk that holds the form asked for.
+// Base forms derived ahead, as the residue check derives them with an observer, each
+// derivation recorded. The workers take the forms one by one in order; the form asked for
+// is waited for, or derived at once when no worker has taken it yet.
 class DerivationsAhead {
  public:
   DerivationsAhead(std::vector<std::string> bases, bool events, bool rule_detail);
@@ -87,15 +87,13 @@ class DerivationsAhead {
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
 
   size_t Size() const { return traces_.size(); }
-  // The trace of form k, once derived; it stays while this object does.
-  const DerivationTrace& Take(size_t k);
-
-  static constexpr size_t kChunk = 32;
 
  private:
   friend class ResidueWorkers;
+  enum State : uint8_t { kFree, kTaken, kDone };
   std::vector<DerivationTrace> traces_;
-  std::unique_ptr<std::atomic<bool>[]> done_;  // by chunk
+  std::unique_ptr<std::atomic<uint8_t>[]> state_;  // by form
+  std::atomic<size_t> next_{0};                    // the next form a worker takes
   bool events_ = false;
   bool rule_detail_ = false;
 };
@@ -110,23 +108,23 @@ class ResidueWorkers {
   ResidueWorkers& operator=(const ResidueWorkers&) = delete;
   ~ResidueWorkers();
 
-  int Threads() const { return static_cast<int>(threads_.size()); }
   // Starts deriving the base forms; events: the derivation events are recorded
   // (rule_detail: with rule texts and forms, as the client's listener wants them).
   std::shared_ptr<DerivationsAhead> Derive(std::vector<std::string> bases, bool events,
                                            bool rule_detail);
+  // The trace of form k of a window these workers derive; it stays while the window does.
+  // Called from one thread (the one that replays).
+  const DerivationTrace& Take(DerivationsAhead& window, size_t k);
 
  private:
-  struct Task {
-    std::shared_ptr<DerivationsAhead> window;
-    size_t chunk = 0;
-  };
-  void Work(size_t worker);
+  struct Deriver;
+  void Work(Deriver& deriver);
 
-  std::vector<Workbench> copies_;
+  // One per thread, and the last for the thread that calls Take.
+  std::vector<std::unique_ptr<Deriver>> derivers_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Task> tasks_;
+  std::deque<std::shared_ptr<DerivationsAhead>> windows_;
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

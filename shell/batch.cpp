@@ -85,9 +85,13 @@ std::optional<std::string> ReadCut(Interpreter& in) {
   return line;
 }
 
-int Workers(const Interpreter& in) {
+// The number of workers: --jobs, or one per core. The cores are counted once, not for
+// every line (counting them reads files of the system).
+int Workers(Interpreter& in) {
   if (in.jobs > 0) return in.jobs;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (in.batch.cores == 0)
+    in.batch.cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return in.batch.cores;
 }
 
 // Reads a run of "<<"/"=?" pairs ahead (and the line that ends it) and starts deriving their
@@ -184,7 +188,7 @@ void ReadBatchLine(Interpreter& in) {
     BatchStream::LineAhead& next = batch.ahead.front();
     line = std::move(next.text);
     if (next.window) {
-      batch.trace = &next.window->Take(next.index);
+      batch.trace = &batch.workers->Take(*next.window, next.index);
       batch.trace_window = std::move(next.window);
       --batch.pairs_ahead;
     }

@@ -41,6 +41,7 @@ struct BatchStream {
   // when what was read ahead ended with another line, after which the workbench may differ.
   std::unique_ptr<ResidueWorkers> workers;
   bool workers_current = false;
+  int cores = 0;  // counted when first needed
 };
 
 // The open transcript: text is appended to the file as it is written.
