@@ -106,11 +106,13 @@ RunReport::RunReport(ReportFormat format, std::ostream* records, bool stats_on_s
 
 void RunReport::BaseFormRead(std::string_view base_form) {
   base_ = base_form;
+  numbers_.clear();
   applied_.clear();
 }
 
 void RunReport::RuleApplied(int number, std::string_view text, std::string_view form_after) {
-  applied_.push_back({number, std::string(text), std::string(form_after)});
+  numbers_.push_back(number);
+  if (WantsRuleDetail()) applied_.push_back({number, std::string(text), std::string(form_after)});
 }
 
 // Texts and forms go only into the JSON objects of derivations outside residue checking.
@@ -188,12 +190,14 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
   p.pass = expected_line == derived_text;
   ++forms_;
   if (!p.pass) ++residue_;
-  for (size_t k = 0; k < applied_.size(); ++k) {
-    const int number = applied_[k].number;
+  for (size_t k = 0; k < numbers_.size(); ++k) {
+    const int number = numbers_[k];
+    if (number < 0) continue;
+    if (static_cast<size_t>(number) >= counts_.size()) counts_.resize(number + 1);
     RuleCount& c = counts_[number];
     ++c.applications;
     bool earlier = false;  // a derivation applies few statements: a scan is cheapest
-    for (size_t e = 0; e < k && !earlier; ++e) earlier = applied_[e].number == number;
+    for (size_t e = 0; e < k && !earlier; ++e) earlier = numbers_[e] == number;
     if (!earlier) ++c.forms;
   }
   auto old = previous_.find(p.base);
@@ -228,14 +232,13 @@ std::vector<std::string> RunReport::StatisticsLines(const Interpreter& in) const
   std::vector<int> unused;
   for (int s = 1; s < in.rules.NextRuleNumber; ++s) {
     if (!TakesEffect(in.rules.Entry(s).Kind)) continue;
-    auto it = counts_.find(s);
-    if (it == counts_.end()) {
+    const RuleCount c = CountOf(s);
+    if (c.applications == 0) {
       unused.push_back(s);
       continue;
     }
-    lines.push_back("  " + std::to_string(s) + ": applied " +
-                    Counted(it->second.applications, "time") + " in " +
-                    Counted(it->second.forms, "form") + ": " + std::string(in.rules.Text(s)));
+    lines.push_back("  " + std::to_string(s) + ": applied " + Counted(c.applications, "time") +
+                    " in " + Counted(c.forms, "form") + ": " + std::string(in.rules.Text(s)));
   }
   lines.push_back(unused.empty() ? "Every rule applied." : "Never applied:");
   for (int s : unused)
@@ -399,8 +402,7 @@ void RunReport::EmitEnd(const Interpreter& in) {
     Emit("# " + Utf8FromCp437(residue_file_) + ": Total Residue: " + residue + " in " + forms);
   for (int s = 1; s < in.rules.NextRuleNumber; ++s) {
     if (!TakesEffect(in.rules.Entry(s).Kind)) continue;
-    auto it = counts_.find(s);
-    const RuleCount c = it == counts_.end() ? RuleCount{} : it->second;
+    const RuleCount c = CountOf(s);
     const std::string number = std::to_string(s);
     const std::string_view text = in.rules.Text(s);
     if (format_ == ReportFormat::Json)

@@ -114,7 +114,8 @@ class RunReport : public DerivationEvents {
 
   // The derivation under way.
   std::string base_;
-  std::vector<AppliedStatement> applied_;
+  std::vector<int> numbers_;               // of the statements that took effect
+  std::vector<AppliedStatement> applied_;  // with texts and forms, when they are wanted
 
   // The residue run under way.
   bool residue_active_ = false;
@@ -126,7 +127,12 @@ class RunReport : public DerivationEvents {
   std::string kept_;
   AppendFile kept_file_;
   bool kept_ok_ = false;
-  std::map<int, RuleCount> counts_;
+  // By statement number; a statement that never took effect has no applications.
+  std::vector<RuleCount> counts_;
+  RuleCount CountOf(int statement) const {
+    return statement >= 0 && static_cast<size_t>(statement) < counts_.size() ? counts_[statement]
+                                                                             : RuleCount{};
+  }
   // Forms derived by the last run, by base form: every occurrence in order, and how many
   // occurrences of the base form this run has checked so far. Base forms the last run did
   // not derive are not counted.
