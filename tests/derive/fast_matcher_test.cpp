@@ -141,6 +141,13 @@ class RuleGenerator {
 
 class FastMatcherTest : public DeriveTest {
  protected:
+  // The rule set in a failure message.
+  static std::string Label(const std::vector<std::string>& rules) {
+    std::string label;
+    for (const std::string& r : rules) label += "[" + r + "] ";
+    return label;
+  }
+
   // Enters the lines the statement processor takes; the generator makes a few it refuses.
   int Enter(const std::vector<std::string>& lines) {
     ClearRuleStore(s.in);
@@ -187,8 +194,7 @@ TEST_F(FastMatcherTest, AgreesWithTheGeneralSearchOnRandomRuleSets) {
   for (int set = 0; set < 300; ++set) {
     std::vector<std::string> rules = g.RuleSet();
     if (Enter(rules) == 0) continue;
-    std::string label;
-    for (const std::string& r : rules) label += "[" + r + "] ";
+    const std::string label = Label(rules);
     for (int f = 0; f < 20; ++f) {
       const std::string form = g.Form();
       Outcome fresh = DeriveFresh(form);
@@ -215,8 +221,7 @@ TEST_F(FastMatcherTest, AgreesInLoopsAndAtTheWorkLimit) {
   for (int set = 0; set < 300; ++set) {
     std::vector<std::string> rules = g.LoopRuleSet();
     if (Enter(rules) == 0) continue;
-    std::string label;
-    for (const std::string& r : rules) label += "[" + r + "] ";
+    const std::string label = Label(rules);
     for (int f = 0; f < 10; ++f) {
       const std::string form = g.Form(40);
       for (int64_t limit : {kDefaultDerivationSteps, int64_t{40}, int64_t{150}, int64_t{600}}) {
