@@ -75,6 +75,14 @@ WorkBlockBytes* Derivation::WorkBlockOf(int statement, bool create) {
   return work_blocks_[statement].get();
 }
 
+// Every segment's mark cleared. The count is read once: the byte stores could otherwise
+// change it, as far as the compiler knows.
+void Derivation::ClearMarks() {
+  const int count = form_.Count;
+  Segment* const seg = form_.Segments.data();
+  for (int p = 1; p <= count; ++p) seg[p].Mark = MarkNone;
+}
+
 void Derivation::MatchRule(int statement) {
   const StatementEntry& se = rules_.Entry(statement);
   const int n = se.SdLength;
@@ -107,7 +115,7 @@ void Derivation::MatchRule(int statement) {
   // A pattern of no elements is found at once, as an empty focus at the domain's start.
   if (n <= 0) {
     resuming_ = false;
-    for (int p = 1; p <= form_.Count; ++p) form_.Segments[p].Mark = MarkNone;
+    ClearMarks();
     focus_start_ = domain_start_;
     focus_end_ = domain_start_ - 1;
     matched_ = true;
@@ -129,7 +137,7 @@ void Derivation::MatchRule(int statement) {
     root.IsOpen = true;
     root.Parent = 1;
     depth_ = 1;
-    for (int p = 1; p <= form_.Count; ++p) form_.Segments[p].Mark = MarkNone;
+    ClearMarks();
     mark_high_ = 0;
     if (MatchFixedLength(j)) return;
     PassHopelessStarts(j);
