@@ -119,15 +119,23 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
 
 }  // namespace
 
-DerivationsAhead::DerivationsAhead(std::vector<std::string> bases, bool events, bool rule_detail)
-    : traces_(bases.size()),
-      state_(new std::atomic<uint8_t>[bases.size()]),
-      events_(events),
-      rule_detail_(rule_detail) {
-  for (size_t k = 0; k < bases.size(); ++k) {
-    traces_[k].base = std::move(bases[k]);
-    state_[k].store(kFree, std::memory_order_relaxed);
+void DerivationsAhead::Reset(bool events, bool rule_detail) {
+  size_ = 0;
+  next_.store(0, std::memory_order_relaxed);
+  events_ = events;
+  rule_detail_ = rule_detail;
+}
+
+void DerivationsAhead::Add(std::string_view base) {
+  if (size_ == traces_.size()) traces_.emplace_back();
+  if (size_ == state_room_) {
+    state_room_ = std::max<size_t>(64, 2 * state_room_);
+    state_.reset(new std::atomic<uint8_t>[state_room_]);
+    for (size_t k = 0; k < size_; ++k) state_[k].store(kFree, std::memory_order_relaxed);
   }
+  traces_[size_].base.assign(base);
+  state_[size_].store(kFree, std::memory_order_relaxed);
+  ++size_;
 }
 
 // A workbench copy and its recorder: derives forms of a window into their traces.
@@ -141,6 +149,9 @@ struct ResidueWorkers::Deriver {
     recorder.SetRuleDetail(window.rule_detail_);
     copy.derive.Events = window.events_ ? &recorder : nullptr;
     DerivationTrace& trace = window.traces_[k];
+    trace.items.clear();
+    trace.texts.clear();
+    trace.replayable = true;
     recorder.Start(trace);
     st.LineOk = st.RuleOk = true;
     st.MessageArgument = kLeftArgument;
@@ -176,15 +187,27 @@ ResidueWorkers::~ResidueWorkers() {
   for (std::thread& t : threads_) t.join();
 }
 
-std::shared_ptr<DerivationsAhead> ResidueWorkers::Derive(std::vector<std::string> bases,
-                                                         bool events, bool rule_detail) {
-  auto window = std::make_shared<DerivationsAhead>(std::move(bases), events, rule_detail);
+std::shared_ptr<DerivationsAhead> ResidueWorkers::NewWindow(bool events, bool rule_detail) {
+  for (std::shared_ptr<DerivationsAhead>& window : made_) {
+    if (window.use_count() != 1) continue;
+    // The last holder let it go: what it did to the window comes before what is done now.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    window->Reset(events, rule_detail);
+    return window;
+  }
+  auto window = std::make_shared<DerivationsAhead>();
+  window->Reset(events, rule_detail);
+  // Two or three windows are in use at once; more are not kept.
+  if (made_.size() < 4) made_.push_back(window);
+  return window;
+}
+
+void ResidueWorkers::Start(std::shared_ptr<DerivationsAhead> window) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    windows_.push_back(window);
+    windows_.push_back(std::move(window));
   }
   wake_.notify_all();
-  return window;
 }
 
 const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) {

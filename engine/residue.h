@@ -82,18 +82,25 @@ class ResidueWorkers;
 // is waited for, or derived at once when no worker has taken it yet.
 class DerivationsAhead {
  public:
-  DerivationsAhead(std::vector<std::string> bases, bool events, bool rule_detail);
+  DerivationsAhead() = default;
   DerivationsAhead(const DerivationsAhead&) = delete;
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
 
-  size_t Size() const { return traces_.size(); }
+  size_t Size() const { return size_; }
+  // One more base form, before the window is started.
+  void Add(std::string_view base);
 
  private:
   friend class ResidueWorkers;
   enum State : uint8_t { kFree, kTaken, kDone };
-  std::vector<DerivationTrace> traces_;
+  // Empty again for other forms; what the traces hold is kept for them to use again.
+  void Reset(bool events, bool rule_detail);
+
+  std::vector<DerivationTrace> traces_;  // the first size_ are this window's
+  size_t size_ = 0;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // by form
-  std::atomic<size_t> next_{0};                    // the next form a worker takes
+  size_t state_room_ = 0;
+  std::atomic<size_t> next_{0};  // the next form a worker takes
   bool events_ = false;
   bool rule_detail_ = false;
 };
@@ -108,10 +115,12 @@ class ResidueWorkers {
   ResidueWorkers& operator=(const ResidueWorkers&) = delete;
   ~ResidueWorkers();
 
-  // Starts deriving the base forms; events: the derivation events are recorded
-  // (rule_detail: with rule texts and forms, as the client's listener wants them).
-  std::shared_ptr<DerivationsAhead> Derive(std::vector<std::string> bases, bool events,
-                                           bool rule_detail);
+  // An empty window for base forms (one used up before, when there is one). events: the
+  // derivation events are recorded (rule_detail: with rule texts and forms, as the client's
+  // listener wants them).
+  std::shared_ptr<DerivationsAhead> NewWindow(bool events, bool rule_detail);
+  // Starts deriving the window's base forms.
+  void Start(std::shared_ptr<DerivationsAhead> window);
   // The trace of form k of a window these workers derive; it stays while the window does.
   // Called from one thread (the one that replays).
   const DerivationTrace& Take(DerivationsAhead& window, size_t k);
@@ -125,6 +134,9 @@ class ResidueWorkers {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<DerivationsAhead>> windows_;
+  // Windows made so far, used again once nothing else holds them (the thread that calls
+  // Take alone touches this), so that their traces keep their room.
+  std::vector<std::shared_ptr<DerivationsAhead>> made_;
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };

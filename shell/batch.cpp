@@ -100,10 +100,9 @@ int Workers(Interpreter& in) {
 void ReadAhead(Interpreter& in, size_t window) {
   BatchStream& batch = in.batch;
   std::vector<size_t> slots;
-  std::vector<std::string> bases;
   batch.ahead_open = false;
   while (!batch.reader.AtEnd()) {
-    if (bases.size() == window) {
+    if (slots.size() == window) {
       batch.ahead_open = true;
       break;
     }
@@ -113,25 +112,24 @@ void ReadAhead(Interpreter& in, size_t window) {
     if (!base || batch.reader.AtEnd()) break;
     std::optional<std::string> expected = ReadCut(in);
     const bool paired = Starts(expected, '=', '?');
-    if (paired) {
-      slots.push_back(batch.ahead.size() - 1);
-      bases.push_back(batch.ahead.back().text->substr(2));
-    }
+    if (paired) slots.push_back(batch.ahead.size() - 1);
     batch.ahead.push_back({std::move(expected), nullptr, 0});
     if (!paired) break;
   }
-  if (bases.empty()) {
+  if (slots.empty()) {
     batch.workers_current = false;
     return;
   }
-  batch.pairs_ahead += bases.size();
+  batch.pairs_ahead += slots.size();
   const bool events = in.derive.Events != nullptr;
   const bool detail = events && in.derive.Events->WantsRuleDetail();
   // The workers' copies are made at the first pairs of a run and kept while only pairs come.
   if (!batch.workers || !batch.workers_current)
     batch.workers = std::make_unique<ResidueWorkers>(in, Workers(in));
   batch.workers_current = batch.ahead_open;
-  auto derivations = batch.workers->Derive(std::move(bases), events, detail);
+  std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detail);
+  for (size_t slot : slots) derivations->Add(std::string_view(*batch.ahead[slot].text).substr(2));
+  batch.workers->Start(derivations);
   for (size_t k = 0; k < slots.size(); ++k) {
     batch.ahead[slots[k]].window = derivations;
     batch.ahead[slots[k]].index = k;

@@ -135,6 +135,8 @@ TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
       // More pairs than one window of four workers holds, some of them wrong; the second
       // run compares with the forms the first kept.
       {"many pairs, two runs", Join({kRules, Pairs(1100, 1)}), "Changed <<", 2},
+      // Windows used up and taken again for later pairs, many times over.
+      {"windows used again", Join({kRules, Pairs(6000, 16)}), "Changed <<", 2},
       {"an attention message in the middle",
        Join({{"[>", "q --> a q", "<]"}, kRules, Pairs(700, 2), {"<<q", "=?q"}, Pairs(700, 3)}),
        "Loop Halted. Limit Exceeded Between"},
