@@ -148,9 +148,6 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   counts_.clear();
   changes_.clear();
   previous_.clear();
-  previous_text_.clear();
-  previous_pos_ = previous_taken_ = 0;
-  previous_in_order_ = false;
   forms_ = residue_ = 0;
   // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
   std::optional<std::string> file = in.files.ReadAll(SiblingName("PRV"));
@@ -163,47 +160,24 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
     std::vector<char32_t> unavailable;
     *file = DecodeText(*file, TextEncoding::kUtf8, unavailable);
   }
-  previous_text_ = std::move(*file);
-  previous_in_order_ = true;
-}
-
-namespace {
-
-// The next pair of a file of forms from pos on: a "<<" line and the "=?" line after it (the
-// last "<<" line before an "=?" line counts; other lines are passed over). base is without
-// "<<", form with its "=?"; false when no pair is left.
-bool NextPair(std::string_view text, size_t& pos, std::string_view& base, std::string_view& form) {
+  const std::string& text = *file;
+  std::string base;
   bool have_base = false;
+  size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with("<<")) {
       base = line.substr(2);
       have_base = true;
     } else if (line.starts_with("=?") && have_base) {
-      form = line;
-      return true;
+      previous_[base].forms.push_back(line);
+      have_base = false;
     }
   }
-  return false;
-}
-
-}  // namespace
-
-void RunReport::ByBaseForm() {
-  previous_in_order_ = false;
-  std::string_view base, form;
-  size_t pos = 0;
-  while (NextPair(previous_text_, pos, base, form))
-    previous_[std::string(base)].forms.emplace_back(form);
-  // The pairs taken in order were checked as pairs of these base forms.
-  pos = 0;
-  for (size_t k = 0; k < previous_taken_ && NextPair(previous_text_, pos, base, form); ++k)
-    ++previous_.find(base)->second.checked;
-  previous_text_.clear();
 }
 
 void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_view expected_line,
@@ -226,18 +200,7 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
     for (size_t e = 0; e < k && !earlier; ++e) earlier = numbers_[e] == number;
     if (!earlier) ++c.forms;
   }
-  if (previous_in_order_) {
-    size_t pos = previous_pos_;
-    std::string_view base, form;
-    if (NextPair(previous_text_, pos, base, form) && base == p.base) {
-      previous_pos_ = pos;
-      ++previous_taken_;
-      if (form != derived_text) changes_.push_back({p, std::string(form.substr(2))});
-    } else {
-      ByBaseForm();
-    }
-  }
-  auto old = previous_in_order_ ? previous_.end() : previous_.find(p.base);
+  auto old = previous_.find(p.base);
   if (old != previous_.end()) {
     const size_t occurrence = old->second.checked++;
     const std::vector<std::string>& forms = old->second.forms;

@@ -141,15 +141,6 @@ class RunReport : public DerivationEvents {
     size_t checked = 0;
   };
   std::map<std::string, PreviousForms, std::less<>> previous_;
-  // The last run's file of forms. While this run checks the same base forms in the same
-  // order, each pair is compared with the file's next pair (previous_pos_: where it starts;
-  // previous_taken_: pairs taken so far); at the first other one the forms are put in
-  // previous_, as if it had been used from the start.
-  std::string previous_text_;
-  size_t previous_pos_ = 0;
-  size_t previous_taken_ = 0;
-  bool previous_in_order_ = false;
-  void ByBaseForm();
   std::vector<FormChange> changes_;
   int32_t forms_ = 0, residue_ = 0;
 

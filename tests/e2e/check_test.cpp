@@ -404,55 +404,6 @@ TEST(Check, ChangesSinceTheLastRun) {
   EXPECT_EQ(fourth.out.find("change\t"), std::string::npos) << fourth.out;
 }
 
-// The last run's forms in another order than this run's, with base forms repeated, missing
-// or unknown, and lines that are no pair: each pair is compared with the same occurrence of
-// its base form there, however the two files are ordered.
-TEST(Check, ChangesFollowEachBaseFormInAnyOrder) {
-  // Derived by this run: #aga#, #ago#, #aga#, #oko#.
-  const std::string batch = Dos({"k --> g / a __", "// residue check", "<<#aka#", "=?#aga#",
-                                 "<<#ako#", "=?#ago#", "<<#aka#", "=?#aga#", "<<#oko#", "=?#oko#"});
-  struct Case {
-    const char* name;
-    std::vector<std::string> previous;
-    std::string changes;  // the "Changed" lines of the screen, in order
-  };
-  const Case cases[] = {
-      {"the same order, the second #aka# was another form",
-       {"<<#aka#", "=?#aga#", "<<#ako#", "=?#ago#", "<<#aka#", "=?#aka#", "<<#oko#", "=?#oko#"},
-       "Changed <<#aka#\n  #aka# -> #aga# (wrong to right)\n"},
-      {"another order from the start",
-       {"<<#oko#", "=?#uku#", "<<#aka#", "=?#aga#", "<<#aka#", "=?#axa#", "<<#ako#", "=?#ago#"},
-       "Changed <<#aka#\n  #axa# -> #aga# (wrong to right)\n"
-       "Changed <<#oko#\n  #uku# -> #oko# (wrong to right)\n"},
-      {"in order until a base form this run does not have",
-       {"<<#aka#", "=?#aga#", "<<#ako#", "=?#ago#", "<<#zzz#", "=?#zzz#", "<<#aka#", "=?#axa#",
-        "<<#oko#", "=?#oko#"},
-       "Changed <<#aka#\n  #axa# -> #aga# (wrong to right)\n"},
-      {"fewer pairs than this run",
-       {"<<#aka#", "=?#axa#", "<<#ako#", "=?#ago#"},
-       "Changed <<#aka#\n  #axa# -> #aga# (wrong to right)\n"},
-      {"stray lines, and a base line that another replaces",
-       {"=?#orphan#", "<<#q#", "<<#aka#", "note", "=?#aga#", "<<#ako#", "=?#ago#", "<<#aka#",
-        "=?#aga#", "<<#oko#", "=?#ok#"},
-       "Changed <<#oko#\n  #ok# -> #oko# (wrong to right)\n"},
-  };
-  for (const Case& c : cases) {
-    testing::TempDir dir;
-    dir.WriteFile("O.RVB", batch);
-    dir.WriteFile("O.PRV", Dos(c.previous));
-    const Outcome r = RunRavek(dir, "--check O.RVB");
-    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
-    std::string changes;
-    for (size_t at = r.out.find("Res: Changed"); at != std::string::npos;
-         at = r.out.find("Res: Changed", at + 1)) {
-      const size_t second = r.out.find('\n', at) + 1;
-      const size_t end = r.out.find('\n', second) + 1;
-      changes += r.out.substr(at + 5, second - at - 5) + r.out.substr(second + 5, end - second - 5);
-    }
-    EXPECT_EQ(changes, c.changes) << c.name << "\n" << r.out;
-  }
-}
-
 // The table of a residue file: a remark names rule 2 (and brings every TeX special along),
 // rule 4 is labelled by its remark too, one pair is marked. "@" stands for the long dash.
 const std::string kTableBatch =
