@@ -263,8 +263,8 @@ TEST_F(HelpTest, HelpFilesInUtf8OrCodePage437) {
       {"no UTF-8: code page 437", "", "caf\x82 \xe0\r\n", "     caf\u00e9 \u03b1"},
       {"UTF-8 letters of code page 437", "", "caf\u00e9 \u03b1\r\n", "     caf\u00e9 \u03b1"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Shows the case's help file and gives the screen and the row after its heading.
+  auto show = [&](const Case& c) -> std::pair<const Snapshot&, int> {
     folder.files["RH-20000"] = c.head +
                                "\x02"
                                "2 Rules\r\n" +
@@ -272,40 +272,28 @@ TEST_F(HelpTest, HelpFilesInUtf8OrCodePage437) {
     WriteFolder();
     keys.shots.clear();
     Help("?/rule", "q");
-    ASSERT_FALSE(keys.shots.empty());
+    EXPECT_FALSE(keys.shots.empty());
     const Snapshot& s = Shot(0);
     const int heading = s.Find("     2 Rules");
-    ASSERT_NE(heading, 0) << s.Text();
-    EXPECT_EQ(s.utf8[static_cast<size_t>(heading + 1)], c.row);
+    EXPECT_NE(heading, 0) << s.Text();
+    return {s, heading + 1};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [s, row] = show(c);
+    EXPECT_EQ(s.utf8[static_cast<size_t>(row)], c.row);
   }
   // A mark sits on the letter before it: the tie bar on t, the tilde on the open e.
-  const Snapshot& ipa = [&]() -> const Snapshot& {
-    folder.files["RH-20000"] =
-        "\x02"
-        "2 Rules\r\n" +
-        cases[0].file;
-    WriteFolder();
-    keys.shots.clear();
-    Help("?/rule", "q");
-    return Shot(0);
-  }();
-  const int row = ipa.Find("     2 Rules") + 1;
+  auto [ipa, row] = show(cases[0]);
   EXPECT_EQ(ipa.At(6, row).ch, 't');
   EXPECT_EQ(ipa.At(6, row).marks[0], U'\u0361');
   EXPECT_EQ(ipa.At(7, row).ch, CharFromCodePoint(0x0283));
   EXPECT_EQ(ipa.At(12, row).marks[0], U'\u0303');
   EXPECT_EQ(ipa.At(13, row).ch, CharFromCodePoint(0x02D0));
   // The italic code works on an IPA letter as on any other.
-  folder.files["RH-20000"] =
-      "\x02"
-      "2 Rules\r\n" +
-      cases[2].file;
-  WriteFolder();
-  keys.shots.clear();
-  Help("?/rule", "q");
-  const int italic = Shot(0).Find("     2 Rules") + 1;
-  EXPECT_EQ(Shot(0).At(9, italic).attr, 0x09);
-  EXPECT_EQ(Shot(0).At(11, italic).attr, 0x07);
+  auto [italic, italic_row] = show(cases[2]);
+  EXPECT_EQ(italic.At(9, italic_row).attr, 0x09);
+  EXPECT_EQ(italic.At(11, italic_row).attr, 0x07);
 }
 
 // A UTF-8 line is cut after 100 characters, as a code page 437 line after 100 bytes: a line

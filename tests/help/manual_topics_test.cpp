@@ -16,15 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ManualTopics, EveryKeyTheProgramAsksForIsInTheIndex) {
+// The help files of the build, copied into the session's folder, with their index loaded;
+// false when they have not been built.
+bool LoadBuiltHelp(testing::Session& s) {
   const fs::path built = fs::path(RAVEK_BINARY_DIR) / "rvkhelp";
-  if (!fs::exists(built / "RH-99999")) GTEST_SKIP() << "help files not built";
-  testing::Session s;
+  if (!fs::exists(built / "RH-99999")) return false;
   fs::copy(built, s.dir.path() / "rvkhelp", fs::copy_options::recursive);
   FreshStart(s.in);
   s.in.help.OtherDirectories.clear();
   LoadHelpIndex(s.in);
-  ASSERT_TRUE(s.in.help.IndexLoaded) << s.ScreenText();
+  EXPECT_TRUE(s.in.help.IndexLoaded) << s.ScreenText();
+  return true;
+}
+
+TEST(ManualTopics, EveryKeyTheProgramAsksForIsInTheIndex) {
+  testing::Session s;
+  if (!LoadBuiltHelp(s)) GTEST_SKIP() << "help files not built";
+  ASSERT_TRUE(s.in.help.IndexLoaded);
 
   std::vector<std::string> keys = {"?", "distribution"};
   for (int n = 1; n <= 92; ++n)
@@ -51,14 +59,9 @@ TEST(ManualTopics, EveryKeyTheProgramAsksForIsInTheIndex) {
 // the program holds it (so beta shows as the code page's letter 225 while the program keeps
 // the two as one), a mark on its dotted circle.
 TEST(ManualTopics, IpaCompositionTableShowsInTheHelpViewer) {
-  const fs::path built = fs::path(RAVEK_BINARY_DIR) / "rvkhelp";
-  if (!fs::exists(built / "RH-99999")) GTEST_SKIP() << "help files not built";
   testing::Session s;
-  fs::copy(built, s.dir.path() / "rvkhelp", fs::copy_options::recursive);
-  FreshStart(s.in);
-  s.in.help.OtherDirectories.clear();
-  LoadHelpIndex(s.in);
-  ASSERT_TRUE(s.in.help.IndexLoaded) << s.ScreenText();
+  if (!LoadBuiltHelp(s)) GTEST_SKIP() << "help files not built";
+  ASSERT_TRUE(s.in.help.IndexLoaded);
   int section = 0;
   for (int n = 1; n <= s.in.help.TocCount; ++n)
     if (s.in.help.Toc[n].Title().find("8.2 Composed letters") != std::string_view::npos)
