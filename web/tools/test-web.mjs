@@ -238,7 +238,7 @@ test("files entered by hand give the program's derivations and residue marks", a
   // A letter the engine does not hold is named, not silently lost.
   await cdp.type("#forms", "#ʃa#");
   await cdp.until(`document.getElementById("forms-unheld").textContent !== ""`, "the unheld letter");
-  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "Left out, as ravek does not hold them: ʃ");
+  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "Refused, as ravek does not hold them yet: ʃ");
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ʃ']").classList.contains("unheld")`), true);
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ä']").classList.contains("unheld")`), false);
 
