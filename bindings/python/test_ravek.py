@@ -134,12 +134,13 @@ class TypedRulesTest(unittest.TestCase):
             [(m.line, m.number, m.argument) for m in entered.messages],
             [(2, 29, ""), (3, 29, ""), (4, 63, "1"), (6, 96, "U+0283")],
         )
-        # S is no segment of the demo: the rule would delete one.
+        # Line 4 is stored with its warning: its output is one segment short of its input.
         self.assertEqual(entered.messages[2].text, "Implied Deletion of Last 1")
         self.assertEqual(entered.messages[-1].text, "Character Not Available: U+0283")
-        # The store was emptied first: "a --> e" is gone, the two good rules are in.
-        self.assertEqual(entered.count, 3)
-        self.assertEqual(self.wb.statement_count, 3)
+        # The store was emptied first: "a --> e" is gone; the remark and three rules are in.
+        self.assertEqual(entered.count, 4)
+        self.assertEqual(self.wb.statement_count, 4)
+        self.assertEqual(self.wb.derive("#sa#").surface, "Sa#")
         self.assertEqual(self.wb.derive("#kylä#").surface, "#kyla#")
         self.assertEqual(self.wb.derive("#tate#").surface, "#tati#")
         self.assertEqual(self.wb.messages, [])
