@@ -242,6 +242,11 @@ test("files entered by hand give the program's derivations and residue marks", a
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ʃ']").classList.contains("unheld")`), true);
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ä']").classList.contains("unheld")`), false);
 
+  // A letter typed as base and combining mark is the engine's letter: nothing is named.
+  await cdp.type("#forms", "#kyla\u0308+lla#");
+  await cdp.until(`document.getElementById("forms-unheld").textContent === ""`, "the composed letter");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => r.surface), ["#kylä+llä#"]);
+
   // A typed form and a step through its rules.
   await cdp.type("#forms", "#kylä+lla+ssa#\n#kyn+ko#");
   await cdp.until(`document.querySelectorAll("#results tbody tr").length === 2`, "typed forms");
@@ -260,6 +265,14 @@ test("files entered by hand give the program's derivations and residue marks", a
   await cdp.type("#rules", "a b\n" + rules);
   await cdp.until(`document.querySelectorAll("#rule-messages li").length === 1`, "the refused line");
   assert.equal(await cdp.eval(`document.querySelector("#rule-messages li").textContent`), "line 1Not Identifiable as Rule!");
+  assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
+
+  // A rule line with a letter the engine does not hold is refused and named with it, the
+  // others still entered.
+  await cdp.type("#rules", "t --> ʃ / __ #\n" + rules);
+  await cdp.until(`document.querySelector("#rule-messages li")?.textContent.includes("U+0283")`, "the refused IPA line");
+  assert.deepEqual(await cdp.eval(`[...document.querySelectorAll("#rule-messages li")].map((li) => li.textContent)`),
+    ["line 1Character Not Available: U+0283"]);
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
 
   // The demo button replaces all of it with the demo.
