@@ -89,12 +89,12 @@ const rowsExpr = `[...document.querySelectorAll("#results tbody tr")].map((tr) =
 
 // Runs build/ravek on a batch file in the copy of examples/: its residue report as lines
 // (decoded by the page's engine from the file's code page 437 bytes) and the wall time.
-async function terminalCheck(batch) {
+async function terminalCheck(batch, options = []) {
   const dir = path.join(work, "examples");
   const res = path.join(dir, batch.replace(/\.RVB$/, ".RES"));
   fs.rmSync(res, { force: true });
   const t0 = process.hrtime.bigint();
-  const run = spawnSync(ravek, ["L/" + batch, "X"], { cwd: dir, input: "", timeout: 60000 });
+  const run = spawnSync(ravek, [...options, "L/" + batch, "X"], { cwd: dir, input: "", timeout: 60000 });
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
   assert.equal(run.status, 0, `ravek L/${batch} X: ${run.stderr}`);
   const bytes = fs.readFileSync(res).toString("base64");
@@ -210,9 +210,33 @@ test("#demo shows the demo's derivations at once, with no residue", async () => 
     };
   })()`);
   report.nativeMs = nativeTimes();
-  const runs = [];
-  for (let k = 0; k < 5; ++k) runs.push((await terminalCheck("CHECK.RVB")).ms);
-  report.terminalRunMs = Math.min(...runs);
+  // The whole residue run of the demo: in the page the demo button (matrix, rules, every
+  // derivation, the check, the table drawn), in the program a plain-mode run of CHECK.RVB
+  // from start to exit (with its report, statistics and forms files), and the program's
+  // start and exit alone. The best of several runs each.
+  report.pageDemoRunMs = await cdp.eval(`(() => {
+    const runs = [];
+    for (let k = 0; k < 20; ++k) {
+      const t0 = performance.now();
+      document.getElementById("demo").click();
+      runs.push(performance.now() - t0);
+    }
+    return Math.min(...runs);
+  })()`);
+  assert.equal(await cdp.eval(`document.querySelectorAll("#results tbody tr.match").length`), 22);
+  const best = async (fn) => {
+    const runs = [];
+    for (let k = 0; k < 5; ++k) runs.push(await fn());
+    return Math.min(...runs);
+  };
+  report.terminalRunMs = await best(async () => (await terminalCheck("CHECK.RVB")).ms);
+  report.terminalRunOneJobMs = await best(async () => (await terminalCheck("CHECK.RVB", ["--jobs", "1"])).ms);
+  report.terminalStartMs = await best(async () => {
+    const t0 = process.hrtime.bigint();
+    const run = spawnSync(ravek, ["X"], { cwd: path.join(work, "examples"), input: "", timeout: 60000 });
+    assert.equal(run.status, 0);
+    return Number(process.hrtime.bigint() - t0) / 1e6;
+  });
 });
 
 test("files entered by hand give the program's derivations and residue marks", async () => {
