@@ -134,9 +134,13 @@ before(async () => {
   fs.cpSync(path.join(root, "examples"), path.join(work, "examples"), { recursive: true });
   fs.mkdirSync(artifacts, { recursive: true });
   const profile = path.join(work, "profile");
-  browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-    "--remote-debugging-port=0", "--user-data-dir=" + profile, "--window-size=1280,1600", "about:blank"],
-  { stdio: "ignore" });
+  // No background connections (a closed network refuses them, many at a time); chromium
+  // runs as root only without its sandbox.
+  const flags = ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-quic", "--remote-debugging-port=0",
+    "--user-data-dir=" + profile, "--window-size=1280,1600"];
+  if (process.getuid?.() === 0) flags.push("--no-sandbox");
+  browser = spawn("chromium", [...flags, "about:blank"], { stdio: "ignore" });
   const portFile = path.join(profile, "DevToolsActivePort");
   const end = Date.now() + 30000;
   while (!fs.existsSync(portFile) || fs.readFileSync(portFile, "utf8").split("\n").length < 2) {
