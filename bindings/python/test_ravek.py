@@ -12,18 +12,25 @@ import ravek
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
-class DemoTest(unittest.TestCase):
+class DemoCopy(unittest.TestCase):
+    """A workbench with the demo's matrix, on copies of the demo files in a temporary folder."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp()
         for name in ("DEMO.MAX", "DEMO.RVK", "CHECK.RVB"):
             shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
         self.wb = ravek.Workbench()
         self.wb.load_matrix(os.path.join(self.dir, "DEMO.MAX"))
-        self.assertGreater(self.wb.load_rules(os.path.join(self.dir, "DEMO.RVK")), 0)
 
     def tearDown(self):
         self.wb.close()
         shutil.rmtree(self.dir)
+
+
+class DemoTest(DemoCopy):
+    def setUp(self):
+        super().setUp()
+        self.assertGreater(self.wb.load_rules(os.path.join(self.dir, "DEMO.RVK")), 0)
 
     def pairs(self):
         """The <<, =? pairs of the demo's residue file."""
@@ -93,19 +100,8 @@ class DemoTest(unittest.TestCase):
         copy.close()
 
 
-class TypedRulesTest(unittest.TestCase):
+class TypedRulesTest(DemoCopy):
     """A rule set as typed text, and the texts of files, as the page uses them."""
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-        for name in ("DEMO.MAX", "DEMO.RVK", "CHECK.RVB"):
-            shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
-        self.wb = ravek.Workbench()
-        self.wb.load_matrix(os.path.join(self.dir, "DEMO.MAX"))
-
-    def tearDown(self):
-        self.wb.close()
-        shutil.rmtree(self.dir)
 
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
