@@ -246,7 +246,9 @@ class ChartTest(unittest.TestCase):
             self.assertEqual(back.chart("csv"), self.wb.chart("csv"))
         with self.assertRaises(ravek.RavekError) as caught:
             self.wb.load_chart_text(text, "csv", select="p zz")
-        self.assertIn(ravek.Message(ravek.REPORT_LINE, "Not in the Chart: zz"), caught.exception.messages)
+        self.assertIn(
+            ravek.Message(ravek.REPORT_LINE, "Not in the Chart: zz"), caught.exception.messages
+        )
         with self.assertRaises(ValueError):
             self.wb.load_chart_text(text, "xls")
 class TableTest(unittest.TestCase):
