@@ -513,6 +513,29 @@ TEST(Table, BadInputGivesStatusTwoAndNothingOnStandardOutput) {
   EXPECT_NE(full.out.find("cannot write the table to standard output"), std::string::npos);
 }
 
+// Records that cannot be written make the run fail, whichever way it was started.
+TEST(Check, RecordsThatCannotBeWrittenFailTheRun) {
+  struct Case {
+    const char* args;
+    int status;
+  };
+  const Case cases[] = {
+      {"--format json --check T.RVB", 2},
+      {"--format tap --check T.RVB", 2},
+      {"--format tsv L/T.RVB X", 1},
+      {"--format json \"<<#pad#\" X", 1},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.WriteFile("T.RVB", kTableBatch);
+    const Outcome r = RunTool(dir, "{ " + kRavek + " " + c.args + " </dev/null >/dev/full; }");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find("cannot write the records to standard output"), std::string::npos)
+        << c.args << "\n"
+        << r.out;
+  }
+}
+
 TEST(Table, CsvAndHtmlReadBackByRealParsers) {
   if (!HaveTool("python3 -c 'import csv, html.parser'")) GTEST_SKIP() << "no python3";
   testing::TempDir dir;
