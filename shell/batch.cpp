@@ -39,7 +39,7 @@ void EndResidueMode(Interpreter& in) {
   st.SteppingOff = false;
   st.IgnoreShow = false;
   st.ResidueMode = false;
-  if (in.report) in.report->ResidueRunEnded();
+  if (in.report) in.report->ResidueRunEnded(in);
   if (st.TranscriptOpen) {
     // Closed as the T command closes it; the line being worked on is kept, so that the
     // main loop does not take the "t" for a command of its own.
