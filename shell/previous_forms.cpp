@@ -10,6 +10,7 @@ bool PreviousForms::Open(const DosFiles& files, std::string_view name) {
   Close();
   if (!files.Exists(name) || !reader_.Open(files, name)) return false;
   ring_.resize(2 * kReach + 1);
+  present_.assign(kPresentSize, 0);
   return true;
 }
 
@@ -17,6 +18,8 @@ void PreviousForms::Close() {
   reader_.Close();
   ring_.clear();
   ring_.shrink_to_fit();
+  present_.clear();
+  present_.shrink_to_fit();
   expected_ = read_ = 0;
   base_.clear();
   have_base_ = false;
@@ -29,7 +32,11 @@ bool PreviousForms::ReadRecord() {
       have_base_ = true;
     } else if (line->starts_with("=?") && have_base_) {
       Record& r = At(read_++);
+      // The record it takes the place of is out of reach.
+      if (r.counted) --Present(r.hash);
       r.hash = std::hash<std::string_view>{}(base_);
+      r.counted = true;
+      ++Present(r.hash);
       r.base.swap(base_);
       r.form = std::move(*line);
       r.used = false;
@@ -47,6 +54,7 @@ std::optional<std::string_view> PreviousForms::Match(std::string_view base) {
   while (read_ <= expected_ + kReach && ReadRecord()) {
   }
   const size_t hash = std::hash<std::string_view>{}(base);
+  if (Present(hash) == 0) return std::nullopt;
   const int64_t first = std::max<int64_t>(0, expected_ - kReach);
   auto fits = [&](int64_t k) {
     if (k < first || k >= read_) return false;
@@ -59,6 +67,8 @@ std::optional<std::string_view> PreviousForms::Match(std::string_view base) {
       if (!fits(k)) continue;
       Record& r = At(k);
       r.used = true;
+      r.counted = false;
+      --Present(r.hash);
       // A pair found behind (it moved forward in the file) leaves the others where they were.
       expected_ = std::max(expected_, k + 1);
       return r.form;

@@ -36,7 +36,12 @@ class PreviousForms {
     std::string base;
     std::string form;
     bool used = false;
+    bool counted = false;  // in present_
   };
+  // Unused records read, by the low bits of their hash: a base form whose count is zero is
+  // known new without a search of the window.
+  static constexpr size_t kPresentSize = size_t{1} << 16;
+  uint16_t& Present(size_t hash) { return present_[hash & (kPresentSize - 1)]; }
 
   // Reads the next record into its place in the ring; false at the end of the file.
   bool ReadRecord();
@@ -45,6 +50,7 @@ class PreviousForms {
   TextReader reader_;
   // Records expected_ - kReach .. read_ - 1, each at its index modulo the ring's size.
   std::vector<Record> ring_;
+  std::vector<uint16_t> present_;
   int64_t expected_ = 0;  // the record the next pair is expected to want
   int64_t read_ = 0;      // records read so far
   std::string base_;      // of a "<<" line waiting for its "=?" line
