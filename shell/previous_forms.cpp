@@ -69,7 +69,8 @@ std::optional<std::string_view> PreviousForms::Match(std::string_view base) {
       r.used = true;
       r.counted = false;
       --Present(r.hash);
-      // A pair found behind (it moved forward in the file) leaves the others where they were.
+      // A pair found behind (it now comes later in the file) leaves the others where they
+      // were.
       expected_ = std::max(expected_, k + 1);
       return r.form;
     }
