@@ -141,9 +141,9 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   const std::string& report = in.state.TranscriptFileName;
   report_stem_ = report.substr(0, report.size() >= 3 ? report.size() - 3 : 0);
   kept_.clear();
-  // A temporary file left by a program that was killed is started afresh.
-  if (in.files.Exists(SiblingName(kKeptTemporary)))
-    (void)in.files.Remove(SiblingName(kKeptTemporary));
+  // Temporary files left by a program that was killed are started afresh.
+  for (std::string_view extension : {kKeptTemporary, kChangesTemporary})
+    if (in.files.Exists(SiblingName(extension))) (void)in.files.Remove(SiblingName(extension));
   kept_ok_ = kept_file_.Open(in.files, SiblingName(kKeptTemporary));
   temporaries_ = true;
   counts_.clear();
@@ -247,9 +247,7 @@ void RunReport::AddChange(Interpreter& in, FormChange change) {
 void RunReport::FlushChanges(Interpreter& in) {
   if (changes_pending_.empty()) return;
   if (!changes_file_.IsOpen() && !changes_refused_) {
-    const std::string name = SiblingName(kChangesTemporary);
-    if (in.files.Exists(name)) (void)in.files.Remove(name);
-    changes_refused_ = !changes_file_.Open(in.files, name);
+    changes_refused_ = !changes_file_.Open(in.files, SiblingName(kChangesTemporary));
   }
   std::string text;
   for (const FormChange& c : changes_pending_) {

@@ -576,6 +576,32 @@ TEST(Check, RunCutOffLeavesNoTemporaryFilesAndTheLastFormsIntact) {
   }
 }
 
+// Temporary files that a killed program left are started afresh by the next run: none of
+// their text gets into its changes or its kept forms.
+TEST(Check, TemporaryFilesOfAKilledRunAreStartedAfresh) {
+  const auto pairs = VoicedPairs(300);
+  testing::TempDir dir;
+  dir.WriteFile("C.RVB", PairsFile("k --> g / a __", pairs));
+  EXPECT_EQ(RunRavek(dir, "--check C.RVB").status, 0);
+  dir.WriteFile("C.PR$", Dos({"<<#junk#", "=?#junk#"}));
+  dir.WriteFile("C.CH$", Dos({"3 1", "#junk#", "#junk#", "#junk#", "#old#"}));
+  dir.WriteFile("C.RVB", PairsFile("k --> x / a __", pairs));
+  const Outcome r = RunRavek(dir, "--check C.RVB");
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::vector<std::string> shown, kept;
+  for (const auto& [base, voiced] : pairs) {
+    const std::string plain = base.substr(0, 10) + "xe#";
+    shown.push_back("Res: Changed <<" + base);
+    shown.push_back("Res:   " + voiced + " -> " + plain + " (right to wrong)");
+    kept.push_back("<<" + base);
+    kept.push_back("=?" + plain);
+  }
+  EXPECT_EQ(ShownChanges(r.out), shown);
+  EXPECT_EQ(dir.ReadFile("C.PRV"), Dos(kept));
+  EXPECT_FALSE(dir.Has("C.PR$"));
+  EXPECT_FALSE(dir.Has("C.CH$"));
+}
+
 // The table of a residue file: a remark names rule 2 (and brings every TeX special along),
 // rule 4 is labelled by its remark too, one pair is marked. "@" stands for the long dash.
 const std::string kTableBatch =
