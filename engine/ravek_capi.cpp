@@ -103,6 +103,14 @@ std::string Cp437Line(Workbench& wb, const char* text) {
   return line;
 }
 
+// The bytes of the first characters (code points) of valid UTF-8 text.
+size_t Utf8PrefixBytes(std::string_view utf8, int characters) {
+  size_t bytes = 0;
+  for (int k = 0; k < characters && bytes < utf8.size(); ++k)
+    bytes += ravek::DecodeUtf8(utf8.substr(bytes)).length;
+  return bytes;
+}
+
 // Statements stored before a matrix was loaded were compiled without it (their letters as
 // plain symbols): they are compiled again from their texts against the new one.
 void RecompileStoredRules(ravek::Workbench& wb) {
@@ -174,12 +182,14 @@ int ravek_enter_rules(ravek_workbench* wb, const char* text, ravek_line_message_
   wb->wb.sink = &sink;
   BeginLine(wb->wb);
   ravek::ClearRuleStore(wb->wb);
-  // Lines are split after the conversion, so that a line's length counts characters.
-  const std::string bytes = ravek::Cp437FromUtf8(text == nullptr ? "" : text);
-  for (std::string& line : ravek::SplitRuleFile(bytes)) {
+  // Each line as one typed: composed (NFC), its characters the engine lacks named (message
+  // 96, which refuses the line), and cut to the characters a line keeps.
+  for (const std::string& raw :
+       ravek::SplitRuleFile(text == nullptr ? "" : text, ravek::kUtf8RuleLineBytes)) {
     ++sink.line;
     BeginLine(wb->wb);
-    ravek::EnterStatement(wb->wb, line);
+    std::string line = Cp437Line(wb->wb, raw.c_str());
+    if (wb->wb.State().LineOk) ravek::EnterStatement(wb->wb, line);
   }
   wb->wb.sink = &wb->sink;
   return wb->wb.rules.Count();
@@ -227,7 +237,9 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
 }
 
 int ravek_holds_text(const char* text) {
-  std::string_view rest = text == nullptr ? "" : text;
+  // Composed first, as rules and forms are: a letter typed as base and mark may be held.
+  const std::string nfc = ravek::NormalizeNfc(text == nullptr ? "" : text);
+  std::string_view rest = nfc;
   while (!rest.empty()) {
     const ravek::Utf8Char c = ravek::DecodeUtf8(rest);
     if (c.status != ravek::Utf8Char::kOk || !ravek::UnicodeToCp437(c.code_point)) return 0;
@@ -237,11 +249,23 @@ int ravek_holds_text(const char* text) {
 }
 
 size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity) {
+  const std::string_view file(bytes, bytes ? length : 0);
+  // A UTF-8 file keeps its characters (in NFC, as a load reads them), those the engine
+  // lacks among them, so that entering the text names them; code page 437 is converted.
+  const bool utf8 = ravek::DetectTextEncoding(file) == ravek::TextEncoding::kUtf8;
   std::string text;
-  for (const std::string& line :
-       ravek::SplitRuleFile(std::string_view(bytes, bytes ? length : 0))) {
-    text += ravek::Utf8FromCp437(line);
-    text += '\n';
+  if (utf8) {
+    for (const std::string& line :
+         ravek::SplitRuleFile(ravek::SkipByteOrderMark(file), ravek::kUtf8RuleLineBytes)) {
+      const std::string nfc = ravek::NormalizeNfc(line);
+      text += std::string_view(nfc).substr(0, Utf8PrefixBytes(nfc, ravek::kInputLineCapacity));
+      text += '\n';
+    }
+  } else {
+    for (const std::string& line : ravek::SplitRuleFile(file)) {
+      text += ravek::Utf8FromCp437(line);
+      text += '\n';
+    }
   }
   if (out != nullptr && capacity > text.size()) {
     text.copy(out, text.size());

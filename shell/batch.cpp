@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/text_output.h"
+#include "platform/memory.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
 #include "shell/run_report.h"
@@ -42,7 +43,7 @@ void EndResidueMode(Interpreter& in) {
   st.SteppingOff = false;
   st.IgnoreShow = false;
   st.ResidueMode = false;
-  if (in.report) in.report->ResidueRunEnded();
+  if (in.report) in.report->ResidueRunEnded(in);
   if (st.TranscriptOpen) {
     // Closed as the T command closes it; the line being worked on is kept, so that the
     // main loop does not take the "t" for a command of its own.
@@ -124,8 +125,12 @@ void ReadAhead(Interpreter& in, size_t window) {
   const bool events = in.derive.Events != nullptr;
   const bool detail = events && in.derive.Events->WantsRuleDetail();
   // The workers' copies are made at the first pairs of a run and kept while only pairs come.
-  if (!batch.workers || !batch.workers_current)
+  if (!batch.workers || !batch.workers_current) {
+    // The threads of the workers before have ended: what they freed goes back to the system.
+    batch.workers.reset();
+    ReturnFreeMemory();
     batch.workers = std::make_unique<ResidueWorkers>(in, Workers(in));
+  }
   batch.workers_current = batch.ahead_open;
   std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detail);
   for (size_t slot : slots) derivations->Add(std::string_view(*batch.ahead[slot].text).substr(2));
