@@ -16,6 +16,7 @@
 #include "engine/observer.h"
 #include "engine/rule_store.h"
 #include "engine/segment_encoding.h"
+#include "engine/text.h"
 #include "engine/word_form.h"
 
 namespace ravek {
@@ -88,7 +89,7 @@ class Derivation {
   void Reset(DerivationObserver* observer);
 
   // Reads the base form and runs the statement pass over it.
-  void Run(std::string_view base_form);
+  void Run(TextView base_form);
 
   const WordForm& Form() const { return form_; }
 

@@ -14,7 +14,7 @@
 namespace ravek {
 namespace {
 
-constexpr std::string_view kResiduePrefix = "=?";
+constexpr TextView kResiduePrefix = U"=?";
 
 void CheckRun(Workbench& wb, const std::vector<ResiduePair>& pairs, size_t first, size_t end,
               std::vector<std::optional<ResidueMismatch>>& out) {
@@ -23,9 +23,9 @@ void CheckRun(Workbench& wb, const std::vector<ResiduePair>& pairs, size_t first
   for (size_t k = first; k < end; ++k) {
     const ResiduePair& pair = pairs[k];
     st.LineOk = st.RuleOk = true;
-    const std::string derived = DeriveQuietly(wb, pair.base);
+    const Text derived = DeriveQuietly(wb, pair.base);
     if (derived.size() >= kResiduePrefix.size() &&
-        std::string_view(derived).substr(kResiduePrefix.size()) == pair.expected)
+        TextView(derived).substr(kResiduePrefix.size()) == pair.expected)
       continue;
     out[k] = ResidueMismatch{k, pair.base, pair.expected,
                              derived.substr(std::min(derived.size(), kResiduePrefix.size()))};
@@ -57,7 +57,7 @@ size_t WorkerCount(int threads, size_t n) {
 // Stands in the argument before each derivation ahead: a message that finds it uses the
 // argument an earlier message left, which only the workbench replayed onto knows. Longer
 // than any argument, so a real one never equals it or its cut form.
-constexpr std::string_view kLeftArgument = "\x01\x02left by an earlier message\x03";
+constexpr TextView kLeftArgument = U"\x01\x02left by an earlier message\x03";
 
 // Records a worker's messages and derivation events into the trace being made.
 class TraceRecorder : public MessageSink, public DerivationEvents, public DerivationObserver {
@@ -66,37 +66,36 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
   void Start(DerivationTrace& trace) { trace_ = &trace; }
 
   void Noted(int number) override {
-    const std::string& arg = st_.MessageArgument;
+    const Text& arg = st_.MessageArgument;
     const bool left =
         arg == kLeftArgument || arg == kLeftArgument.substr(0, kMessageArgumentCapacity);
-    Add(DerivationTrace::Kind::Message, left, number, left ? std::string_view() : arg);
+    Add(DerivationTrace::Kind::Message, left, number, left ? TextView() : arg);
   }
-  void Show(int, std::string_view) override {}
+  void Show(int, TextView) override {}
 
-  void BaseFormRead(std::string_view base_form) override {
+  void BaseFormRead(TextView base_form) override {
     Add(DerivationTrace::Kind::BaseForm, false, 0, base_form);
   }
-  void RuleApplied(int number, std::string_view text, std::string_view form_after) override {
+  void RuleApplied(int number, TextView text, TextView form_after) override {
     Add(DerivationTrace::Kind::Rule, false, number, text).form = form_after;
   }
   bool WantsRuleDetail() const override { return rule_detail_; }
-  void SurfaceForm(std::string_view form, bool completed) override {
+  void SurfaceForm(TextView form, bool completed) override {
     Add(DerivationTrace::Kind::Surface, completed, 0, form);
   }
 
   // Anything the display would show, or a step point, makes the derivation one to do again.
   void BaseFormRead(const FormView&) override { trace_->replayable = false; }
-  void RuleShown(int, int, std::string_view) override { trace_->replayable = false; }
+  void RuleShown(int, int, TextView) override { trace_->replayable = false; }
   void FormShown(const FormView&) override { trace_->replayable = false; }
-  void ShowText(int, std::string_view, const FormView&) override { trace_->replayable = false; }
+  void ShowText(int, TextView, const FormView&) override { trace_->replayable = false; }
   StepAnswer Step(int) override {
     trace_->replayable = false;
     return StepAnswer::Step;
   }
 
  private:
-  DerivationTrace::Item& Add(DerivationTrace::Kind kind, bool flag, int number,
-                             std::string_view text) {
+  DerivationTrace::Item& Add(DerivationTrace::Kind kind, bool flag, int number, TextView text) {
     DerivationTrace::Item& item = trace_->items.emplace_back();
     item.kind = kind;
     item.flag = flag;
@@ -112,7 +111,7 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
 
 }  // namespace
 
-DerivationsAhead::DerivationsAhead(const Workbench& wb, std::vector<std::string> bases, int threads,
+DerivationsAhead::DerivationsAhead(const Workbench& wb, std::vector<Text> bases, int threads,
                                    bool events, bool rule_detail)
     : traces_(bases.size()) {
   const size_t n = bases.size();

@@ -10,20 +10,22 @@
 #include <thread>
 #include <vector>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
 
 struct ResiduePair {
-  std::string base;      // as after "<<"
-  std::string expected;  // as after "=?"
+  Text base;      // as after "<<"
+  Text expected;  // as after "=?"
 };
 
 struct ResidueMismatch {
   size_t index = 0;  // of the pair in the list
-  std::string base;
-  std::string expected;
-  std::string derived;  // the derived form as "=?" would show it, without the "=?"
+  Text base;
+  Text expected;
+  Text derived;  // the derived form as "=?" would show it, without the "=?"
 };
 
 // Derives every base form quietly (display off, messages held back as in residue checking)
@@ -41,12 +43,12 @@ struct DerivationTrace {
     Kind kind = Kind::Message;
     bool flag = false;  // Message: the argument was left by an earlier one; Surface: completed
     int number = 0;     // message or statement number
-    std::string text;   // the argument, the base form, the rule text or the surface form
-    std::string form;   // Rule: the form after it
+    Text text;          // the argument, the base form, the rule text or the surface form
+    Text form;          // Rule: the form after it
   };
-  std::string base;  // the base form derived
+  Text base;  // the base form derived
   std::vector<Item> items;
-  std::string derived_text;
+  Text derived_text;
   std::vector<int16_t> applied;
   bool completed = false;
   bool line_ok = true;
@@ -61,7 +63,7 @@ class DerivationsAhead {
  public:
   // events: the derivation events are recorded (rule_detail: with rule texts and forms, as
   // the client's listener wants them). wb itself is not changed, nor read after this.
-  DerivationsAhead(const Workbench& wb, std::vector<std::string> bases, int threads, bool events,
+  DerivationsAhead(const Workbench& wb, std::vector<Text> bases, int threads, bool events,
                    bool rule_detail);
   DerivationsAhead(const DerivationsAhead&) = delete;
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;

@@ -52,7 +52,7 @@ void DispatchCommand(Interpreter& in) {
       break;
     case 'S':
       // S/NAME.CSV and S/NAME.TSV write the matrix as a feature chart.
-      if (std::string name = st.InputLine; RemoveBlanks(name), ChartFormatOf(name))
+      if (std::string name = Cp437FromText(st.InputLine); RemoveBlanks(name), ChartFormatOf(name))
         SaveChartCommand(in);
       else
         SaveRules(in);
@@ -72,7 +72,7 @@ void DispatchCommand(Interpreter& in) {
 }
 
 int16_t ReadNumber(Interpreter& in, size_t& pos) {
-  const std::string& line = in.state.InputLine;
+  const Text& line = in.state.InputLine;
   if (pos >= line.size()) return 0;
   int32_t value = 0;
   int digits = 0;
@@ -87,7 +87,7 @@ int16_t ReadNumber(Interpreter& in, size_t& pos) {
 
 void ParseRange(Interpreter& in) {
   ShellState& st = in.state;
-  std::string& line = st.InputLine;
+  Text& line = st.InputLine;
   const int16_t next = in.rules.NextRuleNumber;
   st.RangeFrom = 1;
   st.RangeTo = static_cast<int16_t>(next - 1);

@@ -68,11 +68,11 @@ class DemoTest(unittest.TestCase):
         self.assertEqual(self.wb.messages[0].text, "Not Identifiable as Rule!")
         self.assertTrue(self.wb.enter("a --> e"))
 
-    def test_a_character_the_engine_cannot_hold_is_reported_not_dropped(self):
+    def test_ipa_letters_are_held_as_themselves(self):
         self.wb.messages.clear()
-        self.assertEqual(self.wb.derive("#\u0283ylä#").surface, "")
-        self.assertEqual(self.wb.messages, [ravek.Message(96, "U+0283")])
-        self.assertEqual(self.wb.messages[0].text, "Character Not Available: U+0283")
+        self.assertEqual(self.wb.derive("#\u0283yl\u00e4\u02d0#").surface, "#\u0283yl\u00e4\u02d0#")
+        self.assertEqual(self.wb.messages, [])
+        self.assertEqual(ravek.Message(96, "U+0283").text, "Character Not Available: U+0283")
         # Decomposed input is normalised first: a + combining diaeresis is the demo's ä.
         self.assertEqual(self.wb.derive("#kyla\u0308+lla#").surface, "#kylä+llä#")
 

@@ -56,15 +56,15 @@ TEST(Program, PlainModeEndsAtXOrAtTheEndOfInput) {
 }
 
 TEST(Program, PipedChartSelectionKeepsTheChartsSpelling) {
-  // The selection line comes through standard input in UTF-8: esh is not a letter of the
-  // program, yet it names its row of the chart.
+  // The selection line comes through standard input in UTF-8: esh names its row of the
+  // chart and is echoed as itself.
   testing::TempDir dir;
   std::filesystem::copy_file(std::filesystem::path(RAVEK_SOURCE_DIR) / "examples" / "IPABASES.CSV",
                              dir.path() / "IPABASES.CSV");
   dir.WriteFile("IN.TXT", "\xca\x83=S a\r\n");
   Result r = RunIn(dir.path(), kRavek + " L/IPABASES.CSV S/OUT.TSV <IN.TXT");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Seg: <U+0283>=S a"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Seg: \xca\x83=S a"), std::string::npos) << r.out;
   const std::string tsv = dir.ReadFile("OUT.TSV");
   EXPECT_NE(tsv.find("\r\nS\t-\t-\t+\t+\t"), std::string::npos) << tsv;
   EXPECT_NE(tsv.find("\r\na\t+\t+\t-\t+\t"), std::string::npos) << tsv;
@@ -72,17 +72,19 @@ TEST(Program, PipedChartSelectionKeepsTheChartsSpelling) {
 
 TEST(Program, Utf8SessionTypesDerivesSavesAndReloads) {
   // Typed in UTF-8, ä once decomposed (a + U+0308) and once composed; the rule set is saved
-  // in UTF-8 and read back. A character the program cannot hold, in an argument or typed,
-  // refuses its line with a message that shows it.
+  // in UTF-8 and read back. IPA in an argument and typed is held as itself.
   testing::TempDir dir;
   dir.WriteFile(
       "IN.TXT",
       "a\xCC\x88 --> e\n<<k\xC3\xA4\nS/UTF\nL/UTF\n<<k\xC3\xA4\xCA\xB0\n<<k\xC3\xA4\nX\n");
   Result r = RunIn(dir.path(), kRavek + " \"$(printf '<<\\312\\203a')\" <IN.TXT");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Atn: Character Not Available: \xCA\x83 U+0283"), std::string::npos)
+  EXPECT_EQ(r.out.find("Character Not Available"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Base Form:                        \xCA\x83"
+                       "a\n"),
+            std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("Atn: Character Not Available: \xCA\xB0 U+02B0"), std::string::npos)
+  EXPECT_NE(r.out.find("  1: \xC3\xA4 --> e                      ke\xCA\xB0"), std::string::npos)
       << r.out;
   EXPECT_EQ(dir.ReadFile("UTF.RVK"), "\xC3\xA4 --> e\r\n");
   // Derived before the save and again after the reload.

@@ -239,7 +239,8 @@ TEST(CApiHoldsText, CharactersTheEngineCanHold) {
       {"", 1},
       {"#kyl\xc3\xa4+lla# --> {+syl}\r\n", 1},  // code page 437 letters and line ends
       {"\xce\xb2", 1},                          // Greek beta, held as the sharp s
-      {"a\xca\x83", 0},                         // esh
+      {"a\xca\x83", 1},                         // esh, held as itself
+      {"\xc9\x9b\xcc\x83\xcb\x90", 1},          // a letter, a combining mark and a length mark
       {"\xc3", 0},                              // cut inside a character
       {"\xff", 0},                              // not UTF-8
   };
@@ -341,8 +342,8 @@ TEST_F(CApiTest, RefusedChartKeepsTheMatrixAndReportsThroughTheHandler) {
   const std::vector<Case> cases = {
       {"whole chart too large", file, RAVEK_CHART_CSV, nullptr, "147 Segments, at Most 60"},
       {"name not in the chart", file, RAVEK_CHART_CSV, "p zz", "Not in the Chart: zz"},
-      {"name the matrix cannot hold", file, RAVEK_CHART_CSV, "p \xca\x83",
-       "Characters the Matrix Lacks: \xca\x83 (Rename: \xca\x83=new)"},
+      {"name of four characters", file, RAVEK_CHART_CSV, "p=t\xca\x83\xca\xb0\xcb\x90",
+       "Name Too Long (at Most 3 Characters): t\xca\x83\xca\xb0\xcb\x90"},
       {"rename without a name", file, RAVEK_CHART_CSV, "p=", "Rename as name=newname: p="},
       {"ragged row", "seg\tvoc\na\t+\nb\n", RAVEK_CHART_TSV, nullptr,
        "Line 3: 1 Cells, the Header Has 2"},
