@@ -164,6 +164,9 @@ class Derivation {
   bool StepPrompt();
 
   Workbench& wb_;
+  // The texts handed to the derivation events, their storage used again.
+  Text event_text_;
+  Text event_form_;
   const RuleStore& rules_;
   bool quiet_;
   WordForm form_;

@@ -483,10 +483,13 @@ void Derivation::RunRule() {
   if (events && !events->WantsRuleDetail()) {
     events->RuleApplied(rule_statement_, {}, {});
   } else if (events) {
-    Text text(rules_.Text(rule_statement_));
-    for (int s = rule_statement_ + 1; s <= last_line; ++s) text += U"\n" + Text(rules_.Text(s));
-    const Text after = FormResidueText(wb_, form_);
-    events->RuleApplied(rule_statement_, text, TextView(after).substr(2));
+    event_text_.assign(rules_.Text(rule_statement_));
+    for (int s = rule_statement_ + 1; s <= last_line; ++s) {
+      event_text_ += U'\n';
+      event_text_ += rules_.Text(s);
+    }
+    WriteFormResidueText(wb_, form_, event_form_);
+    events->RuleApplied(rule_statement_, event_text_, TextView(event_form_).substr(2));
   }
   if (output_left_ < 0) EndPassForWorkLimit(false);
 }

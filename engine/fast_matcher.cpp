@@ -35,7 +35,7 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, 
       case ElemLiteral:
       case ElemPhoneme:
         value[1] = e.Type();
-        f.text_mask = ~uint64_t{0};
+        f.literal = true;
         f.text = e.chars.bits;
         f.any_plain = e.chars.bits == '_';
         break;

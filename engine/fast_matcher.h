@@ -19,13 +19,13 @@ namespace ravek {
 // The segments one element matches: phonemes whose significant feature bits equal the
 // bundle's values under its mask, or segments of one kind and text, optionally any plain
 // segment as well (the "_" literal). A segment's kind and features lie in its first eight
-// bytes and its text in one word after them, so that two masked comparisons test the
-// element.
+// bytes, so that one masked comparison tests a bundle; a literal or phoneme compares the
+// kind so and the text, which is one word.
 struct FixedElement {
   uint64_t mask = 0;
   uint64_t value = 0;
-  uint64_t text_mask = 0;
   uint64_t text = 0;
+  bool literal = false;
   bool any_plain = false;
   uint8_t part = 0;
 
@@ -35,7 +35,8 @@ struct FixedElement {
     return w;
   }
   bool Fits(const Segment& s) const {
-    return (((Head(s) & mask) ^ value) | ((s.Chars.bits & text_mask) ^ text)) == 0 ||
+    if (!literal) return (Head(s) & mask) == value;
+    return ((Head(s) & mask) == value && s.Chars.bits == text) ||
            (any_plain && s.Kind == KindPlain);
   }
 };

@@ -122,6 +122,7 @@ void RebuildOrders(SegmentInventory& inv) {
 void BuildLetterIndex(SegmentInventory& inv) {
   inv.Letters.clear();
   inv.LetterTop.fill(0);
+  inv.CodePageLetter.fill(0);
   int p = std::min<int>(inv.PhonemeCount, kMaxPhonemes);
   for (int pos = p; pos >= 1; --pos) {
     const Text& name = inv.Phonemes[inv.NameOrder[pos]].Name;
@@ -129,6 +130,8 @@ void BuildLetterIndex(SegmentInventory& inv) {
     if (inv.Letters.empty() || inv.Letters.back() != c) {
       inv.Letters.push_back(c);
       inv.LetterTop[inv.Letters.size()] = static_cast<uint8_t>(pos);
+      if (c < 256 && inv.CodePageLetter[c] == 0)
+        inv.CodePageLetter[c] = static_cast<uint8_t>(inv.Letters.size());
     }
   }
 }

@@ -94,6 +94,9 @@ struct SegmentInventory {
   // (j 1-based, for Letters[j - 1]) the highest NameOrder position with that first letter.
   Text Letters;
   std::array<uint8_t, kMaxPhonemes + 1> LetterTop{};
+  // For a code page character: j of its entry in Letters, or 0. The lookup of every segment
+  // of a form starts here.
+  std::array<uint8_t, 256> CodePageLetter{};
   bool MatrixLoaded = false;
 
   // Symbol half.

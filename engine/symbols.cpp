@@ -2,6 +2,9 @@
 // encoding of symbol names in texts.
 #include "engine/symbols.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/diagnostics.h"
 #include "engine/notation.h"
 #include "engine/segment_inventory.h"
@@ -12,8 +15,14 @@ namespace ravek {
 
 int PhonemeAtStart(const SegmentInventory& inv, TextView text) {
   if (inv.FeatureCount == 0 || text.empty()) return 0;
-  size_t k = inv.Letters.find(text[0]);
-  if (k == Text::npos) return 0;
+  size_t k;
+  if (text[0] < 256) {
+    k = inv.CodePageLetter[text[0]];
+    if (k-- == 0) return 0;
+  } else {
+    k = inv.Letters.find(text[0]);
+    if (k == Text::npos) return 0;
+  }
   int top = inv.LetterTop[k + 1];
   for (int t = top; t >= 1; --t) {
     int p = inv.NameOrder[t];
@@ -21,13 +30,19 @@ int PhonemeAtStart(const SegmentInventory& inv, TextView text) {
     if (name.empty()) continue;
     // Names are sorted, so every name with this first letter lies at or below the top.
     if (name[0] != text[0]) break;
-    if (text.substr(0, name.size()) == name) return p;
+    if (name.size() <= text.size() && std::equal(name.begin() + 1, name.end(), text.begin() + 1))
+      return p;
   }
   return 0;
 }
 
 bool ReportLookAlike(Workbench& wb, TextView text) {
   if (text.empty() || wb.inventory.FeatureCount == 0) return false;
+  // Of ASCII only these have a look-alike: the common case is decided here.
+  constexpr std::string_view kAsciiWithLookAlike = "g:?'a!|,-";
+  if (text[0] < 0x80 &&
+      kAsciiWithLookAlike.find(static_cast<char>(text[0])) == std::string_view::npos)
+    return false;
   const char32_t typed = CodePointOfChar(text[0]);
   const std::optional<char32_t> meant = LookAlike(typed);
   if (!meant) return false;

@@ -52,12 +52,24 @@ Text TextFromUtf8(std::string_view utf8) {
 }
 
 void AppendUtf8FromText(std::string& out, TextView text) {
-  for (Char c : text) {
-    if (c < 0x80) {
+  // Most text is ASCII: it is written into room made at once, and only the rest one
+  // character at a time.
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  char* const room = out.data() + start;
+  size_t i = 0;
+  while (i < text.size() && text[i] < 0x80) {
+    room[i] = static_cast<char>(text[i]);
+    ++i;
+  }
+  if (i == text.size()) return;
+  out.resize(start + i);
+  for (; i < text.size(); ++i) {
+    const Char c = text[i];
+    if (c < 0x80)
       out.push_back(static_cast<char>(c));
-    } else {
+    else
       AppendUtf8(out, CodePointOfChar(c));
-    }
   }
 }
 

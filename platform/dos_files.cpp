@@ -562,7 +562,8 @@ TextEncoding TextReader::Encoding() {
 
 std::optional<Text> TextReader::ReadLine() {
   if (AtEnd()) return std::nullopt;
-  std::string line;
+  std::string& line = line_;
+  line.clear();
   std::streambuf* buf = file_.rdbuf();
   for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
     if (c == '\n') break;

@@ -193,6 +193,7 @@ class TextReader {
   std::ifstream file_;
   bool decided_ = false;
   TextEncoding encoding_ = TextEncoding::kCp437;
+  std::string line_;  // the bytes of the line being read, its storage used again
 };
 
 }  // namespace ravek

@@ -214,7 +214,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
 void EndDerivationLine(Interpreter& in) {
   if (in.state.ResidueMode) {
     WritePrompt(in, U"Res: ");
-    WriteScreen(in, NumberText(in.state.ResidueForms));
+    WriteScreen(in, IntToText(in.state.ResidueForms));
     in.screen.Put('\r');
   } else {
     ScreenLineEnd(in);

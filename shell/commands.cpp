@@ -20,7 +20,9 @@ namespace ravek {
 void DispatchCommand(Interpreter& in) {
   ShellState& st = in.state;
   if (st.InputLine.empty()) return;
-  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(st.InputLine[0])));
+  // Command letters are ASCII; any other first character names no command.
+  const Char first = st.InputLine[0];
+  char letter = first < 128 ? static_cast<char>(std::toupper(static_cast<int>(first))) : '\0';
   if (letter == 'D' || letter == 'E' || letter == 'I' || letter == 'R') {
     ParseRange(in);
     if (!st.LineOk) return;
@@ -103,7 +105,7 @@ void ParseRange(Interpreter& in) {
     while (p < line.size() && !(line[p] >= '0' && line[p] <= '9')) ++p;
     int16_t b = ReadNumber(in, p);
     if (b > 0) st.RangeTo = b;
-  } else if (p < line.size() && static_cast<unsigned char>(line[p]) > 32) {
+  } else if (p < line.size() && line[p] > 32) {
     line.erase(0, p);
     st.RangeIsText = true;
   }

@@ -13,6 +13,7 @@
 #include "engine/residue.h"
 #include "engine/rule_store.h"
 #include "engine/segment_encoding.h"
+#include "engine/unicode.h"
 #include "shell/batch.h"
 #include "shell/interpreter.h"
 #include "shell/transcript.h"
@@ -56,8 +57,10 @@ void ShowStatement(Interpreter& in, int kind, int number, TextView text, int& li
   Text wrapped;
   int run = 0;
   for (Char c : text) {
-    screen.Put(static_cast<uint8_t>(c));
+    screen.PutChar(c);
     wrapped.push_back(c);
+    // A combining mark sits on the column of its letter.
+    if (c >= 0x300 && IsCombiningMark(CodePointOfChar(c))) continue;
     if (++run == kWrapWidth) {
       run = 0;
       ScreenLineEnd(in);

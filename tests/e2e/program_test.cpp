@@ -94,6 +94,61 @@ TEST(Program, Utf8SessionTypesDerivesSavesAndReloads) {
   EXPECT_NE(r.out.find(derived, r.out.find("Loaded.")), std::string::npos) << r.out;
 }
 
+TEST(Program, IpaSessionImportsTypesDerivesSavesAndReloads) {
+  // A matrix of IPA segments from the chart (a copy), rules typed in IPA, forms derived,
+  // the rules saved and loaded again, and the same forms derived the same way. The first
+  // base form comes as an argument, the others through standard input.
+  testing::TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(RAVEK_SOURCE_DIR) / "examples" / "IPABASES.CSV",
+                             dir.path() / "IPABASES.CSV");
+  const std::string esh = "\xCA\x83", eng = "\xC5\x8B", schwa = "\xC9\x99";
+  const std::string tesh = "t\xCD\xA1\xCA\x83", script_g = "\xC9\xA1";
+  dir.WriteFile("IN.TXT", esh + " " + eng + " " + schwa + " i k " + tesh + " n a " + script_g +
+                              "\n"
+                              "[] palatalisation\n"
+                              "k --> " +
+                              tesh + " / __ i\n" + eng + " --> n / __ " + schwa +
+                              "\n"
+                              "<<ki" +
+                              eng + schwa +
+                              "\n"
+                              "<<gi\n"
+                              "S/IPA\n"
+                              "L/IPA\n"
+                              "<<ki" +
+                              eng + schwa +
+                              "\n"
+                              "<<" +
+                              esh + "i" + eng + schwa +
+                              "\n"
+                              "X\n");
+  Result r =
+      RunIn(dir.path(), kRavek + " L/IPABASES.CSV '<<" + esh + "i" + eng + schwa + "' <IN.TXT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The argument was read before the rules: esh, i, eng and schwa are its four segments.
+  EXPECT_NE(r.out.find("Base Form:                        " + esh + "i" + eng + schwa),
+            std::string::npos)
+      << r.out;
+  // Each rule applies where it should, before the save and after the reload.
+  const std::string first = "  2: k --> " + tesh + " / __ i";
+  const std::string second = "  3: " + eng + " --> n / __ " + schwa;
+  const size_t loaded = r.out.find("Loaded.", r.out.find("L/IPA"));
+  ASSERT_NE(loaded, std::string::npos) << r.out;
+  for (const std::string& rule : {first, second}) {
+    EXPECT_NE(r.out.find(rule), std::string::npos) << rule << "\n" << r.out;
+    EXPECT_NE(r.out.find(rule, loaded), std::string::npos) << rule << "\n" << r.out;
+  }
+  EXPECT_NE(r.out.find(tesh + "in" + schwa, loaded), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(esh + "in" + schwa, loaded), std::string::npos) << r.out;
+  // The ASCII g is named, with the IPA letter the matrix has.
+  EXPECT_NE(r.out.find("Atn: Not a Phoneme: g U+0067, like " + script_g + " U+0261"),
+            std::string::npos)
+      << r.out;
+  // The rules were written in UTF-8, as typed.
+  EXPECT_EQ(dir.ReadFile("IPA.RVK"), "[] palatalisation\r\nk --> " + tesh + " / __ i\r\n" + eng +
+                                         " --> n / __ " + schwa + "\r\n");
+}
+
 TEST(Program, HostileInputNeitherCrashesNorHangs) {
   testing::TempDir dir;
   // A 10,000-byte line, control and high bytes, NUL, a lone "<<" and "?", then the end.
