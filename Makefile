@@ -1,7 +1,7 @@
 # Wraps CMake: build/ is the ordinary build, build-san/ the sanitizer build of the tests.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test test-plain test-san bench fuzz fuzz-run clean install web test-web
+.PHONY: all build run test test-plain test-san test-web-present bench fuzz fuzz-run clean install web test-web
 
 all: build
 
@@ -12,7 +12,7 @@ build:
 run: build
 	cd examples && ../build/ravek
 
-test: test-plain test-san
+test: test-plain test-san test-web-present
 
 test-plain: build
 	cd build && ctest --output-on-failure -j$(JOBS)
@@ -54,9 +54,19 @@ clean:
 	rm -rf build build-san build-fuzz build-web
 
 # The browser page (build-web/web/) and its test in headless chromium. Both install
-# emscripten and chromium when missing; neither is part of `make test`.
+# emscripten and chromium when missing (as root); `make web` also fetches utf8proc's
+# source from Debian into build-web/utf8proc/.
 web:
 	web/tools/build
 
 test-web: build web
 	node --experimental-websocket web/tools/test-web.mjs
+
+# `make test` runs the page's tests where emscripten, chromium and node are installed
+# (.ci/run installs them); elsewhere it says they were left out.
+test-web-present:
+	@if command -v em++ >/dev/null && command -v chromium >/dev/null && command -v node >/dev/null; then \
+	  $(MAKE) --no-print-directory test-web; \
+	else \
+	  echo "make test: the page's tests left out (no em++, chromium or node; make test-web installs them)"; \
+	fi

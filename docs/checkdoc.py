@@ -8,6 +8,7 @@ help viewer asks for by key is in the index.
   checkdoc.py [ravek.doc] [-v]     -v also lists every keyword with its sections
 """
 import sys
+import unicodedata
 
 MAX_SECTIONS = 71        # table-of-contents records the viewer reads
 MAX_LINES = 250          # lines of one section
@@ -72,6 +73,11 @@ class Index:
 
 
 def build(data):
+    try:
+        data.decode("utf-8")
+        utf8 = True
+    except UnicodeDecodeError:
+        utf8 = False
     lines = read_lines(data)
     sections = []                      # (number text, title, lines)
     current = {"name": "preamble", "title": b"", "lines": []}
@@ -154,9 +160,12 @@ def build(data):
                 elif line[p - 1] == 4:
                     p = index_phrase(line, p)
         # width on the help screen
-        vis = sum(5 if c == 9 else (0 if c in (2, 4, 14, 21) else 1) for c in line)
-        if vis > MAX_VISIBLE or len(line) > MAX_BYTES:
-            problems.append(f"line {ln}: {vis} columns, {len(line)} bytes")
+        # (a manual in UTF-8 counts characters, and a combining mark takes no column)
+        chars = list(line.decode("utf-8", "replace")) if utf8 else [chr(c) for c in line]
+        vis = sum(5 if c == "\t" else (0 if c in "\x02\x04\x0e\x15" or
+                                       (utf8 and unicodedata.combining(c)) else 1) for c in chars)
+        if vis > MAX_VISIBLE or len(chars) > MAX_BYTES:
+            problems.append(f"line {ln}: {vis} columns, {len(chars)} characters")
     if current["lines"]:
         sections.append(current)
     return sections, index, problems

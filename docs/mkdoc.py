@@ -22,12 +22,17 @@ Consecutive table lines form a table: a run of two or more blanks after the
 first column starts the second, which mkdoc lines up (see layout); write ¤
 for a blank inside a column.
 
-The output is code page 437 with CR LF line ends. Every line must fit the
-help viewer, which indents each line by five columns: at most 74 visible
-columns and at most 78 bytes.
+The output has CR LF line ends. It is code page 437 while every character
+of the manual is one of that code page; a manual that holds others (the IPA
+letters of the composition table) is written in UTF-8 as a whole, which
+helpbuild passes on and the help viewer reads. Every line must fit the help
+viewer, which indents each line by five columns: at most 74 visible columns
+(a combining mark takes none) and at most 78 characters with the markup
+codes (bytes in code page 437, code points in UTF-8).
 """
 import re
 import sys
+import unicodedata
 
 MARKUP = {"«": "\x02", "»": "\x0e", "‹": "\x04", "›": "\x0e", "⟨": "\x15", "⟩": "\x0e"}
 OPENERS = "«‹⟨"
@@ -38,7 +43,7 @@ MAX_BYTES = 78
 
 
 def visible(text):
-    return sum(1 for c in text if c not in MARKUP)
+    return sum(1 for c in text if c not in MARKUP and not unicodedata.combining(c))
 
 
 def raw(text):
@@ -183,23 +188,27 @@ def main():
     dst = sys.argv[2] if len(sys.argv) > 2 else "ravek.doc"
     with open(src, encoding="utf-8") as f:
         lines = convert(f.readlines())
+    texts = ["".join(MARKUP.get(c, c) for c in line) for line in lines]
+    encoding = "cp437"
+    try:
+        "".join(texts).encode("cp437")
+    except UnicodeEncodeError:
+        encoding = "utf-8"
     bad = False
     data = bytearray()
-    for n, line in enumerate(lines, 1):
-        text = "".join(MARKUP.get(c, c) for c in line)
+    for n, (line, text) in enumerate(zip(lines, texts), 1):
         if visible(line) > MAX_VISIBLE or raw(text) > MAX_BYTES:
-            print(f"line {n} too wide ({visible(line)} columns, {raw(text)} bytes): {line}")
+            print(f"line {n} too wide ({visible(line)} columns, {raw(text)} characters): {line}")
             bad = True
-        try:
-            data += text.encode("cp437") + b"\r\n"
-        except UnicodeEncodeError as e:
-            print(f"line {n}: not in code page 437: {e}")
+        if unicodedata.normalize("NFC", text) != text:
+            print(f"line {n}: not in NFC: {line}")
             bad = True
+        data += text.encode(encoding) + b"\r\n"
     if bad:
         sys.exit(1)
     with open(dst, "wb") as f:
         f.write(data)
-    print(f"{dst}: {len(lines)} lines, {len(data)} bytes")
+    print(f"{dst}: {len(lines)} lines, {len(data)} bytes, {encoding}")
 
 
 if __name__ == "__main__":

@@ -66,14 +66,17 @@ RAVEK_API size_t ravek_check(ravek_workbench* wb, const char* const* bases,
                              const char* const* expected, size_t count, int threads,
                              ravek_mismatch_handler on_mismatch, void* user);
 
-/* 1 when every character of text (UTF-8) is one the engine holds in rules and forms; 0
- * when some character would be left out, or text is not UTF-8. */
+/* 1 when every character of text (UTF-8, composed to NFC as rules and forms are) is one the
+ * engine holds in rules and forms; 0 when some character would be left out, or text is not
+ * UTF-8. */
 RAVEK_API int ravek_holds_text(const char* text);
 
 /* The lines of a rule-set or batch file's bytes as a load reads them, in UTF-8, each
- * followed by "\n", written to out (capacity bytes; NUL-terminated when it fits). Returns the
- * length of the whole text without the NUL: when it is not below capacity, call again with
- * a larger buffer. */
+ * followed by "\n" and cut to the 245 characters a load keeps: a code page 437 file
+ * converted; a UTF-8 file (text_encoding.h) in NFC, a byte-order mark skipped, keeping the
+ * characters the engine does not hold. Written to out (capacity bytes; NUL-terminated when
+ * it fits). Returns the length of the whole text without the NUL: when it is not below
+ * capacity, call again with a larger buffer. */
 RAVEK_API size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity);
 
 /* Feature charts: a table of segments (rows) and features (columns) with cells "+", "-"

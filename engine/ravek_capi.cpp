@@ -223,7 +223,9 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
 }
 
 int ravek_holds_text(const char* text) {
-  std::string_view rest = text == nullptr ? "" : text;
+  // Composed first, as rules and forms are: a letter typed as base and mark may be held.
+  const std::string nfc = ravek::NormalizeNfc(text == nullptr ? "" : text);
+  std::string_view rest = nfc;
   while (!rest.empty()) {
     const ravek::Utf8Char c = ravek::DecodeUtf8(rest);
     if (c.status != ravek::Utf8Char::kOk) return 0;

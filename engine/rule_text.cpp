@@ -24,10 +24,11 @@ struct ByteSource {
 
 }  // namespace
 
-std::vector<std::string> SplitRuleFile(std::string_view bytes) {
+std::vector<std::string> SplitRuleFile(std::string_view bytes, size_t capacity) {
   std::vector<std::string> lines;
   ByteSource src{bytes};
-  while (std::optional<std::string> line = NextRuleFileLine(src)) lines.push_back(std::move(*line));
+  while (std::optional<std::string> line = NextRuleFileLine(src, capacity))
+    lines.push_back(std::move(*line));
   return lines;
 }
 

@@ -35,9 +35,10 @@ std::optional<std::string> NextRuleFileLine(
 
 // The lines of a rule-set file as a load reads them (a load streams the file through the
 // same splitting): a line ends at CR (a LF after it is
-// skipped) or at a LF alone; only its first 245 characters count; the file ends at its
-// physical end or at the first byte 26.
-std::vector<std::string> SplitRuleFile(std::string_view bytes);
+// skipped) or at a LF alone; only its first capacity bytes count (245 characters of code
+// page 437); the file ends at its physical end or at the first byte 26.
+std::vector<std::string> SplitRuleFile(std::string_view bytes,
+                                       size_t capacity = static_cast<size_t>(kInputLineCapacity));
 
 // The longest line taken from a UTF-8 rule-set file before it is decoded.
 constexpr size_t kUtf8RuleLineBytes = 4096;

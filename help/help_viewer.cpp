@@ -10,6 +10,8 @@
 
 #include "console/text_output.h"
 #include "engine/diagnostics.h"
+#include "engine/text_encoding.h"
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 #include "platform/keyboard.h"
 
@@ -252,10 +254,24 @@ std::string NormaliseHelpKey(std::string_view key) {
   return k;
 }
 
-void ShowHelpLine(HelpDesk& in, std::string_view text, bool line_end) {
+void ShowHelpLine(HelpDesk& in, std::string_view text, bool line_end, TextEncoding encoding) {
   HelpState& h = in.help;
   SetCategory(in.con, TextCategory::Deemphasized);
-  for (char c : text) {
+  size_t shown = 0;  // characters of a UTF-8 line, which is cut after kHelpLineLength
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (encoding == TextEncoding::kUtf8) {
+      if (++shown > static_cast<size_t>(kHelpLineLength)) break;
+      if (static_cast<uint8_t>(c) >= 0x80) {
+        const Utf8Char u = DecodeUtf8(text.substr(i));
+        if (u.status == Utf8Char::kOk)
+          in.con.screen.PutCodePoint(u.code_point);
+        else
+          in.con.screen.Put('?');
+        i += std::max<size_t>(u.length, 1) - 1;
+        continue;
+      }
+    }
     switch (c) {
       case kMarkStart:
         SetCategory(in.con, TextCategory::Normal);
@@ -302,7 +318,10 @@ void ShowHelpFile(HelpDesk& in, int n) {
     ReportWith(in.wb, 19, " " + name);
     return;
   }
-  std::string_view text(*bytes);
+  // A help file is UTF-8 when it is well-formed UTF-8 (a manual that holds characters beyond
+  // code page 437 is written so), code page 437 otherwise.
+  const TextEncoding encoding = DetectTextEncoding(*bytes);
+  std::string_view text = SkipByteOrderMark(*bytes);
   if (size_t eof = text.find(kDosEndOfFile); eof != std::string_view::npos)
     text = text.substr(0, eof);
   size_t pos = 0;
@@ -313,7 +332,10 @@ void ShowHelpFile(HelpDesk& in, int n) {
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     WriteScreen(in.con, "     ");
-    ShowHelpLine(in, line.substr(0, kHelpLineLength), true);
+    if (encoding == TextEncoding::kUtf8)
+      ShowHelpLine(in, line, true, encoding);
+    else
+      ShowHelpLine(in, line.substr(0, kHelpLineLength), true);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "engine/text_encoding.h"
 #include "platform/dos_files.h"
 
 namespace ravek {
@@ -111,9 +112,11 @@ std::optional<std::string> ReadHelpFile(const HelpDesk& in, std::string_view nam
 void ShowTopic(HelpDesk& in, std::string_view key);
 // Shows help file n of the table of contents (message 19 when it is missing).
 void ShowHelpFile(HelpDesk& in, int n);
-// One line of help text with the control codes 2, 4, 9, 14 and 21; counts the line for
-// paging when a line end follows and pauses with "Press RETURN for More ".
-void ShowHelpLine(HelpDesk& in, std::string_view text, bool line_end);
+// One line of help text with the control codes 2, 4, 9, 14 and 21, in code page 437 or
+// UTF-8 (a UTF-8 line is cut after kHelpLineLength characters); counts the line for paging
+// when a line end follows and pauses with "Press RETURN for More ".
+void ShowHelpLine(HelpDesk& in, std::string_view text, bool line_end,
+                  TextEncoding encoding = TextEncoding::kCp437);
 // The bar after help file `shown`, the file number j of `record`: Next Message, Quit, next
 // Reference, next Subsection. True when the next reference (j, advanced) is to be shown.
 bool BrowseBar(HelpDesk& in, const HelpIndexRecord& record, int& j, int shown);

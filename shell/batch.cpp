@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/text_output.h"
+#include "platform/memory.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
 #include "shell/run_report.h"
@@ -39,7 +40,7 @@ void EndResidueMode(Interpreter& in) {
   st.SteppingOff = false;
   st.IgnoreShow = false;
   st.ResidueMode = false;
-  if (in.report) in.report->ResidueRunEnded();
+  if (in.report) in.report->ResidueRunEnded(in);
   if (st.TranscriptOpen) {
     // Closed as the T command closes it; the line being worked on is kept, so that the
     // main loop does not take the "t" for a command of its own.
@@ -114,6 +115,9 @@ void ReadAhead(Interpreter& in, size_t window) {
     if (!paired) break;
   }
   if (bases.empty()) return;
+  // The threads of the windows used up have ended: what they freed goes back to the
+  // system, or it stays resident and grows with the length of the file.
+  ReturnFreeMemory();
   batch.pairs_ahead += bases.size();
   const bool events = in.derive.Events != nullptr;
   const bool detail = events && in.derive.Events->WantsRuleDetail();

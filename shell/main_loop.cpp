@@ -17,6 +17,7 @@
 #include "shell/matrix_file.h"
 #include "shell/messages.h"
 #include "shell/rule_files.h"
+#include "shell/run_report.h"
 #include "shell/statement_entry.h"
 #include "shell/transcript.h"
 
@@ -26,6 +27,8 @@ void FreshStart(Interpreter& in) {
   ShellState& st = in.state;
   st.DefaultBackupGenerations = '1';
   in.rules.NextRuleNumber = 1;
+  // A residue run the restart cuts off leaves no temporary files.
+  if (in.report) in.report->DiscardUnfinished(in.files);
   st.ResidueMode = false;
   ResetCategoryColours(st);
   st.DerivedFormColumn = 35;
@@ -184,6 +187,14 @@ bool ExitSequence(Interpreter& in) {
 }
 
 int RunInterpreter(Interpreter& in) {
+  // However the program ends (inside a residue run, or by an error), a run it cut off
+  // leaves no temporary files.
+  struct RunEnd {
+    Interpreter& in;
+    ~RunEnd() {
+      if (in.report) in.report->DiscardUnfinished(in.files);
+    }
+  } run_end{in};
   InitialiseRuleLanguage(in);
   bool fresh = true;
   for (;;) {

@@ -74,6 +74,15 @@ int RunPlain(Keyboard& keyboard, std::ostream& screen_out, RunReport& report,
   return code;
 }
 
+// The records on standard output reached it: a script must be able to tell when they did
+// not (a full disk, a closed or broken pipe). Says why on standard error.
+bool RecordsWritten() {
+  std::cout.flush();
+  if (std::cout) return true;
+  std::fprintf(stderr, "ravek: cannot write the records to standard output\n");
+  return false;
+}
+
 void PrintReasons(const std::string& file, const RunReport& report) {
   const std::string prefix = file.empty() ? "ravek: " : "ravek: " + file + ": ";
   for (const std::string& reason : report.Reasons())
@@ -127,6 +136,7 @@ int RunSession(const CommandLine& cl) {
     PrintReasons("", report);
     return 2;
   }
+  if (records && !RecordsWritten() && code == 0) code = 1;
   return code;
 }
 
@@ -167,6 +177,8 @@ int CheckFiles(const CommandLine& cl, std::ostream& screen_out, DerivationTable*
   }
   report.Finish();
   sigaction(SIGINT, &previous, nullptr);
+  // Records that did not arrive leave the check incomplete.
+  if (records && !RecordsWritten()) return kCheckIncomplete;
   return report.WorstStatus();
 }
 

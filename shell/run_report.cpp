@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/text_output.h"
 #include "engine/cp437.h"
@@ -141,47 +142,26 @@ void RunReport::SurfaceForm(TextView form, bool completed) {
 }
 
 void RunReport::ResidueRunStarted(Interpreter& in) {
+  // A run still open (checking started again inside it) goes no further.
+  DiscardUnfinished(in.files);
   residue_active_ = true;
   residue_file_ = Utf8FromCp437(in.batch.name);
   const std::string& report = in.state.TranscriptFileName;
   report_stem_ = report.substr(0, report.size() >= 3 ? report.size() - 3 : 0);
   kept_.clear();
-  kept_file_.Close();
-  // A temporary file left by a run that was cut off is started afresh.
-  if (in.files.Exists(SiblingName(kKeptTemporary)))
-    (void)in.files.Remove(SiblingName(kKeptTemporary));
+  // Temporary files left by a program that was killed are started afresh.
+  for (std::string_view extension : {kKeptTemporary, kChangesTemporary})
+    if (in.files.Exists(SiblingName(extension))) (void)in.files.Remove(SiblingName(extension));
   kept_ok_ = kept_file_.Open(in.files, SiblingName(kKeptTemporary));
+  temporaries_ = true;
   counts_.clear();
   changes_.clear();
-  previous_.clear();
+  changes_pending_.clear();
+  changes_unwritten_.clear();
+  changes_written_ = changes_refused_ = false;
   forms_ = residue_ = 0;
   // The forms the last run derived: "<<" base lines, each followed by its "=?" line.
-  std::optional<std::string> file = in.files.ReadAll(SiblingName("PRV"));
-  if (!file) return;
-  // Written in UTF-8; one from an earlier version is code page 437. Only a file with
-  // characters beyond ASCII is converted (the forms of a large run are kept only once).
-  if (std::any_of(file->begin(), file->end(),
-                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-      DetectTextEncoding(*file) == TextEncoding::kCp437)
-    *file = Utf8FromCp437(*file);
-  const std::string& text = *file;
-  std::string base;
-  bool have_base = false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.starts_with("<<")) {
-      base = line.substr(2);
-      have_base = true;
-    } else if (line.starts_with("=?") && have_base) {
-      previous_[base].forms.push_back(line);
-      have_base = false;
-    }
-  }
+  previous_.Open(in.files, SiblingName("PRV"));
 }
 
 void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
@@ -202,16 +182,121 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
     for (size_t e = 0; e < k && !earlier; ++e) earlier = applied_[e].number == number;
     if (!earlier) ++c.forms;
   }
-  auto old = previous_.find(p.base);
-  if (old != previous_.end()) {
-    const size_t occurrence = old->second.checked++;
-    const std::vector<std::string>& forms = old->second.forms;
-    if (occurrence < forms.size() && forms[occurrence] != "=?" + p.derived)
-      changes_.push_back({p, forms[occurrence].substr(2)});
-  }
+  const std::optional<std::string_view> old = previous_.Match(p.base);
+  if (old && (old->size() < 2 || old->substr(2) != p.derived))
+    AddChange(in, {p, std::string(old->substr(2))});
   EmitPair(p);
   kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
   if (kept_.size() >= kKeptBuffer) FlushKept();
+}
+
+namespace {
+
+// A field of the temporary file of changes on a line of its own: backslash, CR and LF
+// escaped.
+std::string ChangeField(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string FieldText(std::string_view field) {
+  std::string out;
+  for (size_t k = 0; k < field.size(); ++k) {
+    if (field[k] != '\\' || k + 1 == field.size()) {
+      out += field[k];
+      continue;
+    }
+    const char c = field[++k];
+    out += c == 'r' ? '\r' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+// Reads back one change: its line number and whether the pair is right, then base,
+// expected, derived and old form, a line each.
+std::optional<FormChange> ReadChange(TextReader& reader) {
+  const std::optional<Text> head_text = reader.ReadLine();
+  if (!head_text) return std::nullopt;
+  const std::optional<std::string> head = Utf8FromText(*head_text);
+  FormChange c;
+  const size_t space = head->find(' ');
+  if (space == std::string::npos) return std::nullopt;
+  c.pair.line = std::atoi(head->c_str());
+  c.pair.pass = head->substr(space + 1) == "1";
+  for (std::string* field : {&c.pair.base, &c.pair.expected, &c.pair.derived, &c.old_derived}) {
+    const std::optional<Text> line = reader.ReadLine();
+    if (!line) return std::nullopt;
+    *field = FieldText(Utf8FromText(*line));
+  }
+  return c;
+}
+
+}  // namespace
+
+void RunReport::AddChange(Interpreter& in, FormChange change) {
+  if (changes_.size() < kChangesHeld) {
+    changes_.push_back(std::move(change));
+  } else if (changes_refused_) {
+    changes_unwritten_.push_back(std::move(change));
+  } else {
+    changes_pending_.push_back(std::move(change));
+    if (changes_pending_.size() >= kChangesHeld) FlushChanges(in);
+  }
+}
+
+void RunReport::FlushChanges(Interpreter& in) {
+  if (changes_pending_.empty()) return;
+  if (!changes_file_.IsOpen() && !changes_refused_) {
+    changes_refused_ = !changes_file_.Open(in.files, SiblingName(kChangesTemporary));
+  }
+  std::string text;
+  for (const FormChange& c : changes_pending_) {
+    text += std::to_string(c.pair.line) + (c.pair.pass ? " 1" : " 0") + "\r\n";
+    for (const std::string* field :
+         {&c.pair.base, &c.pair.expected, &c.pair.derived, &c.old_derived})
+      text += ChangeField(*field) + "\r\n";
+  }
+  // The fields are UTF-8 already; reading the file back gives the very bytes.
+  if (!changes_refused_ && changes_file_.Write(text)) {
+    changes_written_ = true;
+    changes_pending_.clear();
+    return;
+  }
+  // The file keeps what it took before; these and all later changes are held.
+  changes_refused_ = true;
+  changes_file_.Close();
+  for (FormChange& c : changes_pending_) changes_unwritten_.push_back(std::move(c));
+  changes_pending_.clear();
+}
+
+template <typename Show>
+bool RunReport::ForEachChange(const DosFiles& files, Show show) const {
+  for (const FormChange& c : changes_) show(c);
+  bool whole = true;
+  if (changes_written_) {
+    TextReader reader;
+    whole = reader.Open(files, SiblingName(kChangesTemporary));
+    while (whole) {
+      if (reader.AtEnd()) break;
+      std::optional<FormChange> c = ReadChange(reader);
+      if (!c)
+        whole = false;
+      else
+        show(*c);
+    }
+  }
+  for (const FormChange& c : changes_unwritten_) show(c);
+  return whole;
 }
 
 void RunReport::FlushKept() {
@@ -221,11 +306,14 @@ void RunReport::FlushKept() {
 }
 
 void RunReport::ResidueRunFinishing(Interpreter& in) {
-  for (const FormChange& c : changes_) {
+  FlushChanges(in);
+  changes_file_.Close();
+  const bool whole = ForEachChange(in.files, [&](const FormChange& c) {
     WriteResLine(in, "Changed <<" + c.pair.base);
     WriteResLine(in, "  " + c.old_derived + " -> " + c.pair.derived + " (" +
                          ChangeKind(c.old_derived == c.pair.expected, c.pair.pass) + ")");
-  }
+  });
+  if (!whole) Fail("cannot read " + SiblingName(kChangesTemporary));
 }
 
 std::vector<std::string> RunReport::StatisticsLines(const Interpreter& in) const {
@@ -263,6 +351,7 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   for (const std::string& line : stats) stats_file += line + "\r\n";
   const std::string stats_name = SiblingName("STA");
   const bool stats_ok = in.files.WriteAll(stats_name, stats_file);
+  previous_.Close();
   FlushKept();
   kept_file_.Close();
   const std::string kept_name = SiblingName("PRV");
@@ -275,14 +364,31 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
     WriteResLine(in, "Cannot write " + Utf8FromCp437(name));
     Fail("cannot write " + name);
   }
-  if (!kept_ok && in.files.Exists(temporary)) (void)in.files.Remove(temporary);
+  // The temporary forms, when they could not take NAME.PRV's place, and the changes.
+  DiscardUnfinished(in.files);
 }
 
-void RunReport::ResidueRunEnded() {
+void RunReport::ResidueRunEnded(Interpreter& in) {
   residue_active_ = false;
+  DiscardUnfinished(in.files);
+}
+
+void RunReport::DiscardUnfinished(DosFiles& files) {
+  if (!temporaries_) return;
+  temporaries_ = false;
   kept_.clear();
   kept_file_.Close();
   kept_ok_ = false;
+  changes_file_.Close();
+  for (std::string_view extension : {kKeptTemporary, kChangesTemporary}) {
+    const std::string name = SiblingName(extension);
+    if (files.Exists(name)) (void)files.Remove(name);
+  }
+  previous_.Close();
+  changes_.clear();
+  changes_pending_.clear();
+  changes_unwritten_.clear();
+  changes_written_ = changes_refused_ = false;
 }
 
 void RunReport::MessageShown(Interpreter& in, int n) {
@@ -379,7 +485,7 @@ void RunReport::EmitEnd(const Interpreter& in) {
   if (format_ == ReportFormat::Text) return;
   const std::string file_json = JsonString(residue_file_);
   const std::string file_tsv = TsvField(residue_file_);
-  for (const FormChange& c : changes_) {
+  ForEachChange(in.files, [&](const FormChange& c) {
     const std::string kind = ChangeKind(c.old_derived == c.pair.expected, c.pair.pass);
     const std::string line = std::to_string(c.pair.line);
     if (format_ == ReportFormat::Json)
@@ -392,7 +498,7 @@ void RunReport::EmitEnd(const Interpreter& in) {
     else
       Emit("# changed " + residue_file_ + ":" + line + " <<" + c.pair.base + ": " + c.old_derived +
            " -> " + c.pair.derived + " (" + kind + ")");
-  }
+  });
   const std::string forms = std::to_string(forms_);
   const std::string residue = std::to_string(residue_);
   if (format_ == ReportFormat::Json)

@@ -17,6 +17,7 @@
 #include "engine/text.h"
 #include "platform/dos_files.h"
 #include "shell/command_line.h"
+#include "shell/previous_forms.h"
 
 namespace ravek {
 
@@ -70,7 +71,11 @@ class RunReport : public DerivationEvents {
   // the report.
   void ResidueRunFinished(Interpreter& in);
   // Residue checking was switched off (at the end or early).
-  void ResidueRunEnded();
+  void ResidueRunEnded(Interpreter& in);
+  // The files a residue run writes while it goes (the temporary forms and changes) are
+  // removed if it did not finish; NAME.PRV stays as it was. For a run cut off in any way:
+  // stopped, restarted, or the program ending inside it.
+  void DiscardUnfinished(DosFiles& files);
   // A residue run began and neither reached its totals nor was switched off.
   bool ResidueRunOpen() const { return residue_active_; }
 
@@ -102,11 +107,23 @@ class RunReport : public DerivationEvents {
   std::string SiblingName(std::string_view extension) const;
   // Writes what kept_ holds to the temporary file.
   void FlushKept();
+  // A change found: held, or on its way to the temporary file of changes.
+  void AddChange(Interpreter& in, FormChange change);
+  // Writes the changes on their way to the temporary file; those it cannot take are held.
+  void FlushChanges(Interpreter& in);
+  // Gives each change of the run to show, in the order found; false if the ones written to
+  // the temporary file could not all be read back.
+  template <typename Show>
+  bool ForEachChange(const DosFiles& files, Show show) const;
 
   // The extension of the temporary file of derived forms, and how much of them is held
   // before it is written.
   static constexpr std::string_view kKeptTemporary = "PR$";
   static constexpr size_t kKeptBuffer = 64 * 1024;
+  // The extension of the temporary file of changes, and how many changes are held before
+  // the rest go there.
+  static constexpr std::string_view kChangesTemporary = "CH$";
+  static constexpr size_t kChangesHeld = 256;
 
   const ReportFormat format_;
   std::ostream* const records_;
@@ -128,15 +145,18 @@ class RunReport : public DerivationEvents {
   AppendFile kept_file_;
   bool kept_ok_ = false;
   std::map<int, RuleCount> counts_;
-  // Forms derived by the last run, by base form: every occurrence in order, and how many
-  // occurrences of the base form this run has checked so far. Base forms the last run did
-  // not derive are not counted.
-  struct PreviousForms {
-    std::vector<std::string> forms;
-    size_t checked = 0;
-  };
-  std::map<std::string, PreviousForms, std::less<>> previous_;
+  // The forms the last run derived, read as the pairs are checked.
+  PreviousForms previous_;
+  // The changes since the last run: the first kChangesHeld, the following ones written to a
+  // temporary file as they are found, and any that file could not take.
   std::vector<FormChange> changes_;
+  std::vector<FormChange> changes_pending_;  // not yet written
+  AppendFile changes_file_;
+  bool changes_written_ = false;  // some are in the file
+  bool changes_refused_ = false;  // the file failed: the rest are held
+  std::vector<FormChange> changes_unwritten_;
+  // The temporary files of the run under way were made (and are not yet put away).
+  bool temporaries_ = false;
   int32_t forms_ = 0, residue_ = 0;
 
   int file_status_ = kCheckPassed;

@@ -88,11 +88,12 @@
     return r.ok;
   }
 
-  // The characters of text that the engine leaves out of rules and forms.
+  // The characters of text that the engine leaves out of rules and forms (composed first,
+  // as the engine composes them: a letter typed as base and mark is the letter).
   const heldCache = new Map();
   function unheld(text) {
     const out = new Set();
-    for (const ch of text) {
+    for (const ch of text.normalize("NFC")) {
       if (!heldCache.has(ch)) heldCache.set(ch, engine.holds(ch));
       if (!heldCache.get(ch)) out.add(ch);
     }
@@ -100,14 +101,13 @@
   }
   function showUnheld(id, text) {
     const left = unheld(text);
-    setStatus(id, left.length ? "Left out, as ravek does not hold them: " + left.join(" ") : "", true);
+    setStatus(id, left.length ? "Refused, as ravek does not hold them yet: " + left.join(" ") : "", true);
   }
 
   // ---- rules ----
   function enterRules() {
     if (!engine) return; // still starting: the rules are entered once it is ready
     state.rules = $("rules").value;
-    showUnheld("rules-unheld", state.rules);
     const r = engine.enterRules(state.rules);
     const list = $("rule-messages");
     list.replaceChildren();
@@ -439,7 +439,7 @@
     for (const b of $("palette").children) {
       const held = engine.holds(b.dataset.letter);
       b.classList.toggle("unheld", !held);
-      if (!held) b.title += " (ravek does not hold it yet: it is left out of rules and forms)";
+      if (!held) b.title += " (ravek does not hold it yet: rules and forms with it are refused)";
     }
     page.engine = engine;
     setStatus("page-status", "Ready. Load a matrix and rules, or the demo.");

@@ -84,7 +84,7 @@ class RavekEngine {
     return { count, messages: this.described(this.lineMessages) };
   }
 
-  // Whether the engine holds every character of text (others are left out of rules and forms).
+  // Whether the engine holds every character of text (rules and forms with others are refused).
   holds(text) {
     return this.withString(text, (p) => this.m._ravek_holds_text(p)) === 1;
   }

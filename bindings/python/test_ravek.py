@@ -12,18 +12,25 @@ import ravek
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
-class DemoTest(unittest.TestCase):
+class DemoCopy(unittest.TestCase):
+    """A workbench with the demo's matrix, on copies of the demo files in a temporary folder."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp()
         for name in ("DEMO.MAX", "DEMO.RVK", "CHECK.RVB"):
             shutil.copy(os.path.join(SOURCE, "examples", name), self.dir)
         self.wb = ravek.Workbench()
         self.wb.load_matrix(os.path.join(self.dir, "DEMO.MAX"))
-        self.assertGreater(self.wb.load_rules(os.path.join(self.dir, "DEMO.RVK")), 0)
 
     def tearDown(self):
         self.wb.close()
         shutil.rmtree(self.dir)
+
+
+class DemoTest(DemoCopy):
+    def setUp(self):
+        super().setUp()
+        self.assertGreater(self.wb.load_rules(os.path.join(self.dir, "DEMO.RVK")), 0)
 
     def pairs(self):
         """The <<, =? pairs of the demo's residue file."""
@@ -93,6 +100,74 @@ class DemoTest(unittest.TestCase):
         copy.close()
 
 
+class TypedRulesTest(DemoCopy):
+    """A rule set as typed text, and the texts of files, as the page uses them."""
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def test_the_demo_typed_derives_as_the_demo_loaded(self):
+        text = ravek.file_text(self.read("DEMO.RVK"))
+        entered = self.wb.enter_rules(text)
+        self.assertEqual(entered.messages, [])
+        self.assertEqual(entered.count, self.wb.statement_count)
+        with ravek.Workbench() as loaded:
+            loaded.load_matrix(os.path.join(self.dir, "DEMO.MAX"))
+            self.assertEqual(loaded.load_rules(os.path.join(self.dir, "DEMO.RVK")), entered.count)
+            batch = ravek.file_text(self.read("CHECK.RVB")).splitlines()
+            bases = [l[2:] for l in batch if l.startswith("<<")]
+            self.assertTrue(bases)
+            for base in bases:
+                self.assertEqual(self.wb.derive(base), loaded.derive(base), base)
+
+    def test_refused_lines_are_named_and_the_rest_entered(self):
+        self.wb.enter("a --> e")
+        self.wb.messages.clear()
+        text = "[] raising\na b\r\n\n#s --> S\nkylä --> kyla / __ #\nt --> \u0283\ne --> i / __ #"
+        entered = self.wb.enter_rules(text)
+        self.assertEqual(
+            [(m.line, m.number, m.argument) for m in entered.messages],
+            [(2, 29, ""), (3, 29, ""), (4, 63, "1")],
+        )
+        # Line 4 is stored with its warning: its output is one segment short of its input.
+        self.assertEqual(entered.messages[2].text, "Implied Deletion of Last 1")
+        # The store was emptied first: "a --> e" is gone; the remark and four rules are in,
+        # the one with esh among them.
+        self.assertEqual(entered.count, 5)
+        self.assertEqual(self.wb.statement_count, 5)
+        self.assertEqual(self.wb.derive("#sa#").surface, "Sa#")
+        self.assertEqual(self.wb.derive("#kylä#").surface, "#kyla#")
+        self.assertEqual(self.wb.derive("#tate#").surface, "#\u0283ati#")
+        self.assertEqual(self.wb.messages, [])
+        self.assertEqual(self.wb.enter_rules("").count, 0)
+
+    def test_file_text_reads_either_encoding(self):
+        for data, text in [
+            (b"<<#kyl\x84+lla#\r\n=?#kyl\x84+ll\x84#\r\n", "<<#kylä+lla#\n=?#kylä+llä#\n"),
+            (b"a\rb\nc\x1ad\r\n", "a\nb\nc\n"),
+            ("\ufeff<<#kyla\u0308#\r\n=?#\u0283a#\n".encode("utf-8"), "<<#kylä#\n=?#\u0283a#\n"),
+            (b"", ""),
+            (b"x" * 300, "x" * 245 + "\n"),
+        ]:
+            self.assertEqual(ravek.file_text(data), text, data[:40])
+        self.assertEqual(
+            ravek.file_text(self.read("CHECK.RVB")),
+            "".join(l + "\n" for l in self.read("CHECK.RVB").decode("cp437").splitlines()),
+        )
+
+    def test_holds_text(self):
+        for text, held in [
+            ("", True),
+            ("#kylä+lla# --> {+syl}", True),
+            ("kyla\u0308", True),  # base and mark: the umlaut
+            ("\u0283", True),  # IPA letters are held as themselves
+            ("a\u0261", True),  # the IPA g
+            ("\ud800", False),  # not UTF-8
+        ]:
+            self.assertEqual(ravek.holds_text(text), held, repr(text))
+
+
 class ChartTest(unittest.TestCase):
     """Charts on a copy of the shipped IPA chart."""
 
@@ -157,6 +232,25 @@ class ChartTest(unittest.TestCase):
             self.wb.load_chart(os.path.join(self.dir, "CHART.TXT"))
         with ravek.Workbench() as empty, self.assertRaises(ravek.RavekError):
             empty.chart("csv")
+
+    def test_chart_text_as_the_file(self):
+        with open(self.path, encoding="utf-8", newline="") as f:
+            text = f.read()
+        notes = self.wb.load_chart_text(text, "csv", select="p a i")
+        with ravek.Workbench() as from_file:
+            self.assertEqual(from_file.load_chart(self.path, select="p a i"), notes)
+            self.assertEqual(from_file.chart("csv"), self.wb.chart("csv"))
+        tsv = self.wb.chart("tsv")
+        with ravek.Workbench() as back:
+            self.assertEqual(back.load_chart_text(tsv, "tsv"), [])
+            self.assertEqual(back.chart("csv"), self.wb.chart("csv"))
+        with self.assertRaises(ravek.RavekError) as caught:
+            self.wb.load_chart_text(text, "csv", select="p zz")
+        self.assertIn(
+            ravek.Message(ravek.REPORT_LINE, "Not in the Chart: zz"), caught.exception.messages
+        )
+        with self.assertRaises(ValueError):
+            self.wb.load_chart_text(text, "xls")
 class TableTest(unittest.TestCase):
     """Tables of a small rule set entered as statements (no matrix: rules are strings)."""
 
@@ -189,6 +283,13 @@ class TableTest(unittest.TestCase):
             self.wb.table([], "md")
         with self.assertRaises(ValueError):
             self.wb.table(["#pad#", ("#kat#", "#kat#")], "md")
+        # An expected None is a form without one: nothing marked in its column.
+        rows = list(
+            csv.reader(
+                io.StringIO(self.wb.table([("#pad#", None), ("#kat#", "#kat#")], "csv"), newline="")
+            )
+        )
+        self.assertEqual(rows[-1], ["Surface form", "#pet#", "*#ket# (expected #kat#)"])
 
 
 if __name__ == "__main__":

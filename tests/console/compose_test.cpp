@@ -1,12 +1,19 @@
-// Composition of two keystrokes: every entry of the three tables, and nothing else.
+// Composition of two keystrokes: every entry of the three tables, and nothing else. The IPA
+// table after the composing key: the manual lists exactly what the function gives, every
+// result is an IPA character in normal form, and no other key gives anything.
 #include "console/compose.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/unicode.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -110,6 +117,107 @@ TEST(ComposeCharacter, BlankEntriesAndNearMissesDoNotCompose) {
   // A composed letter does not compose further, and is no accent key itself.
   EXPECT_FALSE(ComposeCharacter(130, 'e'));
   EXPECT_FALSE(ComposeCharacter('&', 130));
+}
+
+// The IPA table of the manual's section 8.2: the table rows that follow the comment naming
+// it, each "label:  K¤G¤¤¤K¤G..." (K the key, G the character, a mark written on a dotted
+// circle).
+std::vector<std::pair<char, char32_t>> ManualIpaTable() {
+  std::ifstream in(std::string(RAVEK_SOURCE_DIR) + "/docs/ravek.src", std::ios::binary);
+  std::vector<std::pair<char, char32_t>> table;
+  std::string line;
+  bool in_table = false;
+  const std::string kNoBreak = "\u00a4", kCircle = "\u25cc";
+  while (std::getline(in, line)) {
+    if (line.rfind(";; The IPA composition table", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (line.empty() || line[0] != '|') break;
+    // The cells start after the label's run of blanks (or the continuation row's indent).
+    size_t at = line.find("  ", 3);
+    at = line.find_first_not_of(' ', at);
+    const std::string cells = line.substr(at) + kNoBreak + kNoBreak + kNoBreak;
+    size_t pos = 0;
+    while (pos < cells.size()) {
+      const size_t end = cells.find(kNoBreak + kNoBreak + kNoBreak, pos);
+      std::string cell = cells.substr(pos, end - pos);
+      pos = end + 3 * kNoBreak.size();
+      EXPECT_EQ(cell.substr(1, kNoBreak.size()), kNoBreak) << line;
+      std::string glyph = cell.substr(1 + kNoBreak.size());
+      if (glyph.rfind(kCircle, 0) == 0) glyph.erase(0, kCircle.size());
+      const Utf8Char u = DecodeUtf8(glyph);
+      EXPECT_EQ(u.status, Utf8Char::kOk) << cell;
+      EXPECT_EQ(u.length, glyph.size()) << "one character per cell: " << cell;
+      table.emplace_back(cell[0], u.code_point);
+    }
+  }
+  return table;
+}
+
+std::string Label(char key, char32_t cp) {
+  return std::string(1, key) + " " + CodePointLabel(cp);
+}
+
+TEST(ComposeIpa, TheManualListsExactlyTheTable) {
+  const auto manual = ManualIpaTable();
+  ASSERT_FALSE(manual.empty()) << "no IPA table in docs/ravek.src section 8.2";
+  std::vector<std::string> listed, built;
+  for (auto [key, cp] : manual) listed.push_back(Label(key, cp));
+  for (const IpaComposition& c : IpaCompositions())
+    built.push_back(Label(c.mnemonic, c.code_point));
+  EXPECT_EQ(listed, built);
+  // The key gives the listed character, as the program holds it when it is typed directly.
+  for (auto [key, cp] : manual) {
+    auto got = ComposeIpa(static_cast<Char>(key));
+    ASSERT_TRUE(got.has_value()) << key;
+    EXPECT_EQ(*got, CharFromCodePoint(cp)) << Label(key, cp);
+  }
+}
+
+TEST(ComposeIpa, EachKeyAndEachCharacterOnce) {
+  std::set<char> keys;
+  std::set<char32_t> characters;
+  for (const IpaComposition& c : IpaCompositions()) {
+    EXPECT_TRUE(c.mnemonic > ' ' && c.mnemonic < 127) << "not a printable key: " << int(c.mnemonic);
+    EXPECT_TRUE(keys.insert(c.mnemonic).second) << "key twice: " << c.mnemonic;
+    EXPECT_TRUE(characters.insert(c.code_point).second)
+        << "character twice: " << CodePointLabel(c.code_point);
+  }
+}
+
+// The blocks the IPA draws on, and the few letters it takes from Latin-1, Latin Extended-A and
+// Greek. A mark belongs to the combining block and nothing else is a mark.
+TEST(ComposeIpa, EveryResultIsAnIpaCharacterInNormalForm) {
+  const std::set<char32_t> kBorrowed = {0x00E6, 0x00E7, 0x00F0, 0x00F8, 0x0153,
+                                        0x014B, 0x03B2, 0x03B8, 0x03C7};
+  for (const IpaComposition& c : IpaCompositions()) {
+    const char32_t cp = c.code_point;
+    const bool ipa = cp >= 0x0250 && cp <= 0x02AF;
+    const bool modifier = cp >= 0x02B0 && cp <= 0x02FF;
+    const bool combining = cp >= 0x0300 && cp <= 0x036F;
+    EXPECT_TRUE(ipa || modifier || combining || kBorrowed.count(cp)) << Label(c.mnemonic, cp);
+    EXPECT_EQ(IsCombiningMark(cp), combining) << Label(c.mnemonic, cp);
+    std::string utf8;
+    AppendUtf8(utf8, cp);
+    EXPECT_EQ(NormalizeNfc(utf8), utf8) << Label(c.mnemonic, cp);
+  }
+}
+
+TEST(ComposeIpa, KeysOutsideTheTableGiveNothing) {
+  std::set<Char> listed;
+  for (const IpaComposition& c : IpaCompositions()) listed.insert(static_cast<Char>(c.mnemonic));
+  std::string unexpected;
+  for (Char k = 0; k < 0x400; ++k)
+    if (ComposeIpa(k).has_value() != (listed.count(k) > 0)) unexpected += std::to_string(k) + " ";
+  const Char kBeyond[] = {0x014B, kMovedLatin1 + 0xF0, kMovedLatin1 + 0x7F, 0x10FFFF, 0xFFFFFFFF};
+  for (Char k : kBeyond)
+    if (ComposeIpa(k)) unexpected += std::to_string(k) + " ";
+  EXPECT_EQ(unexpected, "");
+  // Space, the letters typed as themselves in IPA, and the composed letters stay out.
+  for (char k : {' ', 'a', 'b', 'e', 'i', 'k', 'm', 'o', 'u', 'x', '|', '#', '<', '>'})
+    EXPECT_FALSE(ComposeIpa(static_cast<Char>(k))) << k;
 }
 
 }  // namespace

@@ -209,6 +209,9 @@ TEST(Check, InterruptEndsTheRunWithStatusTwo) {
   EXPECT_NE(io.ReadFile("err").find("BIG.RVB: interrupted"), std::string::npos)
       << io.ReadFile("err").substr(0, 2000);
   EXPECT_EQ(io.ReadFile("out").find("\"total\""), std::string::npos);
+  // The forms written so far were for a next run that the interrupt called off.
+  EXPECT_FALSE(dir.Has("BIG.PR$"));
+  EXPECT_FALSE(dir.Has("BIG.PRV"));
 }
 
 // Reads every line of the named file as JSON (one object per line) or the whole file as
@@ -404,6 +407,201 @@ TEST(Check, ChangesSinceTheLastRun) {
   EXPECT_EQ(fourth.out.find("change\t"), std::string::npos) << fourth.out;
 }
 
+// Distinct base forms that neither rule of the runs below touches (no k, no final a).
+std::string PlainBase(int n) {
+  const std::string consonants = "bdfmnprst";
+  std::string w = "#";
+  for (int k = 0; k < 4; ++k, n /= 9) {
+    w += consonants[n % 9];
+    w += 'o';
+  }
+  return w + "#";
+}
+
+// A residue file of the pairs (base, expected) under one rule.
+std::string PairsFile(const std::string& rule,
+                      const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<std::string> lines = {rule, "a --> e / __ #", "// residue check"};
+  for (const auto& [base, expected] : pairs) {
+    lines.push_back("<<" + base);
+    lines.push_back("=?" + expected);
+  }
+  return Dos(lines);
+}
+
+// The changes shown on the screen: each "Changed" line with the line after it.
+std::vector<std::string> ShownChanges(const std::string& screen) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < screen.size()) {
+    size_t end = screen.find('\n', pos);
+    if (end == std::string::npos) end = screen.size();
+    std::string line = screen.substr(pos, end - pos);
+    pos = end + 1;
+    // The count of forms checked is overwritten on the same row.
+    const size_t cr = line.rfind('\r');
+    if (cr != std::string::npos) line.erase(0, cr + 1);
+    lines.push_back(line);
+  }
+  std::vector<std::string> shown;
+  for (size_t k = 0; k + 1 < lines.size(); ++k)
+    if (lines[k].starts_with("Res: Changed ")) {
+      shown.push_back(lines[k]);
+      shown.push_back(lines[k + 1]);
+    }
+  return shown;
+}
+
+// Between the runs the rule changes so that #aka# (and it alone) derives another form; the
+// pairs are edited around it. Each pair is compared with its own form of the last run
+// wherever it now stands, unless it moved further than the comparison looks.
+TEST(Check, ChangesFollowThePairsAcrossInsertionsRemovalsAndMoves) {
+  const std::pair<std::string, std::string> aka = {"#aka#", "#age#"};
+  std::vector<std::pair<std::string, std::string>> plain;
+  for (int n = 0; n < 1100; ++n) plain.push_back({PlainBase(n), PlainBase(n)});
+  // The plain pairs with #aka# at position at.
+  auto with_aka = [&](std::vector<std::pair<std::string, std::string>> pairs, size_t at) {
+    pairs.insert(pairs.begin() + static_cast<std::ptrdiff_t>(at), aka);
+    return pairs;
+  };
+  auto inserted = plain;
+  inserted.insert(inserted.begin() + 10, {"#tutu#", "#tutu#"});
+  auto removed = plain;
+  removed.erase(removed.begin() + 10);
+  const std::vector<std::string> changed = {"Res: Changed <<#aka#",
+                                            "Res:   #age# -> #axe# (right to wrong)"};
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> first, second;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"only the derivation changed", with_aka(plain, 500), with_aka(plain, 500), changed},
+      {"a pair inserted before it", with_aka(plain, 500), with_aka(inserted, 501), changed},
+      {"a pair removed before it", with_aka(plain, 500), with_aka(removed, 499), changed},
+      {"the pair moved a little", with_aka(plain, 0), with_aka(plain, 600), changed},
+      {"the pair moved back a little", with_aka(plain, 600), with_aka(plain, 0), changed},
+      {"the pair moved beyond the window: new", with_aka(plain, 0), with_aka(plain, 1100), {}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.WriteFile("C.RVB", PairsFile("k --> g / a __", c.first));
+    const Outcome first = RunRavek(dir, "--check C.RVB");
+    EXPECT_EQ(first.status, 0) << c.name << first.err;
+    // #aka# now gives #axe#: residue, and a change wherever it is found.
+    dir.WriteFile("C.RVB", PairsFile("k --> x / a __", c.second));
+    const Outcome r = RunRavek(dir, "--check C.RVB");
+    EXPECT_EQ(r.status, 1) << c.name << r.err;
+    EXPECT_NE(r.out.find("Res: Total Residue: 1 in " + std::to_string(c.second.size())),
+              std::string::npos)
+        << c.name;
+    EXPECT_EQ(ShownChanges(r.out), c.shown) << c.name;
+  }
+}
+
+// Base forms each of which the rule voices (under "k --> g") or not (under "k --> x").
+std::vector<std::pair<std::string, std::string>> VoicedPairs(int count) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int n = 0; n < count; ++n) {
+    const std::string stem = PlainBase(n).substr(0, 9);
+    pairs.push_back({stem + "aka#", stem + "age#"});
+  }
+  return pairs;
+}
+
+// More changes than are held in memory: the rest go to a temporary file as they are found
+// (or, when it cannot be made, are held after all). Every one is shown and recorded, in
+// order, and no temporary file stays behind.
+TEST(Check, ManyChangesAreAllReportedInOrder) {
+  const auto pairs = VoicedPairs(600);
+  std::vector<std::string> shown, records;
+  for (size_t n = 0; n < pairs.size(); ++n) {
+    const auto& [base, voiced] = pairs[n];
+    const std::string plain = base.substr(0, 10) + "xe#";
+    shown.push_back("Res: Changed <<" + base);
+    shown.push_back("Res:   " + voiced + " -> " + plain + " (right to wrong)");
+    records.push_back("change\tC.RVB\t" + std::to_string(4 + 2 * n) + "\t" + base + "\t" + voiced +
+                      "\t" + plain + "\tright to wrong");
+  }
+  for (const bool obstacle : {false, true}) {
+    testing::TempDir dir;
+    dir.WriteFile("C.RVB", PairsFile("k --> g / a __", pairs));
+    EXPECT_EQ(RunRavek(dir, "--check C.RVB").status, 0);
+    if (obstacle) std::filesystem::create_directory(dir.path() / "C.CH$");
+    dir.WriteFile("C.RVB", PairsFile("k --> x / a __", pairs));
+    const Outcome r = RunRavek(dir, "--check --format tsv C.RVB");
+    EXPECT_EQ(r.status, 1) << obstacle << r.err;
+    EXPECT_EQ(ShownChanges(r.err), shown) << obstacle;
+    std::vector<std::string> got;
+    for (size_t pos = 0; (pos = r.out.find("change\t", pos)) != std::string::npos;) {
+      const size_t end = r.out.find('\n', pos);
+      got.push_back(r.out.substr(pos, end - pos));
+      pos = end;
+    }
+    EXPECT_EQ(got, records) << obstacle;
+    EXPECT_EQ(std::filesystem::is_directory(dir.path() / "C.CH$"), obstacle);
+    EXPECT_FALSE(dir.Has("C.PR$"));
+    if (!obstacle) {
+      EXPECT_FALSE(dir.Has("C.CH$"));
+    }
+  }
+}
+
+// A run cut off part way (with enough changes that both temporary files are in use) leaves
+// neither temporary file, and the forms of the last finished run stay as they were.
+TEST(Check, RunCutOffLeavesNoTemporaryFilesAndTheLastFormsIntact) {
+  const auto pairs = VoicedPairs(300);
+  const struct Case {
+    std::string name;
+    std::vector<std::string> tail;  // after the pairs
+  } cases[] = {
+      {"exit inside the residue file", {"X", "<<#bo#", "=?#bo#"}},
+      {"unpaired line", {"<<#bo#", "<<#do#", "=?#do#"}},
+      {"file named inside it missing", {"L/MISSING.MAX", "<<#bo#", "=?#bo#"}},
+      {"restart inside it", {"///", "<<#bo#", "=?#bo#"}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.WriteFile("C.RVB", PairsFile("k --> g / a __", pairs));
+    EXPECT_EQ(RunRavek(dir, "--check C.RVB").status, 0) << c.name;
+    const std::string kept = dir.ReadFile("C.PRV");
+    std::string second = PairsFile("k --> x / a __", pairs);
+    for (const std::string& line : c.tail) second += line + "\r\n";
+    dir.WriteFile("C.RVB", second);
+    const Outcome r = RunRavek(dir, "--check C.RVB");
+    EXPECT_EQ(r.status, 2) << c.name << r.err;
+    EXPECT_EQ(dir.ReadFile("C.PRV"), kept) << c.name;
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : dir.Files()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"C.PRV", "C.RES", "C.RVB", "C.STA"})) << c.name;
+  }
+}
+
+// Temporary files that a killed program left are started afresh by the next run: none of
+// their text gets into its changes or its kept forms.
+TEST(Check, TemporaryFilesOfAKilledRunAreStartedAfresh) {
+  const auto pairs = VoicedPairs(300);
+  testing::TempDir dir;
+  dir.WriteFile("C.RVB", PairsFile("k --> g / a __", pairs));
+  EXPECT_EQ(RunRavek(dir, "--check C.RVB").status, 0);
+  dir.WriteFile("C.PR$", Dos({"<<#junk#", "=?#junk#"}));
+  dir.WriteFile("C.CH$", Dos({"3 1", "#junk#", "#junk#", "#junk#", "#old#"}));
+  dir.WriteFile("C.RVB", PairsFile("k --> x / a __", pairs));
+  const Outcome r = RunRavek(dir, "--check C.RVB");
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::vector<std::string> shown, kept;
+  for (const auto& [base, voiced] : pairs) {
+    const std::string plain = base.substr(0, 10) + "xe#";
+    shown.push_back("Res: Changed <<" + base);
+    shown.push_back("Res:   " + voiced + " -> " + plain + " (right to wrong)");
+    kept.push_back("<<" + base);
+    kept.push_back("=?" + plain);
+  }
+  EXPECT_EQ(ShownChanges(r.out), shown);
+  EXPECT_EQ(dir.ReadFile("C.PRV"), Dos(kept));
+  EXPECT_FALSE(dir.Has("C.PR$"));
+  EXPECT_FALSE(dir.Has("C.CH$"));
+}
+
 // The table of a residue file: a remark names rule 2 (and brings every TeX special along),
 // rule 4 is labelled by its remark too, one pair is marked. "@" stands for the long dash.
 const std::string kTableBatch =
@@ -511,6 +709,29 @@ TEST(Table, BadInputGivesStatusTwoAndNothingOnStandardOutput) {
   const Outcome full = RunTool(dir, "{ " + kRavek + " --table md T.RVB >/dev/full; }");
   EXPECT_EQ(full.status, 2);
   EXPECT_NE(full.out.find("cannot write the table to standard output"), std::string::npos);
+}
+
+// Records that cannot be written make the run fail, whichever way it was started.
+TEST(Check, RecordsThatCannotBeWrittenFailTheRun) {
+  struct Case {
+    const char* args;
+    int status;
+  };
+  const Case cases[] = {
+      {"--format json --check T.RVB", 2},
+      {"--format tap --check T.RVB", 2},
+      {"--format tsv L/T.RVB X", 1},
+      {"--format json \"<<#pad#\" X", 1},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    dir.WriteFile("T.RVB", kTableBatch);
+    const Outcome r = RunTool(dir, "{ " + kRavek + " " + c.args + " </dev/null >/dev/full; }");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find("cannot write the records to standard output"), std::string::npos)
+        << c.args << "\n"
+        << r.out;
+  }
 }
 
 TEST(Table, CsvAndHtmlReadBackByRealParsers) {

@@ -203,6 +203,31 @@ TEST_F(CApiTest, TypedRuleSetGoesOnPastRefusedLinesAndNamesThem) {
   }
 }
 
+TEST_F(CApiTest, TypedRuleLinesAreComposedAndKeepTheirIpaLetters) {
+  std::vector<LineMessage> messages;
+  // Line 1 writes the umlaut as a base and a combining mark; line 2 holds an esh, which the
+  // engine holds as itself.
+  const char* text = "i --> a\xcc\x88 / p __\np --> \xca\x83 / __ a\n";
+  EXPECT_EQ(ravek_enter_rules(wb, text, OnLineMessage, &messages), 2);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_STREQ(ravek_derive(wb, "pip", nullptr, nullptr), "p\xc3\xa4p");
+  EXPECT_STREQ(ravek_derive(wb, "pa", nullptr, nullptr),
+               "\xca\x83"
+               "a");
+
+  // A line keeps 245 characters, not 245 bytes: the last character of this one is its 245th
+  // (the umlaut takes two bytes), and the rule needs it.
+  const std::string spaced = "\xc3\xa4" + std::string(232, ' ') + "--> i / __ p";
+  messages.clear();
+  EXPECT_EQ(ravek_enter_rules(wb, spaced.c_str(), OnLineMessage, &messages), 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_STREQ(ravek_derive(wb, "\xc3\xa4p", nullptr, nullptr), "ip");
+  EXPECT_STREQ(ravek_derive(wb, "\xc3\xa4", nullptr, nullptr), "\xc3\xa4");
+  // One character more, and the rule loses its context.
+  ASSERT_EQ(ravek_enter_rules(wb, (" " + spaced).c_str(), nullptr, nullptr), 1);
+  EXPECT_STREQ(ravek_derive(wb, "\xc3\xa4", nullptr, nullptr), "i");
+}
+
 TEST_F(CApiTest, DerivationTableOfTheFormsWithTheirMarks) {
   ASSERT_EQ(ravek_enter_rules(wb, "[] raising\na --> i / __ p\ni --> \xc3\xa4 / p __\n", nullptr,
                               nullptr),
@@ -241,6 +266,7 @@ TEST(CApiHoldsText, CharactersTheEngineCanHold) {
       {"\xce\xb2", 1},                          // Greek beta, held as the sharp s
       {"a\xca\x83", 1},                         // esh, held as itself
       {"\xc9\x9b\xcc\x83\xcb\x90", 1},          // a letter, a combining mark and a length mark
+      {"a\xcc\x88", 1},                         // a and a combining diaeresis: the umlaut
       {"\xc3", 0},                              // cut inside a character
       {"\xff", 0},                              // not UTF-8
   };
@@ -261,6 +287,22 @@ TEST(CApiFileText, LinesOfFileBytesAsUtf8) {
        "b\r\n",
        "a\n"},  // the end-of-file byte ends the text
       {"", ""},
+      // A UTF-8 file (as the program writes its reports) is not read as code page 437: its
+      // mark is skipped, a decomposed letter composed, and a letter the engine lacks kept.
+      {"\xEF\xBB\xBF<<#kyla\xCC\x88+lla#\r\n=?#\xCA\x83"
+       "a#\r\n",
+       "<<#kyl\xC3\xA4+lla#\n=?#\xCA\x83"
+       "a#\n"},
+      // Lines keep 245 characters in either encoding.
+      {std::string(300, 'a') + "\n", std::string(245, 'a') + "\n"},
+      {std::string(300, '\x84') + "\n",
+       [] {
+         std::string a;
+         for (int k = 0; k < 245; ++k) a += "\xC3\xA4";
+         return a + "\n";
+       }()},
+      {"\xE2\x96\xA0" + std::string(300, 'a') + "\n",
+       "\xE2\x96\xA0" + std::string(244, 'a') + "\n"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(ravek_file_text(r.bytes.data(), r.bytes.size(), nullptr, 0), r.text.size());

@@ -35,6 +35,7 @@ const std::string kBar = "\xb3";  // "│" in code page 437
 // The screen as it was when a key was read.
 struct Snapshot {
   std::vector<std::string> rows;  // 1..25 trimmed, rows[0] unused
+  std::vector<std::string> utf8;  // the same in UTF-8 with every character and mark
   std::array<Cell, kScreenColumns * kScreenRows> cells{};
   const std::string& Row(int r) const { return rows[static_cast<size_t>(r)]; }
   const Cell& At(int column, int row) const {
@@ -68,8 +69,10 @@ class SnapshotKeys : public Keyboard {
   std::optional<Key> ReadKey() override {
     Snapshot s;
     s.rows.resize(kScreenRows + 1);
+    s.utf8.resize(kScreenRows + 1);
     for (int r = 1; r <= kScreenRows; ++r) {
       s.rows[static_cast<size_t>(r)] = screen->RowTrimmed(r);
+      s.utf8[static_cast<size_t>(r)] = screen->RowUtf8(r);
       for (int c = 1; c <= kScreenColumns; ++c)
         s.cells[static_cast<size_t>((r - 1) * kScreenColumns + c - 1)] = screen->At(c, r);
     }
@@ -243,6 +246,78 @@ TEST_F(HelpTest, HelpLineControlCodesAndColours) {
   EXPECT_EQ(s.At(11, 3).attr, 0x09);
   EXPECT_EQ(s.At(13, 3).attr, 0x07);
   EXPECT_EQ(s.Row(4), "          Tabbed hidden line");
+}
+
+// A help file is shown as UTF-8 when it is well-formed UTF-8, and as code page 437 when it is
+// not; the control codes work alike in both.
+TEST_F(HelpTest, HelpFilesInUtf8OrCodePage437) {
+  struct Case {
+    const char* name;
+    std::string head;  // bytes before the heading line of help file RH-20000
+    std::string file;  // its body after the heading line
+    std::string row;   // the screen row after the heading, in UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"IPA letters, modifiers and marks", "", "t\u0361\u0283\u02b0 \u014b \u025b\u0303\u02d0\r\n",
+       "     t\u0361\u0283\u02b0 \u014b \u025b\u0303\u02d0"},
+      {"byte-order mark skipped", "\xef\xbb\xbf", "\u0283i\u014b\u0259\r\n",
+       "     \u0283i\u014b\u0259"},
+      {"italics around an IPA letter", "", "an \x15\u0294\x0e here\r\n", "     an \u0294 here"},
+      {"no UTF-8: code page 437", "", "caf\x82 \xe0\r\n", "     caf\u00e9 \u03b1"},
+      {"UTF-8 letters of code page 437", "", "caf\u00e9 \u03b1\r\n", "     caf\u00e9 \u03b1"},
+  };
+  // Shows the case's help file and gives the screen and the row after its heading.
+  auto show = [&](const Case& c) -> std::pair<const Snapshot&, int> {
+    folder.files["RH-20000"] = c.head +
+                               "\x02"
+                               "2 Rules\r\n" +
+                               c.file;
+    WriteFolder();
+    keys.shots.clear();
+    Help("?/rule", "q");
+    EXPECT_FALSE(keys.shots.empty());
+    const Snapshot& s = Shot(0);
+    const int heading = s.Find("     2 Rules");
+    EXPECT_NE(heading, 0) << s.Text();
+    return {s, heading + 1};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [s, row] = show(c);
+    EXPECT_EQ(s.utf8[static_cast<size_t>(row)], c.row);
+  }
+  // A mark sits on the letter before it: the tie bar on t, the tilde on the open e.
+  auto [ipa, row] = show(cases[0]);
+  EXPECT_EQ(ipa.At(6, row).ch, 't');
+  EXPECT_EQ(ipa.At(6, row).marks[0], U'\u0361');
+  EXPECT_EQ(ipa.At(7, row).ch, CharFromCodePoint(0x0283));
+  EXPECT_EQ(ipa.At(12, row).marks[0], U'\u0303');
+  EXPECT_EQ(ipa.At(13, row).ch, CharFromCodePoint(0x02D0));
+  // The italic code works on an IPA letter as on any other.
+  auto [italic, italic_row] = show(cases[2]);
+  EXPECT_EQ(italic.At(9, italic_row).attr, 0x09);
+  EXPECT_EQ(italic.At(11, italic_row).attr, 0x07);
+}
+
+// A UTF-8 line is cut after 100 characters, as a code page 437 line after 100 bytes: a line
+// of two-byte letters keeps all 100 of them.
+TEST_F(HelpTest, LongUtf8LineIsCutByCharacters) {
+  std::string line;
+  for (int k = 0; k < 120; ++k) line += "\u014b";
+  folder.files["RH-20000"] =
+      "\x02"
+      "2 Rules\r\n" +
+      line + "\r\nend\r\n";
+  WriteFolder();
+  Help("?/rule", "q");
+  const Snapshot& s = Shot(0);
+  const int first = s.Find("     2 Rules") + 1;
+  std::string shown = s.utf8[static_cast<size_t>(first)] + s.utf8[static_cast<size_t>(first + 1)];
+  size_t letters = 0;
+  for (size_t at = shown.find("\u014b"); at != std::string::npos; at = shown.find("\u014b", at + 1))
+    ++letters;
+  EXPECT_EQ(letters, 100u) << s.Text();
+  EXPECT_EQ(s.utf8[static_cast<size_t>(first + 2)], "     end");
 }
 
 TEST_F(HelpTest, BrowseBarItemsAndColours) {

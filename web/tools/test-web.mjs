@@ -89,12 +89,12 @@ const rowsExpr = `[...document.querySelectorAll("#results tbody tr")].map((tr) =
 
 // Runs build/ravek on a batch file in the copy of examples/: its residue report as lines
 // (decoded by the page's engine from the file's code page 437 bytes) and the wall time.
-async function terminalCheck(batch) {
+async function terminalCheck(batch, options = []) {
   const dir = path.join(work, "examples");
   const res = path.join(dir, batch.replace(/\.RVB$/, ".RES"));
   fs.rmSync(res, { force: true });
   const t0 = process.hrtime.bigint();
-  const run = spawnSync(ravek, ["L/" + batch, "X"], { cwd: dir, input: "", timeout: 60000 });
+  const run = spawnSync(ravek, [...options, "L/" + batch, "X"], { cwd: dir, input: "", timeout: 60000 });
   const ms = Number(process.hrtime.bigint() - t0) / 1e6;
   assert.equal(run.status, 0, `ravek L/${batch} X: ${run.stderr}`);
   const bytes = fs.readFileSync(res).toString("base64");
@@ -134,9 +134,13 @@ before(async () => {
   fs.cpSync(path.join(root, "examples"), path.join(work, "examples"), { recursive: true });
   fs.mkdirSync(artifacts, { recursive: true });
   const profile = path.join(work, "profile");
-  browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-    "--remote-debugging-port=0", "--user-data-dir=" + profile, "--window-size=1280,1600", "about:blank"],
-  { stdio: "ignore" });
+  // No background connections (a closed network refuses them, many at a time); chromium
+  // runs as root only without its sandbox.
+  const flags = ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-quic", "--remote-debugging-port=0",
+    "--user-data-dir=" + profile, "--window-size=1280,1600"];
+  if (process.getuid?.() === 0) flags.push("--no-sandbox");
+  browser = spawn("chromium", [...flags, "about:blank"], { stdio: "ignore" });
   const portFile = path.join(profile, "DevToolsActivePort");
   const end = Date.now() + 30000;
   while (!fs.existsSync(portFile) || fs.readFileSync(portFile, "utf8").split("\n").length < 2) {
@@ -210,9 +214,33 @@ test("#demo shows the demo's derivations at once, with no residue", async () => 
     };
   })()`);
   report.nativeMs = nativeTimes();
-  const runs = [];
-  for (let k = 0; k < 5; ++k) runs.push((await terminalCheck("CHECK.RVB")).ms);
-  report.terminalRunMs = Math.min(...runs);
+  // The whole residue run of the demo: in the page the demo button (matrix, rules, every
+  // derivation, the check, the table drawn), in the program a plain-mode run of CHECK.RVB
+  // from start to exit (with its report, statistics and forms files), and the program's
+  // start and exit alone. The best of several runs each.
+  report.pageDemoRunMs = await cdp.eval(`(() => {
+    const runs = [];
+    for (let k = 0; k < 20; ++k) {
+      const t0 = performance.now();
+      document.getElementById("demo").click();
+      runs.push(performance.now() - t0);
+    }
+    return Math.min(...runs);
+  })()`);
+  assert.equal(await cdp.eval(`document.querySelectorAll("#results tbody tr.match").length`), 22);
+  const best = async (fn) => {
+    const runs = [];
+    for (let k = 0; k < 5; ++k) runs.push(await fn());
+    return Math.min(...runs);
+  };
+  report.terminalRunMs = await best(async () => (await terminalCheck("CHECK.RVB")).ms);
+  report.terminalRunOneJobMs = await best(async () => (await terminalCheck("CHECK.RVB", ["--jobs", "1"])).ms);
+  report.terminalStartMs = await best(async () => {
+    const t0 = process.hrtime.bigint();
+    const run = spawnSync(ravek, ["X"], { cwd: path.join(work, "examples"), input: "", timeout: 60000 });
+    assert.equal(run.status, 0);
+    return Number(process.hrtime.bigint() - t0) / 1e6;
+  });
 });
 
 test("files entered by hand give the program's derivations and residue marks", async () => {
@@ -238,9 +266,14 @@ test("files entered by hand give the program's derivations and residue marks", a
   // A letter the engine does not hold is named, not silently lost.
   await cdp.type("#forms", "#ʃa#");
   await cdp.until(`document.getElementById("forms-unheld").textContent !== ""`, "the unheld letter");
-  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "Left out, as ravek does not hold them: ʃ");
+  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "Refused, as ravek does not hold them yet: ʃ");
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ʃ']").classList.contains("unheld")`), true);
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ä']").classList.contains("unheld")`), false);
+
+  // A letter typed as base and combining mark is the engine's letter: nothing is named.
+  await cdp.type("#forms", "#kyla\u0308+lla#");
+  await cdp.until(`document.getElementById("forms-unheld").textContent === ""`, "the composed letter");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => r.surface), ["#kylä+llä#"]);
 
   // A typed form and a step through its rules.
   await cdp.type("#forms", "#kylä+lla+ssa#\n#kyn+ko#");
@@ -260,6 +293,14 @@ test("files entered by hand give the program's derivations and residue marks", a
   await cdp.type("#rules", "a b\n" + rules);
   await cdp.until(`document.querySelectorAll("#rule-messages li").length === 1`, "the refused line");
   assert.equal(await cdp.eval(`document.querySelector("#rule-messages li").textContent`), "line 1Not Identifiable as Rule!");
+  assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
+
+  // A rule line with a letter the engine does not hold is refused and named with it, the
+  // others still entered.
+  await cdp.type("#rules", "t --> ʃ / __ #\n" + rules);
+  await cdp.until(`document.querySelector("#rule-messages li")?.textContent.includes("U+0283")`, "the refused IPA line");
+  assert.deepEqual(await cdp.eval(`[...document.querySelectorAll("#rule-messages li")].map((li) => li.textContent)`),
+    ["line 1Character Not Available: U+0283"]);
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
 
   // The demo button replaces all of it with the demo.

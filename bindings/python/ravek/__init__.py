@@ -26,9 +26,13 @@ __all__ = [
     "Derivation",
     "AppliedRule",
     "Message",
+    "LineMessage",
+    "EnteredRules",
     "RavekError",
     "REPORT_LINE",
     "message_text",
+    "holds_text",
+    "file_text",
 ]
 
 
@@ -60,6 +64,9 @@ _lib = ctypes.CDLL(_library_path())
 
 _MESSAGE_FN = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p)
 _RULE_FN = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p)
+_LINE_MESSAGE_FN = ctypes.CFUNCTYPE(
+    None, ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_char_p
+)
 _MISMATCH_FN = ctypes.CFUNCTYPE(
     None, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p
 )
@@ -85,6 +92,14 @@ _load_rules = _declare(
     "ravek_load_rules", ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t
 )
 _enter = _declare("ravek_enter_statement", ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p)
+_enter_rules = _declare(
+    "ravek_enter_rules",
+    ctypes.c_int,
+    ctypes.c_void_p,
+    ctypes.c_char_p,
+    _LINE_MESSAGE_FN,
+    ctypes.c_void_p,
+)
 _count = _declare("ravek_statement_count", ctypes.c_int, ctypes.c_void_p)
 _derive = _declare(
     "ravek_derive", ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, _RULE_FN, ctypes.c_void_p
@@ -122,6 +137,15 @@ _table = _declare(
 )
 _table_error = _declare("ravek_table_error", ctypes.c_char_p, ctypes.c_void_p)
 _message_text = _declare("ravek_message_text", ctypes.c_char_p, ctypes.c_int)
+_holds_text = _declare("ravek_holds_text", ctypes.c_int, ctypes.c_char_p)
+_file_text = _declare(
+    "ravek_file_text",
+    ctypes.c_size_t,
+    ctypes.c_char_p,
+    ctypes.c_size_t,
+    ctypes.c_char_p,
+    ctypes.c_size_t,
+)
 
 # Chart formats of the C interface, by name and by file extension.
 _CHART_FORMATS = {"csv": 0, "tsv": 1}
@@ -141,6 +165,22 @@ def message_text(number: int) -> str:
     return _message_text(number).decode("utf-8")
 
 
+def holds_text(text: str) -> bool:
+    """Whether the engine holds every character of text in rules and forms (others would
+    be left out with message 96)."""
+    return bool(_holds_text(text.encode("utf-8", "surrogatepass")))
+
+
+def file_text(data: bytes) -> str:
+    """The lines of a rule-set or batch file's bytes as a load reads them, each ending
+    in "\n" (the file's code page 437 read as text)."""
+    data = bytes(data)
+    length = _file_text(data, len(data), None, 0)
+    out = ctypes.create_string_buffer(length + 1)
+    _file_text(data, len(data), out, length + 1)
+    return out.raw[:length].decode("utf-8")
+
+
 @dataclass(frozen=True)
 class Message:
     number: int
@@ -149,6 +189,25 @@ class Message:
     @property
     def text(self) -> str:
         return message_text(self.number) + self.argument
+
+
+@dataclass(frozen=True)
+class LineMessage:
+    """A message of one line of a typed rule set (lines count from 1)."""
+
+    line: int
+    number: int
+    argument: str = ""
+
+    @property
+    def text(self) -> str:
+        return message_text(self.number) + self.argument
+
+
+@dataclass
+class EnteredRules:
+    count: int  # statements stored
+    messages: List[LineMessage] = field(default_factory=list)
 
 
 @dataclass(frozen=True)
@@ -220,9 +279,18 @@ class Workbench:
         RavekError, whose messages are its report lines (number REPORT_LINE) and message
         10; the matrix is left as it was.
         """
-        fmt = _chart_format(os.path.splitext(os.fspath(path))[1].lstrip("."))
+        fmt = os.path.splitext(os.fspath(path))[1].lstrip(".")
+        _chart_format(fmt)
         with open(path, "rb") as f:
             data = f.read()
+        return self._load_chart(data, fmt, select, os.fspath(path))
+
+    def load_chart_text(self, text: str, format: str = "csv", select: Optional[str] = None):
+        """load_chart on chart text in format ("csv" or "tsv") rather than a file."""
+        return self._load_chart(text.encode("utf-8"), format, select, "chart text")
+
+    def _load_chart(self, data, format, select, where) -> List[str]:
+        fmt = _chart_format(format)
         before = len(self.messages)
         report = ctypes.c_char_p()
         chosen = None if select is None else select.encode("utf-8")
@@ -230,7 +298,7 @@ class Workbench:
         lines = (report.value or b"").decode("utf-8").splitlines()
         if not ok:
             messages = [Message(REPORT_LINE, line) for line in lines] + self.messages[before:]
-            raise RavekError("chart not loaded: %s: %s" % (path, "; ".join(lines)), messages)
+            raise RavekError("chart not loaded: %s: %s" % (where, "; ".join(lines)), messages)
         return lines
 
     def chart(self, format: str = "csv") -> str:
@@ -243,6 +311,19 @@ class Workbench:
     def enter(self, statement: str) -> bool:
         """Enters one statement; False when it was refused (see messages)."""
         return bool(_enter(self._handle, statement.encode("utf-8")))
+
+    def enter_rules(self, text: str) -> EnteredRules:
+        """Empties the store and enters text's lines as if typed, one statement a line: a
+        refused line does not stop the lines after it. Its messages come back with their
+        line numbers (not in messages)."""
+        found: List[LineMessage] = []
+
+        def on_message(_user, line, number, argument):
+            found.append(LineMessage(line, number, argument.decode("utf-8") if argument else ""))
+
+        callback = _LINE_MESSAGE_FN(on_message)
+        count = _enter_rules(self._handle, text.encode("utf-8"), callback, None)
+        return EnteredRules(count, found)
 
     @property
     def statement_count(self) -> int:
@@ -278,8 +359,9 @@ class Workbench:
     def table(self, forms: Sequence, format: str = "md") -> str:
         """The derivation table of forms in format (md, tex, csv or html).
 
-        forms are base forms, or all (base, expected) pairs, whose mismatches are marked.
-        Raises ValueError for an unknown format or when no derivation is left."""
+        forms are base forms, or all (base, expected) pairs, whose mismatches are marked
+        (an expected None: that form has none). Raises ValueError for an unknown format or
+        when no derivation is left."""
         forms = list(forms)
         with_expected = any(isinstance(f, tuple) for f in forms)
         if with_expected and not all(isinstance(f, tuple) for f in forms):
@@ -289,7 +371,9 @@ class Workbench:
         bases = (ctypes.c_char_p * max(n, 1))(*[b.encode("utf-8") for b, _ in pairs])
         expected = None
         if with_expected:
-            expected = (ctypes.c_char_p * max(n, 1))(*[e.encode("utf-8") for _, e in pairs])
+            expected = (ctypes.c_char_p * max(n, 1))(
+                *[None if e is None else e.encode("utf-8") for _, e in pairs]
+            )
         text = _table(self._handle, bases, expected, n, format.encode("utf-8"))
         if text is None:
             raise ValueError(_table_error(self._handle).decode("utf-8"))
