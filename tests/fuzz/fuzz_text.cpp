@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   TextEncoding encoding;
   for (const Text& line : DecodeRuleFile(bytes, encoding))
-    Require(line.size() <= kRuleLineCapacity);
+    Require(line.size() <= static_cast<size_t>(kInputLineCapacity));
   // The bytes as program text (no line ends, no byte 26): written and read back unchanged.
   Text text = TextFromCp437(bytes);
   std::replace_if(
