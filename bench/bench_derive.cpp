@@ -38,7 +38,7 @@ struct Engine {
                  {"d", "-+--+---"},  {"k", "-++-----"}, {"g", "-++-+---"},  {"th", "-+---+--"},
                  {"dh", "-+--++--"}, {"x", "-++--+--"}, {"gh", "-++-++--"}, {"ng", "-++++---"}});
     for (const std::string& s : statements) {
-      in.state.InputLine = s;
+      in.state.InputLine = TextFromCp437(s);
       in.state.LineOk = in.state.RuleOk = true;
       ProcessStatement(in);
       if (in.rules.NextRuleNumber <= 1 || !in.state.RuleOk) {
@@ -49,26 +49,26 @@ struct Engine {
   }
 };
 
-std::vector<std::string> RandomForms(int count, int min_len, int max_len, unsigned seed) {
+std::vector<Text> RandomForms(int count, int min_len, int max_len, unsigned seed) {
   static const char* const kSymbols[] = {"a", "e", "i", "u", "o", "y", "p", "b",
                                          "m", "n", "s", "z", "t", "d", "k", "g"};
   std::mt19937 gen(seed);
   std::uniform_int_distribution<int> len(min_len, max_len);
   std::uniform_int_distribution<int> sym(0, 15);
-  std::vector<std::string> forms;
+  std::vector<Text> forms;
   for (int f = 0; f < count; ++f) {
     std::string s;
     int n = len(gen);
     for (int k = 0; k < n; ++k) s += kSymbols[sym(gen)];
-    forms.push_back(s);
+    forms.push_back(TextFromCp437(s));
   }
   return forms;
 }
 
 // Forms whose derivation left a segment without a phoneme (message 64 each time).
-int Unrepresentable(Engine& e, const std::vector<std::string>& forms) {
+int Unrepresentable(Engine& e, const std::vector<Text>& forms) {
   int n = 0;
-  for (const std::string& f : forms) n += DeriveQuietly(e.in, f).find('\xB0') != std::string::npos;
+  for (const Text& f : forms) n += DeriveQuietly(e.in, f).find(Char{0xB0}) != Text::npos;
   return n;
 }
 
@@ -86,7 +86,7 @@ void BM_FeatureCascade(benchmark::State& state) {
       "{+voc +lo} --> {-lo -rnd} / {+voc -bk} {-voc} __",
       "{-voc +hi -bk} --> {+bk} / __ {+voc +bk}",
   });
-  std::vector<std::string> forms = RandomForms(1024, 6, 12, 1);
+  std::vector<Text> forms = RandomForms(1024, 6, 12, 1);
   state.counters["unrepresentable"] = Unrepresentable(e, forms);
   size_t k = 0;
   for (auto _ : state) {
@@ -104,7 +104,7 @@ void BM_HarmonyLoop(benchmark::State& state) {
       "{+voc -lo} --> {A bk} / {+voc A bk} __",
       "<]",
   });
-  std::vector<std::string> forms = RandomForms(256, 20, 20, 2);
+  std::vector<Text> forms = RandomForms(256, 20, 20, 2);
   state.counters["unrepresentable"] = Unrepresentable(e, forms);
   size_t k = 0;
   for (auto _ : state) {
@@ -132,9 +132,10 @@ void BM_WorstCaseSearch(benchmark::State& state) {
   std::string form = "a";
   const char* const kFill[] = {"p", "t", "b", "d", "m", "n"};
   for (int k = 1; k < 119; ++k) form += kFill[k % 6];
-  state.counters["unrepresentable"] = Unrepresentable(e, {form});
+  const Text form_text = TextFromCp437(form);
+  state.counters["unrepresentable"] = Unrepresentable(e, {form_text});
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DeriveQuietly(e.in, form));
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, form_text));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -154,9 +155,10 @@ void BM_DenseSearch(benchmark::State& state) {
   statements.push_back(continuation);
   Engine e(statements);
   std::string form = "a" + std::string(117, 'p') + "t";
-  state.counters["unrepresentable"] = Unrepresentable(e, {form});
+  const Text form_text = TextFromCp437(form);
+  state.counters["unrepresentable"] = Unrepresentable(e, {form_text});
   for (auto _ : state) {
-    benchmark::DoNotOptimize(DeriveQuietly(e.in, form));
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, form_text));
   }
   state.SetItemsProcessed(state.iterations());
 }

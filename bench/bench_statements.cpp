@@ -67,7 +67,7 @@ void BM_Load519Statements(benchmark::State& state) {
   for (auto _ : state) {
     ClearRuleStore(in);
     for (const std::string& line : lines) {
-      in.state.InputLine = line;
+      in.state.InputLine = TextFromCp437(line);
       in.state.LineOk = true;
       ProcessStatement(in);
     }

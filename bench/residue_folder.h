@@ -34,8 +34,7 @@ inline std::filesystem::path MakeResidueFolder(const std::string& tag, int pairs
   big << "// residue check\r\n";
   for (int n = 0; n < pairs; ++n) {
     size_t k = (2 * static_cast<size_t>(n)) % lines.size();
-    for (size_t j : {k, k + 1})
-      big << (utf8 ? EncodeText(lines[j], TextEncoding::kUtf8) : lines[j]) << "\r\n";
+    for (size_t j : {k, k + 1}) big << (utf8 ? Utf8FromCp437(lines[j]) : lines[j]) << "\r\n";
   }
   return dir;
 }

@@ -28,7 +28,7 @@ struct CategoryColour {
 // The part of the session record the console reads and writes. The shell's record extends
 // it.
 struct ConsoleState {
-  std::string InputLine;  // capacity 245
+  Text InputLine;  // capacity 245
   std::array<CategoryColour, kCategoryCount> CategoryColours{};
   bool TranscriptOpen = false;
 };
@@ -43,8 +43,8 @@ class Console {
 
   ConsoleState& Record() { return *record_; }
   const ConsoleState& Record() const { return *record_; }
-  // Bytes for the open transcript (the shell's transcript file).
-  virtual void Transcribe(std::string_view /*bytes*/) {}
+  // Text for the open transcript (the shell's transcript file).
+  virtual void Transcribe(TextView /*text*/) {}
   // A character came in that the program cannot hold; the shell shows it as a message.
   virtual void CharacterNotAvailable(char32_t /*code_point*/) {}
 

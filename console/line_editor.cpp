@@ -29,15 +29,15 @@ constexpr uint8_t kCtrlA = 1, kCtrlB = 2, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kC
 
 // Stores a finished line at the front of the history. The older entries move up; an entry
 // that no longer fits whole is removed rather than kept as a cut-off fragment.
-void StoreInHistory(LineEditorState& ed, const std::string& line) {
+void StoreInHistory(LineEditorState& ed, const Text& line) {
   const int length = std::min(static_cast<int>(line.size()), kInputLineCapacity);
   if (length <= 2) return;
   auto& h = ed.LineHistory;
   // The last byte stays zero, so every entry, even the oldest, ends with a zero byte.
   const int usable = kLineHistoryBytes - 1;
   const int kept = usable - (length + 1);
-  std::memmove(h.data() + length + 1, h.data(), static_cast<size_t>(kept));
-  std::memcpy(h.data(), line.data(), static_cast<size_t>(length));
+  std::copy_backward(h.begin(), h.begin() + kept, h.begin() + kept + length + 1);
+  std::copy(line.begin(), line.begin() + length, h.begin());
   h[length] = 0;
   // An entry running into the last byte lost its zero byte: it is a fragment.
   for (int i = usable - 1; i >= 0 && h[i] != 0; --i) h[i] = 0;
@@ -64,12 +64,12 @@ class Editor {
   }
 
   void PlaceCursor() { screen_.MoveCursor(ColumnOf(Cursor), RowOfPosition(Cursor)); }
-  void DrawAt(int p, uint8_t ch) {
+  void DrawAt(int p, Char ch) {
     screen_.PutCellAt(ColumnOf(p), RowOfPosition(p), ch, screen_.Attribute());
   }
   // Redraws the line from position p to its end.
   void DrawFrom(int p) {
-    for (int q = std::max(p, 1); q <= Length(); ++q) DrawAt(q, static_cast<uint8_t>(line_[q - 1]));
+    for (int q = std::max(p, 1); q <= Length(); ++q) DrawAt(q, line_[q - 1]);
   }
   // Blanks the screen from the place after the line's end to the end of the rows the line
   // occupies (a recall that replaced a longer text leaves nothing of it behind).
@@ -97,24 +97,24 @@ class Editor {
 
   // Inserts ch at position p; a line already full loses its last character (or ch itself
   // when p is past the end). True when ch is in the line afterwards.
-  bool InsertAt(int p, uint8_t ch) {
+  bool InsertAt(int p, Char ch) {
     if (p > Length() + 1) return false;
-    line_.insert(line_.begin() + (p - 1), static_cast<char>(ch));
+    line_.insert(line_.begin() + (p - 1), ch);
     if (Length() > kInputLineCapacity) line_.resize(kInputLineCapacity);
     return p <= kInputLineCapacity;
   }
-  void InsertText(std::string_view text, int cursor_advance) {
+  void InsertText(TextView text, int cursor_advance) {
     const int at = Cursor;
-    for (size_t i = 0; i < text.size(); ++i)
-      InsertAt(at + static_cast<int>(i), static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size(); ++i) InsertAt(at + static_cast<int>(i), text[i]);
     Cursor += cursor_advance;
     AdjustRows();
     DrawFrom(at);
   }
   // A typed character may compose with the one before it; pasted text goes in as it is.
-  void InsertTyped(uint8_t c, bool pasted) {
-    if (Cursor > 1 && !pasted) {
-      if (auto composed = ComposeCharacter(static_cast<uint8_t>(line_[Cursor - 2]), c)) {
+  void InsertTyped(Char c, bool pasted) {
+    const Char before = Cursor > 1 ? line_[Cursor - 2] : 0;
+    if (Cursor > 1 && !pasted && before < 256 && c < 256) {
+      if (auto composed = ComposeCharacter(static_cast<uint8_t>(before), static_cast<uint8_t>(c))) {
         line_.erase(Cursor - 2, 1);
         --Cursor;
         c = *composed;
@@ -142,7 +142,7 @@ class Editor {
 
   Console& in_;
   TextScreen& screen_;
-  std::string& line_;
+  Text& line_;
   LineEditorState& ed_;
 
   int Cursor = 1;
@@ -190,7 +190,7 @@ void Editor::Run() {
   bool done = false;
   while (!done) {
     std::optional<Key> key = in_.keyboard.ReadKey();
-    uint8_t code;
+    Char code;
     if (!key) {
       code = kKeyEscape;  // the end of input abandons the line
     } else if (key->Extended()) {
@@ -260,19 +260,19 @@ void Editor::Run() {
         Recall();
         break;
       case kCtrlA:
-        InsertText(" --> ", 5);
+        InsertText(U" --> ", 5);
         break;
       case kCtrlT:
-        InsertText(" ==> ", 5);
+        InsertText(U" ==> ", 5);
         break;
       case kCtrlV:
-        InsertText(" ... ", 5);
+        InsertText(U" ... ", 5);
         break;
       case kCtrlB:
-        InsertText("{||}", 2);
+        InsertText(U"{||}", 2);
         break;
       default:
-        if (code >= 32 && code <= 254) InsertTyped(code, key && key->pasted);
+        if (code >= 32 && code != 255) InsertTyped(code, key && key->pasted);
         break;
     }
     Cursor = std::clamp(Cursor, 1, Length() + 1);
@@ -284,13 +284,11 @@ void Editor::Run() {
   screen_.LineEnd();
 }
 
-// Keeps the bytes a typed line can hold: no control characters.
-std::string Printable(std::string_view text, size_t capacity) {
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b >= 32 && b <= 254 && out.size() < capacity) out.push_back(c);
-  }
+// Keeps the characters a typed line can hold: no control characters.
+Text Printable(TextView text, size_t capacity) {
+  Text out;
+  for (Char c : text)
+    if (c >= 32 && c != 255 && out.size() < capacity) out.push_back(c);
   return out;
 }
 
@@ -298,17 +296,17 @@ std::string Printable(std::string_view text, size_t capacity) {
 // text), echoed after the prompt so that the output reads like a session.
 void ReadWholeLine(Console& in) {
   LineEditorState& ed = in.editor;
-  std::string& line = in.Record().InputLine;
+  Text& line = in.Record().InputLine;
   ed.LineAbandoned = false;
   ed.StartPlace = 0;
   ed.RecallActive = false;
   ed.RecallPointer = 1;
-  std::optional<std::string> got = in.keyboard.ReadLine();
+  std::optional<Text> got = in.keyboard.ReadLine();
   if (!got) {
     line.clear();
     ed.LineAbandoned = true;
   } else {
-    std::string typed = Printable(*got, kInputLineCapacity);
+    Text typed = Printable(*got, kInputLineCapacity);
     if (!typed.empty() || line.empty()) line = std::move(typed);
     if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
   }

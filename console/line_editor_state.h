@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 constexpr int kLineHistoryBytes = 800;
@@ -13,9 +15,9 @@ struct LineEditorState {
   // True when the user left the line with Esc, Ctrl-C or Ctrl-Y, or the input ended (the
   // keyboard's EndOfInput tells which); the line is then empty.
   bool LineAbandoned = false;
-  // Earlier lines, newest first, each one its characters followed by a zero byte. The last
-  // byte is never written and stays zero.
-  std::array<uint8_t, kLineHistoryBytes> LineHistory{};
+  // Earlier lines, newest first, each one its characters followed by a zero. The last
+  // place is never written and stays zero.
+  std::array<Char, kLineHistoryBytes> LineHistory{};
   // 1-based position in LineHistory of the next entry to recall; 1 is the newest.
   uint16_t RecallPointer = 1;
   // While the last key was a recall: the number of characters that recall inserted.

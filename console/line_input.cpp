@@ -13,8 +13,8 @@ namespace {
 // The echo never reaches the last two columns, so it cannot wrap or scroll the screen.
 constexpr int kLastInputColumn = 78;
 
-bool Printable(uint8_t b) {
-  return b >= 32 && b <= 254;
+bool Printable(Char c) {
+  return c >= 32 && c != 255;
 }
 
 // Removes the last echoed character: the cursor steps back and the cell is blanked.
@@ -25,7 +25,7 @@ void EraseLast(TextScreen& screen) {
 }
 
 // The line as typed and echoed; false at the end of input.
-bool ReadEchoedLine(Console& in, std::string& out, int capacity);
+bool ReadEchoedLine(Console& in, Text& out, int capacity);
 
 }  // namespace
 
@@ -35,28 +35,42 @@ bool RefuseUnavailable(Console& in) {
   return !unavailable.empty();
 }
 
-bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
+bool ReadLineWithEcho(Console& in, Text& out, int capacity) {
   in.keyboard.TakeUnavailable();  // left by single-key reads, where such a key did nothing
   const bool got = ReadEchoedLine(in, out, capacity);
   if (got && RefuseUnavailable(in)) out.clear();
   return got;
 }
 
+bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
+  Text text;
+  const bool got = ReadLineWithEcho(in, text, capacity);
+  // A character beyond the code page is refused with its message, never turned into
+  // another one.
+  std::vector<char32_t> beyond;
+  for (Char c : text)
+    if (c >= 256 && std::find(beyond.begin(), beyond.end(), CodePointOfChar(c)) == beyond.end())
+      beyond.push_back(CodePointOfChar(c));
+  for (char32_t cp : beyond) in.CharacterNotAvailable(cp);
+  out = beyond.empty() ? Cp437FromText(text) : std::string();
+  return got;
+}
+
 namespace {
 
-bool ReadEchoedLine(Console& in, std::string& out, int capacity) {
+bool ReadEchoedLine(Console& in, Text& out, int capacity) {
   out.clear();
   const size_t limit = static_cast<size_t>(std::max(capacity, 0));
   TextScreen& screen = in.screen;
 
   if (in.keyboard.LineMode()) {
-    std::optional<std::string> got = in.keyboard.ReadLine();
+    std::optional<Text> got = in.keyboard.ReadLine();
     if (!got) return false;
-    for (char c : *got)
-      if (Printable(static_cast<uint8_t>(c)) && out.size() < limit) out.push_back(c);
-    for (char c : out) {
+    for (Char c : *got)
+      if (Printable(c) && out.size() < limit) out.push_back(c);
+    for (Char c : out) {
       if (screen.CursorColumn() > kLastInputColumn) break;
-      screen.Put(static_cast<uint8_t>(c));
+      screen.PutChar(c);
     }
     return true;
   }
@@ -69,7 +83,7 @@ bool ReadEchoedLine(Console& in, std::string& out, int capacity) {
       return false;
     }
     if (key->Extended()) continue;
-    const uint8_t c = key->code;
+    const Char c = key->code;
     if (c == kKeyReturn) return true;
     if (c == kKeyBackspace) {
       if (!out.empty()) {
@@ -82,8 +96,8 @@ bool ReadEchoedLine(Console& in, std::string& out, int capacity) {
         EraseLast(screen);
       }
     } else if (Printable(c) && out.size() < limit && screen.CursorColumn() <= kLastInputColumn) {
-      out.push_back(static_cast<char>(c));
-      screen.Put(c);
+      out.push_back(c);
+      screen.PutChar(c);
     }
   }
 }

@@ -18,6 +18,9 @@ class Console;
 // written either way. Returns false at the end of input, with `out` empty.
 // A line that lost a character the program cannot hold comes back empty, after a message
 // for each such character.
+bool ReadLineWithEcho(Console& in, Text& out, int capacity);
+// The same for a name or an answer in code page bytes: a line with a character beyond the
+// code page comes back empty, after a message for each such character.
 bool ReadLineWithEcho(Console& in, std::string& out, int capacity);
 // Reports each character the keyboard could not hand over since the last call (a message
 // for each, through the console); true when there was one: the line read is then refused.

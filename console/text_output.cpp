@@ -53,14 +53,27 @@ void SetCategory(Console& in, char letter) {
   }
 }
 
-void WritePrompt(Console& in, std::string_view text) {
+void WritePrompt(Console& in, TextView text) {
   SetCategory(in, TextCategory::Prompt);
   in.screen.Write(text.substr(0, 255));
   SetCategory(in, TextCategory::Normal);
 }
 
+void WritePrompt(Console& in, std::string_view text) {
+  WritePrompt(in, TextFromCp437(text));
+}
+
+void WriteScreen(Console& in, TextView text) {
+  in.screen.Write(text);
+}
+
 void WriteScreen(Console& in, std::string_view text) {
   in.screen.Write(text);
+}
+
+void WriteScreenLine(Console& in, TextView text) {
+  in.screen.Write(text);
+  in.screen.LineEnd();
 }
 
 void WriteScreenLine(Console& in, std::string_view text) {
@@ -72,25 +85,41 @@ void ScreenLineEnd(Console& in) {
   in.screen.LineEnd();
 }
 
-void WriteTranscript(Console& in, std::string_view text) {
+void WriteTranscript(Console& in, TextView text) {
   if (in.Record().TranscriptOpen) in.Transcribe(text);
 }
 
-void WriteTranscriptLine(Console& in, std::string_view text) {
-  if (!in.Record().TranscriptOpen) return;
-  in.Transcribe(text);
-  in.Transcribe("\r\n");
+void WriteTranscript(Console& in, std::string_view text) {
+  if (in.Record().TranscriptOpen) in.Transcribe(TextFromCp437(text));
 }
 
-void WriteMirrored(Console& in, std::string_view text) {
+void WriteTranscriptLine(Console& in, TextView text) {
+  if (!in.Record().TranscriptOpen) return;
+  in.Transcribe(text);
+  in.Transcribe(U"\r\n");
+}
+
+void WriteTranscriptLine(Console& in, std::string_view text) {
+  WriteTranscriptLine(in, TextFromCp437(text));
+}
+
+void WriteMirrored(Console& in, TextView text) {
   in.screen.Write(text);
   WriteTranscript(in, text);
 }
 
-void WriteLineMirrored(Console& in, std::string_view text) {
+void WriteMirrored(Console& in, std::string_view text) {
+  WriteMirrored(in, TextFromCp437(text));
+}
+
+void WriteLineMirrored(Console& in, TextView text) {
   in.screen.Write(text);
   in.screen.LineEnd();
   WriteTranscriptLine(in, text);
+}
+
+void WriteLineMirrored(Console& in, std::string_view text) {
+  WriteLineMirrored(in, TextFromCp437(text));
 }
 
 void FillToLineEnd(Console& in, char ch, bool newline) {

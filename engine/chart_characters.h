@@ -11,9 +11,10 @@
 
 namespace ravek {
 
-// A chart's name (UTF-8) in the program's characters, nullopt when some character has none.
-// A letter and a combining mark become the program's one letter where it has it.
-std::optional<std::string> ProgramTextOf(std::string_view utf8);
+// A chart's name (UTF-8) in the program's characters, in NFC (a letter and a combining mark
+// become one letter where Unicode has it); nullopt for bytes that are no UTF-8 or for a
+// control character.
+std::optional<Text> ProgramTextOf(std::string_view utf8);
 // The conversions a chart needs, built on ProgramTextOf.
 ChartCharacters ProgramChartCharacters();
 

@@ -15,8 +15,8 @@
 
 namespace ravek {
 
-size_t FindNotation(std::string_view text, std::string_view token, size_t from) {
-  if (token.empty()) return std::string_view::npos;
+size_t FindNotation(TextView text, TextView token, size_t from) {
+  if (token.empty()) return TextView::npos;
   // The byte after a brace marker is its identifier: no token may start there. (Tokens hold
   // no marker bytes, so they cannot cover an identifier anywhere else.)
   bool identifier = false;
@@ -26,21 +26,21 @@ size_t FindNotation(std::string_view text, std::string_view token, size_t from) 
     if (i < from || here_identifier || i + token.size() > text.size()) continue;
     if (text.compare(i, token.size(), token) == 0) return i;
   }
-  return std::string_view::npos;
+  return TextView::npos;
 }
 
-void MarkBraces(std::string& line) {
+void MarkBraces(Text& line) {
   // The tokens are found in the line as typed and each is replaced once, so identifier
   // bytes never combine with their neighbours into new tokens. An opening token takes
   // precedence over a closing one that overlaps it.
-  const std::string typed = line;
+  const Text typed = line;
   const size_t n = typed.size();
   std::vector<bool> used(n, false);
-  auto mark = [&](size_t i, char marker) {
+  auto mark = [&](size_t i, Char marker) {
     size_t p = i + 1;
     used[i] = used[i + 1] = true;
     line[i] = marker;
-    line[i + 1] = static_cast<char>(p == 32 ? 33 : p);
+    line[i + 1] = static_cast<Char>(p == 32 ? 33 : p);
   };
   for (size_t i = 0; i + 1 < n; ++i)
     if (typed[i] == '{' && typed[i + 1] == '|') mark(i++, kOpenBraceMarker);
@@ -53,18 +53,18 @@ namespace {
 
 constexpr int kMaxElementsPerStatement = kElementBufferSize;  // the 120th element refuses
 
-bool IsDigit(char c) {
+bool IsDigit(Char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string NormalisedPart(std::string_view text) {
-  std::string s(text);
+Text NormalisedPart(TextView text) {
+  Text s(text);
   NormaliseBlanks(s);
   return s;
 }
 
 // Greek variable letters of code page 437 stand for A to E.
-int VariableLetter(unsigned char c) {
+int VariableLetter(Char c) {
   if (c >= 'A' && c <= 'H') return c - 'A';
   switch (c) {
     case 224:  // alpha
@@ -85,7 +85,7 @@ int VariableLetter(unsigned char c) {
 struct Compiler {
   Workbench& wb;
   CompileState& st;
-  std::array<std::string, 5> part_text;
+  std::array<Text, 5> part_text;
   int n = 1;
   std::array<int, kElementBufferSize + 2> paren_stack{};
   int paren_top = 0;
@@ -102,7 +102,7 @@ struct Compiler {
   CompiledElement& E(int i) { return st.Elements[static_cast<size_t>(i)]; }
   bool Ok() const { return wb.State().RuleOk; }
 
-  void Message(int number, std::string_view argument = {}) {
+  void Message(int number, TextView argument = {}) {
     if (argument.empty())
       Report(wb, number);
     else
@@ -116,7 +116,7 @@ struct Compiler {
 
   // Compiles the item at the front of the text into element n; false when only blanks
   // were left and nothing was compiled.
-  bool CompileItem(int part, std::string& text) {
+  bool CompileItem(int part, Text& text) {
     CompiledElement& e = E(n);
     e.b[0] = static_cast<uint8_t>(part);
 
@@ -141,7 +141,7 @@ struct Compiler {
         }
         size_t skip = digits;
         if (skip < text.size() && text[skip] == ' ') ++skip;
-        if (text.compare(skip, 2, "->") == 0) {
+        if (text.compare(skip, 2, U"->") == 0) {
           skip += 2;
           if (skip < text.size() && text[skip] == ' ') ++skip;
           if (skip < text.size() && text[skip] == '{')
@@ -154,16 +154,16 @@ struct Compiler {
       }
     }
 
-    if (!text.empty() && static_cast<unsigned char>(text[0]) <= 46) {
-      char c = text[0];
+    if (!text.empty() && static_cast<Char>(text[0]) <= 46) {
+      Char c = text[0];
       if (c == kAtomCode) {
         e.b[1] = ElemLiteral;
-        e.SetText(std::string_view(text).substr(0, 2));
+        e.SetText(TextView(text).substr(0, 2));
         text.erase(0, 2);
         return true;
       }
       bool brace = c == kOpenBraceMarker || c == kCloseBraceMarker;
-      bool ellipsis = text.compare(0, 3, "...") == 0;
+      bool ellipsis = text.compare(0, 3, U"...") == 0;
       bool paren = c == '(' || c == ')';
       if (ConflationAllowed(part)) {
         if (brace) {
@@ -175,8 +175,8 @@ struct Compiler {
         if (ellipsis) {
           e.b[1] = ElemEllipsis;
           text.erase(0, 3);
-          char d0 = text.empty() ? '\0' : text[0];
-          char d1 = text.size() > 1 ? text[1] : '\0';
+          Char d0 = text.empty() ? '\0' : text[0];
+          Char d1 = text.size() > 1 ? text[1] : '\0';
           if (d0 == '0' || (IsDigit(d0) && IsDigit(d1))) {
             Message(36);
             return true;
@@ -210,14 +210,15 @@ struct Compiler {
       e.b[8] = ph.Vector[2];
       text.erase(0, ph.Name.size());
     } else {
+      if (ReportLookAlike(wb, text)) return true;
       e.b[1] = ElemLiteral;
-      e.SetText(std::string_view(text).substr(0, 1));
+      e.SetText(TextView(text).substr(0, 1));
       text.erase(0, 1);
     }
     return true;
   }
 
-  void CompileFeatureBundle(int part, std::string& text) {
+  void CompileFeatureBundle(int part, Text& text) {
     const SegmentInventory& inv = wb.inventory;
     if (inv.FeatureCount == 0) {
       Message(30);
@@ -234,7 +235,7 @@ struct Compiler {
     while (Ok()) {
       if (text.empty()) {
         // The bundle ends without its "}".
-        ReportWith(wb, 40, "");
+        ReportWith(wb, 40, U"");
         break;
       }
       if (text[0] == '}') break;
@@ -242,16 +243,16 @@ struct Compiler {
         text.erase(0, 1);
         continue;
       }
-      auto c = static_cast<unsigned char>(text[0]);
+      auto c = static_cast<Char>(text[0]);
       int letter = VariableLetter(c);
       if (c != '+' && c != '-' && letter < 0) {
-        Message(40, std::string_view(text).substr(0, kMessageArgumentCapacity));
+        Message(40, TextView(text).substr(0, kMessageArgumentCapacity));
         break;
       }
       text.erase(0, 1);
       bool negative = false;
       if (c == '-' && !text.empty()) {
-        int l2 = VariableLetter(static_cast<unsigned char>(text[0]));
+        int l2 = VariableLetter(static_cast<Char>(text[0]));
         if (l2 >= 0) {
           letter = l2;
           negative = true;
@@ -261,17 +262,17 @@ struct Compiler {
       if (!text.empty() && text[0] == ' ') text.erase(0, 1);
       int j = 0;
       for (int k = 1; k <= inv.FeatureCount && k <= kMaxFeatures; ++k) {
-        const std::string& name = inv.Features[k].Name;
+        const Text& name = inv.Features[k].Name;
         if (name.empty() || text.compare(0, name.size(), name) != 0) continue;
         if (text.size() > name.size()) {
-          auto next = static_cast<unsigned char>(text[name.size()]);
+          auto next = static_cast<Char>(text[name.size()]);
           if (next >= 95 && next <= 122) continue;
         }
         j = k;
         break;
       }
       if (j == 0) {
-        Message(39, std::string_view(text).substr(0, kMessageArgumentCapacity));
+        Message(39, TextView(text).substr(0, kMessageArgumentCapacity));
         break;
       }
       text.erase(0, inv.Features[j].Name.size());
@@ -310,13 +311,13 @@ struct Compiler {
 
   void BalanceCheck() {
     if (paren_underflow)
-      Message(52, "( ))");
+      Message(52, U"( ))");
     else if (paren_top > 0)
-      Message(51, "(( )");
+      Message(51, U"(( )");
     if (brace_underflow)
-      Message(52, "{| |} |}");
+      Message(52, U"{| |} |}");
     else if (brace_top > 0)
-      Message(51, "{| {| |}");
+      Message(51, U"{| {| |}");
   }
 
   void Link(int part) {
@@ -368,13 +369,13 @@ struct Compiler {
   // The place in the typed line of the first of the last `unread` characters of a part
   // (blanks not counted, as the working line has them normalised).
   int TypedPlace(int part, int unread) const {
-    std::string typed = st.TypedText;
+    Text typed = st.TypedText;
     MarkBraces(typed);
     size_t end = typed.size();
     if (st.Entry.Kind == KindRule) {
-      size_t arrow = FindNotation(typed, st.DoubleArrow ? "==>" : "-->");
-      size_t slash = arrow == std::string::npos ? arrow : FindNotation(typed, "/", arrow + 3);
-      size_t bar = slash == std::string::npos ? slash : FindNotation(typed, "__", slash + 1);
+      size_t arrow = FindNotation(typed, st.DoubleArrow ? U"==>" : U"-->");
+      size_t slash = arrow == Text::npos ? arrow : FindNotation(typed, U"/", arrow + 3);
+      size_t bar = slash == Text::npos ? slash : FindNotation(typed, U"__", slash + 1);
       if (part == PartInput) end = arrow;
       if (part == PartOutput) end = slash;
       if (part == PartLeft) end = bar;
@@ -387,18 +388,18 @@ struct Compiler {
   }
 
   void CompilePart(int part) {
-    std::string& text = part_text[static_cast<size_t>(part)];
+    Text& text = part_text[static_cast<size_t>(part)];
     CompilePartText(part, text);
     if (!Ok()) {
       int unread = 0;
-      for (char c : text) unread += c != ' ';
+      for (Char c : text) unread += c != ' ';
       // The comma appended to an index rule's output was never typed.
       if (st.DoubleArrow && part == PartOutput && unread > 0) --unread;
       st.StopPlace = TypedPlace(part, unread);
     }
   }
 
-  void CompilePartText(int part, std::string& text) {
+  void CompilePartText(int part, Text& text) {
     while (Ok() && !text.empty()) {
       E(n) = CompiledElement{};
       if (text[0] == ' ') text.erase(0, 1);
@@ -462,33 +463,33 @@ struct Compiler {
     if (bad) Message(47);
   }
 
-  void Run(std::string& line) {
+  void Run(Text& line) {
     StatementEntry& entry = st.Entry;
     int kind = entry.Kind;
     if (st.DoubleArrow) {
-      size_t p = FindNotation(line, "==>");
-      if (p != std::string::npos) {
+      size_t p = FindNotation(line, U"==>");
+      if (p != Text::npos) {
         line[p] = '-';
         line[p + 1] = '-';
       }
     }
     if (kind == KindRule) {
-      std::string rest = line;
+      Text rest = line;
       bool slash = false;
       bool bar = false;
-      size_t p = FindNotation(rest, "-->");
-      if (p != std::string::npos) {
-        part_text[PartInput] = NormalisedPart(std::string_view(rest).substr(0, p));
+      size_t p = FindNotation(rest, U"-->");
+      if (p != Text::npos) {
+        part_text[PartInput] = NormalisedPart(TextView(rest).substr(0, p));
         rest.erase(0, p + 3);
-        p = FindNotation(rest, "/");
-        if (p != std::string::npos) {
+        p = FindNotation(rest, U"/");
+        if (p != Text::npos) {
           slash = true;
-          part_text[PartOutput] = NormalisedPart(std::string_view(rest).substr(0, p));
+          part_text[PartOutput] = NormalisedPart(TextView(rest).substr(0, p));
           rest.erase(0, p + 1);
-          p = FindNotation(rest, "__");
-          if (p != std::string::npos) {
+          p = FindNotation(rest, U"__");
+          if (p != Text::npos) {
             bar = true;
-            part_text[PartLeft] = NormalisedPart(std::string_view(rest).substr(0, p));
+            part_text[PartLeft] = NormalisedPart(TextView(rest).substr(0, p));
             rest.erase(0, p + 2);
           }
         }
@@ -500,9 +501,9 @@ struct Compiler {
         part_text[PartLeft] = rest;
       else
         part_text[PartRight] = rest;
-      if (st.DoubleArrow) part_text[PartOutput] += ",";
+      if (st.DoubleArrow) part_text[PartOutput] += U",";
       if (!slash) {
-        if (FindNotation(rest, "__") != std::string::npos)
+        if (FindNotation(rest, U"__") != Text::npos)
           Message(31);
         else if (part_text[PartInput].empty())
           Message(33);
@@ -559,9 +560,8 @@ struct Compiler {
     if (kind != KindRule) return;
     if (st.DoubleArrow) {
       if (item_number != st.CommaCount) {
-        std::string arg =
-            "SD: " + std::to_string(item_number) + " SC: " + std::to_string(st.CommaCount);
-        Message(61, std::string_view(arg).substr(0, kMessageArgumentCapacity));
+        Text arg = U"SD: " + NumberText(item_number) + U" SC: " + NumberText(st.CommaCount);
+        Message(61, TextView(arg).substr(0, kMessageArgumentCapacity));
       }
       return;
     }
@@ -580,22 +580,22 @@ struct Compiler {
       }
       for (int i = sd + 1; i <= count; ++i) {
         if (E(i).Type() == ElemBundle) {
-          Message(65, std::string_view(st.TypedText).substr(0, kMessageArgumentCapacity));
+          Message(65, TextView(st.TypedText).substr(0, kMessageArgumentCapacity));
           break;
         }
       }
       return;
     }
     if (output_items > input_items)
-      Message(62, std::to_string(output_items - input_items));
+      Message(62, NumberText(output_items - input_items));
     else if (output_items < input_items && output_items != 0)
-      Message(63, std::to_string(input_items - output_items));
+      Message(63, NumberText(input_items - output_items));
   }
 };
 
 }  // namespace
 
-void CompileStatement(Workbench& wb, CompileState& state, std::string& line) {
+void CompileStatement(Workbench& wb, CompileState& state, Text& line) {
   Compiler c{wb, state, {}};
   c.Run(line);
 }

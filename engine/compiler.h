@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/rule_store.h"
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -21,7 +22,7 @@ struct CompileState {
   // Element buffer, 1-based; elements 1 .. SdLength + OutputLength are the result.
   std::array<CompiledElement, kElementBufferSize + 2> Elements{};
   // The statement as typed (for message 65).
-  std::string TypedText;
+  Text TypedText;
   // Where reading stopped at a refusal: the 1-based place in TypedText of the first
   // character not read; 0 when the whole line was read.
   int StopPlace = 0;
@@ -29,10 +30,10 @@ struct CompileState {
 
 // Replaces each "{|" of the line as typed by code 30 and each "|}" by code 31, each followed
 // by the identifier: the position where the two characters stood (33 instead of 32).
-void MarkBraces(std::string& line);
+void MarkBraces(Text& line);
 
 // Compiles the working line (prefix removed) for the kind in state.Entry.Kind (29..38).
-void CompileStatement(Workbench& wb, CompileState& state, std::string& line);
+void CompileStatement(Workbench& wb, CompileState& state, Text& line);
 
 // True when element i of the statement being compiled is a brace group edge that is linked
 // (for a continuation: to the same edge of the previous compiled statement).
@@ -43,6 +44,6 @@ int PreviousCompiledStatement(const Workbench& wb);
 
 // Finds token in text from position from (0-based), ignoring every occurrence that uses the
 // identifier byte after a brace marker. npos when absent.
-size_t FindNotation(std::string_view text, std::string_view token, size_t from = 0);
+size_t FindNotation(TextView text, TextView token, size_t from = 0);
 
 }  // namespace ravek

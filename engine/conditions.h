@@ -4,15 +4,17 @@
 
 #include <string>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
 struct CompileState;
 
 // In place, on a working line whose blanks are normalised.
-void RewriteWhereCondition(std::string& line);
+void RewriteWhereCondition(Text& line);
 // Reads the variable index of a "+v*" / "-v*" condition from the front of the line (after
 // its prefix) into state.Entry.ConditionVariable; messages 35 and 36 refuse the statement.
-void ReadVariableIndex(Workbench& wb, CompileState& state, std::string& line);
+void ReadVariableIndex(Workbench& wb, CompileState& state, Text& line);
 
 }  // namespace ravek

@@ -17,6 +17,7 @@
 #include "engine/observer.h"
 #include "engine/rule_store.h"
 #include "engine/segment_encoding.h"
+#include "engine/text.h"
 #include "engine/word_form.h"
 
 namespace ravek {
@@ -89,7 +90,7 @@ class Derivation {
   void Reset(DerivationObserver* observer);
 
   // Reads the base form and runs the statement pass over it.
-  void Run(std::string_view base_form);
+  void Run(TextView base_form);
 
   const WordForm& Form() const { return form_; }
 
@@ -166,6 +167,9 @@ class Derivation {
   bool StepPrompt();
 
   Workbench& wb_;
+  // The texts handed to the derivation events, their storage used again.
+  Text event_text_;
+  Text event_form_;
   const RuleStore& rules_;
   bool quiet_;
   WordForm form_;

@@ -5,22 +5,24 @@
 
 #include <string_view>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 class DerivationEvents {
  public:
   virtual ~DerivationEvents() = default;
   // The base form as given after "<<".
-  virtual void BaseFormRead(std::string_view base_form) = 0;
+  virtual void BaseFormRead(TextView base_form) = 0;
   // A statement took effect (its continuation lines follow its text, each after a line
   // end); form_after is the form as the residue report prints it,
   // without the leading "=?".
-  virtual void RuleApplied(int number, std::string_view text, std::string_view form_after) = 0;
+  virtual void RuleApplied(int number, TextView text, TextView form_after) = 0;
   // False when the listener needs only the numbers of the statements that took effect: the
   // text and the form are then left empty, which saves printing the form after every rule.
   virtual bool WantsRuleDetail() const = 0;
   // The derivation ended (also after an error): the final form, without the leading "=?".
-  virtual void SurfaceForm(std::string_view form, bool completed) = 0;
+  virtual void SurfaceForm(TextView form, bool completed) = 0;
 };
 
 }  // namespace ravek

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
@@ -14,10 +16,10 @@ class DerivationObserver;
 // Workbench::derive.DerivedText, and derive.Completed tells whether the pass ran (a cyclic
 // rule set gives up a form whose brackets are wrong). Without an observer nothing is shown
 // and there is no stepping and no "show" text.
-void Derive(Workbench& wb, std::string_view base_form, DerivationObserver* observer);
+void Derive(Workbench& wb, TextView base_form, DerivationObserver* observer);
 
 // Derive without an observer. Returns the derived form as FormResidueText writes it ("=?"
 // first).
-std::string DeriveQuietly(Workbench& wb, std::string_view base_form);
+Text DeriveQuietly(Workbench& wb, TextView base_form);
 
 }  // namespace ravek

@@ -11,6 +11,7 @@
 
 #include "engine/derivation_events.h"
 #include "engine/fast_matcher.h"
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -29,7 +30,7 @@ class DerivationSlot {
 
   // Runs the base form through the kept object (reset), or a fresh one when it is busy.
   // wb is the workbench whose record holds this slot.
-  void Run(Workbench& wb, DerivationObserver* observer, std::string_view base_form);
+  void Run(Workbench& wb, DerivationObserver* observer, TextView base_form);
 
  private:
   std::unique_ptr<Derivation> kept_;
@@ -46,7 +47,7 @@ constexpr int64_t kDefaultDerivationOutput = 1'000'000;
 
 struct DeriveRecord {
   // FormResidueText of the final form of the last derivation ("=?" and the printed symbols).
-  std::string DerivedText;
+  Text DerivedText;
   // The last derivation ran its statement pass (it was not given up after reading).
   bool Completed = false;
   // When set, the number of every rule or condition that took effect is appended to Applied

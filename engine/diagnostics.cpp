@@ -163,18 +163,24 @@ std::string MessageText(int n) {
       return " Messages Suppressed. (?/sm to see)";
     case kMessageCharacterNotAvailable:
       return "Character Not Available: ";
+    case kMessageLookAlike:
+      return "Not a Phoneme: ";
     default:
       return std::string();
   }
 }
 
-void ReportWith(Workbench& wb, int n, std::string_view argument) {
-  wb.State().MessageArgument = std::string(argument.substr(0, kMessageArgumentCapacity));
+void ReportWith(Workbench& wb, int n, TextView argument) {
+  wb.State().MessageArgument = Text(argument.substr(0, kMessageArgumentCapacity));
   Report(wb, n);
 }
 
+void ReportWith(Workbench& wb, int n, std::string_view cp437) {
+  ReportWith(wb, n, TextFromCp437(cp437.substr(0, kMessageArgumentCapacity)));
+}
+
 bool IsLateAttention(int n) {
-  return n == 93 || n == 94 || n == kMessageCharacterNotAvailable;
+  return n == 93 || n == 94 || n == kMessageCharacterNotAvailable || n == kMessageLookAlike;
 }
 
 void Report(Workbench& wb, int n) {
@@ -216,9 +222,20 @@ std::string CharacterArgument(char32_t code_point) {
   return CodePointLabel(code_point);
 }
 
-char32_t CharacterFromArgument(std::string_view argument) {
-  if (argument.size() < 3 || argument.substr(0, 2) != "U+") return 0;
-  const std::string hex(argument.substr(2));
+std::string LookAlikeArgument(char32_t typed, char32_t meant) {
+  return CodePointLabel(typed) + " " + CodePointLabel(meant);
+}
+
+std::pair<char32_t, char32_t> LookAlikeFromArgument(TextView argument) {
+  const size_t blank = argument.find(' ');
+  if (blank == TextView::npos) return {0, 0};
+  return {CharacterFromArgument(argument.substr(0, blank)),
+          CharacterFromArgument(argument.substr(blank + 1))};
+}
+
+char32_t CharacterFromArgument(TextView argument) {
+  if (argument.size() < 3 || argument.substr(0, 2) != U"U+") return 0;
+  const std::string hex = Cp437FromText(argument.substr(2));
   char* end = nullptr;
   const unsigned long value = std::strtoul(hex.c_str(), &end, 16);
   return end != hex.c_str() && value <= 0x10FFFF ? static_cast<char32_t>(value) : 0;

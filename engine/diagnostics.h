@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -19,12 +22,16 @@ constexpr int kSuppressedLogRecords = 140;
 // A character came in (typed, as an argument, from a file) that the program cannot hold:
 // the line is refused, as a line with an error is. The argument is the code point, "U+0283".
 constexpr int kMessageCharacterNotAvailable = 96;
-constexpr int kMessageCount = 97;
+// A character of a base form or a rule is no phoneme, but the character it looks like would
+// be one there (ASCII g for the IPA letter): the line is refused. The argument is both code
+// points, "U+0067 U+0261".
+constexpr int kMessageLookAlike = 97;
+constexpr int kMessageCount = 98;
 
 struct SuppressedRecord {
   int16_t rule_number = 0;
   uint8_t message = 0;
-  std::string argument;  // capacity 20
+  Text argument;  // capacity 20
 };
 
 // The status and settings of one engine instance that messages, statements and derivations
@@ -33,7 +40,7 @@ struct EngineState {
   // Status: cleared by a message that stops the line (and, for most, the rule).
   bool LineOk = true;
   bool RuleOk = true;
-  std::string MessageArgument;              // capacity 20
+  Text MessageArgument;                     // capacity 20
   std::array<uint8_t, 3> MessageHistory{};  // newest first
   // Held back instead of shown while a file loads or residue checking runs.
   bool LoadingQuiet = false;
@@ -68,7 +75,7 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // Every message as it is reported, before its status is set, also one held back.
   virtual void Noted(int /*number*/) {}
-  virtual void Show(int number, std::string_view argument) = 0;
+  virtual void Show(int number, TextView argument) = 0;
 };
 
 // Messages numbered after the editor's bars that stop the line as the first 56 messages do:
@@ -77,7 +84,9 @@ bool IsLateAttention(int n);
 // Reports message n with EngineState::MessageArgument (emptied afterwards).
 void Report(Workbench& wb, int n);
 // Sets MessageArgument (cut to 20 characters) and reports message n.
-void ReportWith(Workbench& wb, int n, std::string_view argument);
+void ReportWith(Workbench& wb, int n, TextView argument);
+// The same with an argument of code page bytes (the program's own texts, in ASCII).
+void ReportWith(Workbench& wb, int n, std::string_view cp437);
 
 // The catalogue entry of message n: its fixed text, whether it is shown highlighted and
 // whether a line end follows it. Numbers whose text is composed by the program (file names,
@@ -93,6 +102,9 @@ MessageEntry CatalogueEntry(int n);
 std::string MessageText(int n);
 // Message 96's argument for a character, and the character back from it (0 if none).
 std::string CharacterArgument(char32_t code_point);
-char32_t CharacterFromArgument(std::string_view argument);
+char32_t CharacterFromArgument(TextView argument);
+// Message 97's argument for a character and its look-alike, and the two back from it.
+std::string LookAlikeArgument(char32_t typed, char32_t meant);
+std::pair<char32_t, char32_t> LookAlikeFromArgument(TextView argument);
 
 }  // namespace ravek

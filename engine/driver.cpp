@@ -90,7 +90,7 @@ void Derivation::Reset(DerivationObserver* observer) {
 DerivationSlot::DerivationSlot() = default;
 DerivationSlot::~DerivationSlot() = default;
 
-void DerivationSlot::Run(Workbench& wb, DerivationObserver* observer, std::string_view base_form) {
+void DerivationSlot::Run(Workbench& wb, DerivationObserver* observer, TextView base_form) {
   if (busy_) {
     Derivation d(wb, observer);
     d.Run(base_form);
@@ -113,7 +113,7 @@ int Derivation::KindAt(int statement) const {
   return rules_.Entry(statement).Kind;
 }
 
-void Derivation::Run(std::string_view base_form) {
+void Derivation::Run(TextView base_form) {
   EngineState& st = wb_.State();
   DeriveRecord& record = wb_.derive;
   record.Completed = false;
@@ -147,7 +147,7 @@ void Derivation::Run(std::string_view base_form) {
     record.Completed = true;
   }
   WriteFormResidueText(wb_, form_, record.DerivedText);
-  if (events) events->SurfaceForm(std::string_view(record.DerivedText).substr(2), !given_up);
+  if (events) events->SurfaceForm(TextView(record.DerivedText).substr(2), !given_up);
 }
 
 void Derivation::EndPassForWorkLimit(bool in_matcher) {
@@ -158,7 +158,7 @@ void Derivation::EndPassForWorkLimit(bool in_matcher) {
     conflation_reported_ = true;
   } else {
     ReportWith(wb_, 49,
-               IntToText(loops_[loop_depth_].LoopStart) + " and " + IntToText(statement_index_));
+               NumberText(loops_[loop_depth_].LoopStart) + U" and " + NumberText(statement_index_));
   }
   statement_index_ = rules_.NextRuleNumber + 1;
 }
@@ -313,7 +313,7 @@ void Derivation::LoopEndStatement() {
   }
   LoopFrame& f = loops_[loop_depth_];
   if (f.Passes >= kLoopPassLimit) {
-    ReportWith(wb_, 49, IntToText(f.LoopStart) + " and " + IntToText(statement_index_));
+    ReportWith(wb_, 49, NumberText(f.LoopStart) + U" and " + NumberText(statement_index_));
     statement_index_ = rules_.NextRuleNumber + 1;
     return;
   }
@@ -357,9 +357,8 @@ bool Derivation::CategoryAdmits(int c) const {
   int p = open + 1;
   for (int x = category_first_; x <= category_last_; ++x, ++p) {
     const CompiledElement& e = El(x);
-    std::string_view text = e.Text();
-    if (text == "_") continue;
-    if (p > form_.Count || text != form_.At(p).TextView()) return false;
+    if (e.chars == PackedText::Of(U'_')) continue;
+    if (p > form_.Count || e.chars != form_.At(p).Chars) return false;
   }
   return true;
 }
@@ -485,11 +484,13 @@ void Derivation::RunRule() {
   if (events && !events->WantsRuleDetail()) {
     events->RuleApplied(rule_statement_, {}, {});
   } else if (events) {
-    std::string text(rules_.Text(rule_statement_));
-    for (int s = rule_statement_ + 1; s <= last_line; ++s)
-      text += "\n" + std::string(rules_.Text(s));
-    const std::string after = FormResidueText(wb_, form_);
-    events->RuleApplied(rule_statement_, text, std::string_view(after).substr(2));
+    event_text_.assign(rules_.Text(rule_statement_));
+    for (int s = rule_statement_ + 1; s <= last_line; ++s) {
+      event_text_ += U'\n';
+      event_text_ += rules_.Text(s);
+    }
+    WriteFormResidueText(wb_, form_, event_form_);
+    events->RuleApplied(rule_statement_, event_text_, TextView(event_form_).substr(2));
   }
   if (output_left_ < 0) EndPassForWorkLimit(false);
 }
@@ -567,11 +568,11 @@ void Derivation::SkipDependents() {
   }
 }
 
-void Derive(Workbench& wb, std::string_view base_form, DerivationObserver* observer) {
+void Derive(Workbench& wb, TextView base_form, DerivationObserver* observer) {
   wb.derive.Reused.Run(wb, observer, base_form);
 }
 
-std::string DeriveQuietly(Workbench& wb, std::string_view base_form) {
+Text DeriveQuietly(Workbench& wb, TextView base_form) {
   Derive(wb, base_form, nullptr);
   return wb.derive.DerivedText;
 }

@@ -20,26 +20,24 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, 
     FixedElement& f = out[k];
     f = FixedElement{};
     f.part = e.Part();
-    // Byte 0 the kind, bytes 1..4 the text, bytes 5..7 the features (as in Segment).
-    unsigned char mask[8] = {0xFF, 0, 0, 0, 0, 0, 0, 0};
+    // Byte 1 the kind, bytes 2..4 the features (as in Segment).
+    unsigned char mask[8] = {0, 0xFF, 0, 0, 0, 0, 0, 0};
     unsigned char value[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     switch (e.Type()) {
       case ElemBundle:
         if (k + 1 < n && first[k + 1].Type() == ElemVariables) return false;
-        value[0] = KindPhoneme;
+        value[1] = KindPhoneme;
         for (int b = 0; b < vector_bytes && b < 3; ++b) {
-          mask[5 + b] = e.b[5 + b];
-          value[5 + b] = e.b[2 + b];
+          mask[2 + b] = e.b[5 + b];
+          value[2 + b] = e.b[2 + b];
         }
         break;
       case ElemLiteral:
       case ElemPhoneme:
-        value[0] = e.Type();
-        for (int b = 0; b < 4; ++b) {
-          mask[1 + b] = 0xFF;
-          value[1 + b] = e.b[2 + b];
-        }
-        f.any_plain = e.b[2] == 1 && e.b[3] == '_';
+        value[1] = e.Type();
+        f.literal = true;
+        f.text = e.chars.bits;
+        f.any_plain = e.chars.bits == '_';
         break;
       default:
         return false;

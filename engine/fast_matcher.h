@@ -18,27 +18,30 @@ namespace ravek {
 
 // The segments one element matches: phonemes whose significant feature bits equal the
 // bundle's values under its mask, or segments of one kind and text, optionally any plain
-// segment as well (the "_" literal). A segment's kind, text and features lie in eight
-// consecutive bytes, so that one masked comparison of them tests the element.
+// segment as well (the "_" literal). A segment's kind and features lie in its first eight
+// bytes, so that one masked comparison tests a bundle; a literal or phoneme compares the
+// kind so and the text, which is one word.
 struct FixedElement {
   uint64_t mask = 0;
   uint64_t value = 0;
+  uint64_t text = 0;
+  bool literal = false;
   bool any_plain = false;
   uint8_t part = 0;
 
-  static constexpr size_t kFirstByte = offsetof(Segment, Kind);
-  static uint64_t Bytes(const Segment& s) {
+  static uint64_t Head(const Segment& s) {
     uint64_t w;
-    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&s) + kFirstByte, sizeof w);
+    std::memcpy(&w, &s, sizeof w);
     return w;
   }
   bool Fits(const Segment& s) const {
-    return (Bytes(s) & mask) == value || (any_plain && s.Kind == KindPlain);
+    if (!literal) return (Head(s) & mask) == value;
+    return ((Head(s) & mask) == value && s.Chars.bits == text) ||
+           (any_plain && s.Kind == KindPlain);
   }
 };
-static_assert(offsetof(Segment, Text) == FixedElement::kFirstByte + 1 &&
-              offsetof(Segment, Features) == FixedElement::kFirstByte + 5 &&
-              offsetof(Segment, Features) + 3 <= FixedElement::kFirstByte + 8);
+static_assert(offsetof(Segment, Kind) == 1 && offsetof(Segment, Features) == 2 &&
+              offsetof(Segment, Chars) == 8);
 
 // The first start from at on that the first element does not fail at once (fails(k)), or
 // domain_end + 1 once the starts left are too few for segment_count segments. Both matchers

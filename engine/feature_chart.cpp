@@ -117,7 +117,7 @@ char SeparatorOf(ChartFormat format) {
 }
 
 // The one check of a phoneme name's length, in program characters.
-std::optional<std::string> PhonemeNameFault(const std::string& program_name) {
+std::optional<std::string> PhonemeNameFault(const Text& program_name) {
   if (program_name.size() > static_cast<size_t>(kPhonemeNameCapacity))
     return "at Most " + Num(kPhonemeNameCapacity) + " Characters";
   return std::nullopt;
@@ -125,14 +125,14 @@ std::optional<std::string> PhonemeNameFault(const std::string& program_name) {
 
 // A unique name of at most kFeatureNameCapacity characters for a long feature name: its
 // beginning, or its beginning with a number at the end.
-std::string ShortFeatureName(const std::string& name, const std::set<std::string>& taken) {
+Text ShortFeatureName(const Text& name, const std::set<Text>& taken) {
   const size_t cap = static_cast<size_t>(kFeatureNameCapacity);
-  std::string cut = name.substr(0, cap);
+  Text cut = name.substr(0, cap);
   if (!taken.count(cut)) return cut;
   for (int n = 1; n < 1000; ++n) {
-    std::string digits = Num(static_cast<size_t>(n));
+    Text digits = NumberText(n);
     if (digits.size() >= cap) break;
-    std::string candidate = name.substr(0, cap - digits.size()) + digits;
+    Text candidate = name.substr(0, cap - digits.size()) + digits;
     if (!taken.count(candidate)) return candidate;
   }
   return cut;  // unreachable with at most kMaxFeatures names
@@ -294,15 +294,15 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
   // A picked name is the chart's spelling, or failing that one with the same program form
   // (a letter and a combining mark in the chart, the one letter typed).
   std::map<std::string, const ChartRow*> row_of;
-  std::map<std::string, const ChartRow*> row_of_program_form;
+  std::map<Text, const ChartRow*> row_of_program_form;
   for (const ChartRow& row : chart.rows) {
     row_of.emplace(row.name, &row);
-    if (std::optional<std::string> form = characters.to_program(row.name))
+    if (std::optional<Text> form = characters.to_program(row.name))
       row_of_program_form.emplace(*form, &row);
   }
   auto find_row = [&](const std::string& name) -> const ChartRow* {
     if (auto it = row_of.find(name); it != row_of.end()) return it->second;
-    if (std::optional<std::string> form = characters.to_program(name))
+    if (std::optional<Text> form = characters.to_program(name))
       if (auto it = row_of_program_form.find(*form); it != row_of_program_form.end())
         return it->second;
     return nullptr;
@@ -314,7 +314,7 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
 
   std::vector<const ChartRow*> rows;
   std::set<std::string> picked;
-  std::map<std::string, std::string> chart_name_of;  // program name -> chart spelling
+  std::map<Text, std::string> chart_name_of;  // program name -> chart spelling
   for (const ChartPick& pick : picks) {
     const ChartRow* found = find_row(pick.name);
     if (!found) {
@@ -327,7 +327,7 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
     }
     const std::string& wanted = pick.new_name.empty() ? pick.name : pick.new_name;
     const std::string hint = pick.new_name.empty() ? " (Rename: " + pick.name + "=new)" : "";
-    std::optional<std::string> program = characters.to_program(wanted);
+    std::optional<Text> program = characters.to_program(wanted);
     if (!program) {
       errors.push_back("Characters the Matrix Lacks: " + wanted + hint);
       continue;
@@ -345,8 +345,8 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
   }
 
   // Feature names: program characters, long ones shortened to names no other feature has.
-  std::set<std::string> taken;
-  std::vector<std::optional<std::string>> converted;
+  std::set<Text> taken;
+  std::vector<std::optional<Text>> converted;
   for (const std::string& name : chart.features) {
     converted.push_back(characters.to_program(name));
     if (!converted.back()) {
@@ -361,9 +361,9 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
     return result;
   }
   for (size_t k = 0; k < converted.size(); ++k) {
-    std::string name = *converted[k];
+    Text name = *converted[k];
     if (name.size() > static_cast<size_t>(kFeatureNameCapacity)) {
-      std::string short_name = ShortFeatureName(name, taken);
+      Text short_name = ShortFeatureName(name, taken);
       result.notes.push_back("Feature " + chart.features[k] + " Shortened to " +
                              characters.to_chart(short_name));
       name = short_name;
@@ -409,12 +409,12 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
   return result;
 }
 
-std::string WriteFeatureChart(const std::vector<std::string>& features,
+std::string WriteFeatureChart(const std::vector<Text>& features,
                               const std::vector<PhonemeSpec>& phonemes, ChartFormat format,
                               const ChartCharacters& characters) {
   const char sep = SeparatorOf(format);
   std::string out = "segment";
-  for (const std::string& f : features) {
+  for (const Text& f : features) {
     out += sep;
     AppendField(out, characters.to_chart(f), sep);
   }
@@ -432,7 +432,7 @@ std::string WriteFeatureChart(const std::vector<std::string>& features,
 
 std::string MatrixChartText(const SegmentInventory& inv, int feature_count, int phoneme_count,
                             ChartFormat format, const ChartCharacters& characters) {
-  std::vector<std::string> features;
+  std::vector<Text> features;
   for (int k = 1; k <= feature_count; ++k) features.push_back(inv.Features[k].Name);
   std::vector<PhonemeSpec> phonemes;
   for (int i = 1; i <= phoneme_count; ++i) {
@@ -462,7 +462,7 @@ ChartImport ImportChartText(std::string_view text, ChartFormat format, std::stri
 
 void InstallChartMatrix(Workbench& wb, const ChartImport& import) {
   ClearInventory(wb);
-  SetUpMatrix(wb.inventory, import.features, import.phonemes);
+  SetUpTextMatrix(wb.inventory, import.features, import.phonemes);
 }
 
 }  // namespace ravek

@@ -24,9 +24,9 @@ std::optional<ChartFormat> ChartFormatOf(std::string_view file_name);
 // How names cross between the chart (UTF-8) and the program's own characters.
 struct ChartCharacters {
   // A chart name in program characters; nullopt when some character has no program form.
-  std::function<std::optional<std::string>(std::string_view utf8)> to_program;
+  std::function<std::optional<Text>(std::string_view utf8)> to_program;
   // A program name as the chart writes it.
-  std::function<std::string(std::string_view program)> to_chart;
+  std::function<std::string(TextView program)> to_chart;
 };
 
 // One row of a chart as read: the name as the file spells it (UTF-8), one cell per feature
@@ -70,7 +70,7 @@ std::optional<std::vector<ChartPick>> ParseChartSelection(std::string_view line,
 // A matrix ready to be set up (SetUpMatrix), with what the import has to tell.
 struct ChartImport {
   bool ok = false;
-  std::vector<std::string> features;  // program names, at most kFeatureNameCapacity long
+  std::vector<Text> features;         // program names, at most kFeatureNameCapacity long
   std::vector<PhonemeSpec> phonemes;  // program names, '+'/'-' per feature
   std::vector<std::string> errors;    // why there is no matrix
   std::vector<std::string> notes;     // shortened names, "0" cells, duplicate vectors
@@ -87,7 +87,7 @@ ChartImport ImportFeatureChart(const FeatureChart& chart, const std::vector<Char
 
 // The chart text of a matrix, in the layout ParseFeatureChart reads: a header whose first
 // cell is "segment", one row per phoneme in table order, CR LF line ends.
-std::string WriteFeatureChart(const std::vector<std::string>& features,
+std::string WriteFeatureChart(const std::vector<Text>& features,
                               const std::vector<PhonemeSpec>& phonemes, ChartFormat format,
                               const ChartCharacters& characters);
 

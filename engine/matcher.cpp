@@ -247,9 +247,8 @@ bool Derivation::MatchElement(int& i, int& j) {
         }
       }
     } else if (type == ElemLiteral || type == ElemPhoneme) {
-      const bool same_text =
-          e.b[2] == s.Text[0] && e.b[3] == s.Text[1] && e.b[4] == s.Text[2] && e.b[5] == s.Text[3];
-      ok = (same_text && type == s.Kind) || (e.b[2] == 1 && e.b[3] == '_' && s.Kind == KindPlain);
+      const bool same_text = e.chars == s.Chars;
+      ok = (same_text && type == s.Kind) || (e.chars.bits == '_' && s.Kind == KindPlain);
     }
     if (!ok) {
       if (skip_plain_ && s.Kind == KindPlain && j < domain_end_) {
@@ -440,10 +439,8 @@ bool Derivation::FailsAtOnce(const CompiledElement& e, const Segment& s) const {
       return false;
     case ElemLiteral:
     case ElemPhoneme: {
-      const bool same_text =
-          e.b[2] == s.Text[0] && e.b[3] == s.Text[1] && e.b[4] == s.Text[2] && e.b[5] == s.Text[3];
-      return !((same_text && e.Type() == s.Kind) ||
-               (e.b[2] == 1 && e.b[3] == '_' && s.Kind == KindPlain));
+      const bool same_text = e.chars == s.Chars;
+      return !((same_text && e.Type() == s.Kind) || (e.chars.bits == '_' && s.Kind == KindPlain));
     }
     default:
       return false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "engine/diagnostics.h"
+#include "engine/text.h"
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace ravek {
@@ -21,10 +23,21 @@ class ByteSource {
     return static_cast<uint8_t>(bytes_[pos_++]);
   }
   size_t Position() const { return pos_; }
-  std::string Name(int length) {
-    std::string name;
-    for (int k = 0; k < length; ++k) name.push_back(static_cast<char>(Next()));
-    return name;
+  // A name record's text after its length byte: code page bytes, or in the extended
+  // layout a byte count and that many bytes of UTF-8 that hold exactly length characters.
+  bool Name(int length, bool extended, Text& name) {
+    if (!extended) {
+      name.clear();
+      for (int k = 0; k < length; ++k) name.push_back(Next());
+      return true;
+    }
+    const size_t count = Next();
+    if (pos_ + count > bytes_.size()) return false;
+    const std::string_view utf8 = bytes_.substr(pos_, count);
+    pos_ += count;
+    if (!IsValidUtf8(utf8)) return false;
+    name = TextFromUtf8(utf8);
+    return name.size() == static_cast<size_t>(length);
   }
 
  private:
@@ -43,22 +56,37 @@ FeatureVector MaskToFeatures(FeatureVector v, int feature_count) {
   return v;
 }
 
-void AppendName(std::string& out, const std::string& name, size_t capacity) {
-  std::string n = name.substr(0, capacity);
-  if (n.empty()) n = " ";
+void AppendName(std::string& out, const Text& name, size_t capacity, bool extended) {
+  Text n = name.substr(0, capacity);
+  if (n.empty()) n = U" ";
   out.push_back(static_cast<char>(n.size()));
-  out += n;
+  if (!extended) {
+    out += Cp437FromText(n);
+    return;
+  }
+  const std::string utf8 = Utf8FromText(n);
+  out.push_back(static_cast<char>(utf8.size()));
+  out += utf8;
 }
 
 }  // namespace
 
 MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, size_t* used) {
-  ByteSource src(bytes);
   auto fail = [&](MatrixReadResult why) {
     inv.FeatureCount = 0;
     inv.PhonemeCount = 0;
     return why;
   };
+  const size_t head = 1 + kExtendedMatrixSignature.size() + 1;
+  const bool extended = !bytes.empty() && bytes[0] == kExtendedMatrixMark;
+  if (extended) {
+    if (bytes.size() < head ||
+        bytes.substr(1, kExtendedMatrixSignature.size()) != kExtendedMatrixSignature)
+      return fail(MatrixReadResult::BadCounts);
+    if (static_cast<uint8_t>(bytes[head - 1]) != kExtendedMatrixVersion)
+      return fail(MatrixReadResult::BadVersion);
+  }
+  ByteSource src(extended ? bytes.substr(head) : bytes);
   const int f = src.Next() - 1;
   const int p = src.Next() - 1;
   if (f < 1 || f > kMaxFeatures || p < 1 || p > kMaxPhonemes)
@@ -68,7 +96,7 @@ MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, 
     const int length = src.Next();
     if (length < 1 || length > kFeatureNameCapacity) return fail(MatrixReadResult::BadFeature);
     FeatureEntry& e = inv.Features[k];
-    e.Name = src.Name(length);
+    if (!src.Name(length, extended, e.Name)) return fail(MatrixReadResult::BadFeature);
     e.ByteNumber = FeatureByteNumber(k);
     e.BitMask = FeatureBitMask(k);
   }
@@ -88,7 +116,7 @@ MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, 
     if (length < 1 || length > kPhonemeNameCapacity) return fail(MatrixReadResult::BadPhoneme);
     PhonemeEntry& e = inv.Phonemes[i];
     if (length >= inv.NameColumnWidth) inv.NameColumnWidth = static_cast<uint8_t>(length + 1);
-    e.Name = src.Name(length);
+    if (!src.Name(length, extended, e.Name)) return fail(MatrixReadResult::BadPhoneme);
     e.Signs.fill('-');
     FeatureVector v{src.Next(), src.Next(), src.Next()};
     e.Vector = MaskToFeatures(v, f);
@@ -98,7 +126,7 @@ MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, 
   inv.FeatureCount = static_cast<uint8_t>(f);
   inv.PhonemeCount = static_cast<uint8_t>(p);
   inv.VectorBytes = VectorBytesFor(f);
-  if (used != nullptr) *used = std::min(src.Position(), bytes.size());
+  if (used != nullptr) *used = std::min(src.Position() + (extended ? head : 0), bytes.size());
   return MatrixReadResult::Ok;
 }
 
@@ -112,16 +140,29 @@ std::string MatrixBytes(SegmentInventory& inv, int feature_count, int phoneme_co
   inv.FeatureCount = keep_f;
   inv.PhonemeCount = keep_p;
 
+  bool extended = false;
+  for (int k = 1; k <= feature_count; ++k)
+    extended =
+        extended || !FitsCp437(TextView(inv.Features[k].Name).substr(0, kFeatureNameCapacity));
+  for (int i = 1; i <= phoneme_count; ++i)
+    extended =
+        extended || !FitsCp437(TextView(inv.Phonemes[i].Name).substr(0, kPhonemeNameCapacity));
+
   std::string out;
+  if (extended) {
+    out.push_back(kExtendedMatrixMark);
+    out += kExtendedMatrixSignature;
+    out.push_back(static_cast<char>(kExtendedMatrixVersion));
+  }
   out.push_back(static_cast<char>(feature_count + 1));
   out.push_back(static_cast<char>(phoneme_count + 1));
   for (int k = 1; k <= feature_count; ++k)
-    AppendName(out, inv.Features[k].Name, kFeatureNameCapacity);
+    AppendName(out, inv.Features[k].Name, kFeatureNameCapacity, extended);
   for (int j = 1; j <= phoneme_count; ++j) out.push_back(static_cast<char>(inv.NameOrder[j]));
   for (int j = 1; j <= phoneme_count; ++j) out.push_back(static_cast<char>(inv.VectorOrder[j]));
   for (int i = 1; i <= phoneme_count; ++i) {
     const PhonemeEntry& e = inv.Phonemes[i];
-    AppendName(out, e.Name, kPhonemeNameCapacity);
+    AppendName(out, e.Name, kPhonemeNameCapacity, extended);
     for (uint8_t b : e.Vector) out.push_back(static_cast<char>(b));
   }
   return out;

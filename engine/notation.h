@@ -8,16 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
 
 // The character that stands for "{|" after the braces of a line are marked, and the one for
 // "|}". Each is followed by one identifier byte.
-constexpr char kOpenBraceMarker = 30;
-constexpr char kCloseBraceMarker = 31;
+constexpr Char kOpenBraceMarker = 30;
+constexpr Char kCloseBraceMarker = 31;
 // The character that starts an encoded atom; the atom's number follows.
-constexpr char kAtomCode = 1;
+constexpr Char kAtomCode = 1;
 
 enum NotationNumber : uint8_t {
   TokAbbreviationSign = 18,  // "=="
@@ -55,9 +57,9 @@ constexpr int kLastNotation = 45;
 
 // Entries 18..45 hold the tokens; entries below 18 are empty.
 struct NotationTable {
-  std::array<std::string_view, kLastNotation + 1> Tokens{};
-  std::string_view operator[](int k) const {
-    return (k >= kFirstNotation && k <= kLastNotation) ? Tokens[k] : std::string_view();
+  std::array<TextView, kLastNotation + 1> Tokens{};
+  TextView operator[](int k) const {
+    return (k >= kFirstNotation && k <= kLastNotation) ? Tokens[k] : TextView();
   }
 };
 
@@ -69,10 +71,13 @@ const NotationTable& Notation();
 void InitialiseRuleLanguage(Workbench& wb);
 
 // In place: leading and trailing blanks removed, inner runs of blanks shortened to one.
+void NormaliseBlanks(Text& text);
 void NormaliseBlanks(std::string& text);
 // In place: every blank deleted.
+void RemoveBlanks(Text& text);
 void RemoveBlanks(std::string& text);
 // In place: "a".."z" to "A".."Z"; every other byte unchanged.
+void UpperCaseText(Text& text);
 void UpperCaseText(std::string& text);
 // A number in decimal digits, as messages and displays write it.
 std::string IntToText(int32_t value);

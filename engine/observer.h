@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "engine/text.h"
 #include "engine/word_form.h"
 
 namespace ravek {
@@ -26,15 +27,15 @@ class DerivationObserver {
   virtual void BaseFormRead(const FormView& /*form*/) {}
   // A rule or condition (kind as stored) took effect; form is the form after it. Called
   // whether or not the display is on.
-  virtual void RuleApplied(int /*kind*/, int /*number*/, std::string_view /*text*/,
+  virtual void RuleApplied(int /*kind*/, int /*number*/, TextView /*text*/,
                            const WordForm& /*form*/) {}
   // The display shows statement number (a rule that applied, or a continuation line of it).
-  virtual void RuleShown(int /*kind*/, int /*number*/, std::string_view /*text*/) {}
+  virtual void RuleShown(int /*kind*/, int /*number*/, TextView /*text*/) {}
   // The display shows the form.
   virtual void FormShown(const FormView& /*form*/) {}
   // A "show" statement: text is the statement's text, statement its number. The observer
   // writes the part after the apostrophe; "%f" and "%P" in it show form.
-  virtual void ShowText(int /*statement*/, std::string_view /*text*/, const FormView& /*form*/) {}
+  virtual void ShowText(int /*statement*/, TextView /*text*/, const FormView& /*form*/) {}
   // A step point before statement: step on, hop to the next rule that applies, leap to the
   // end, or quit the statement pass.
   virtual StepAnswer Step(int /*statement*/) { return StepAnswer::Step; }

@@ -1,4 +1,4 @@
-// The C interface over one Workbench: handles, UTF-8 <-> code page 437 at the edge, and
+// The C interface over one Workbench: handles, UTF-8 <-> program text at the edge, and
 // callbacks for messages, applied rules and residue mismatches.
 #include <array>
 #include <new>
@@ -33,9 +33,9 @@ using ravek::Workbench;
 // Forwards each message to the caller's handler.
 class HandlerSink final : public ravek::MessageSink {
  public:
-  void Show(int number, std::string_view argument) override {
+  void Show(int number, ravek::TextView argument) override {
     if (handler == nullptr) return;
-    const std::string text = ravek::Utf8FromCp437(argument);
+    const std::string text = ravek::Utf8FromText(argument);
     handler(user, number, text.c_str());
   }
   ravek_message_handler handler = nullptr;
@@ -47,12 +47,12 @@ class RuleCallback final : public ravek::DerivationObserver {
  public:
   RuleCallback(const Workbench& wb, ravek_rule_handler handler, void* user)
       : wb_(wb), handler_(handler), user_(user) {}
-  void RuleApplied(int kind, int number, std::string_view text,
+  void RuleApplied(int kind, int number, ravek::TextView text,
                    const ravek::WordForm& form) override {
     if (kind != ravek::KindRule && kind != ravek::KindIndexRule) return;  // conditions
-    const std::string form_text = ravek::FormResidueText(wb_, form);
-    const std::string utf8_text = ravek::Utf8FromCp437(text);
-    const std::string utf8_form = ravek::Utf8FromCp437(std::string_view(form_text).substr(2));
+    const ravek::Text form_text = ravek::FormResidueText(wb_, form);
+    const std::string utf8_text = ravek::Utf8FromText(text);
+    const std::string utf8_form = ravek::Utf8FromText(ravek::TextView(form_text).substr(2));
     handler_(user_, number, utf8_text.c_str(), utf8_form.c_str());
   }
 
@@ -66,9 +66,9 @@ class RuleCallback final : public ravek::DerivationObserver {
 class LineSink final : public ravek::MessageSink {
  public:
   LineSink(ravek_line_message_handler handler, void* user) : handler_(handler), user_(user) {}
-  void Show(int number, std::string_view argument) override {
+  void Show(int number, ravek::TextView argument) override {
     if (handler_ == nullptr) return;
-    const std::string text = ravek::Utf8FromCp437(argument);
+    const std::string text = ravek::Utf8FromText(argument);
     handler_(user_, line, number, text.c_str());
   }
   int line = 0;
@@ -90,32 +90,20 @@ std::optional<ravek::ChartFormat> ChartFormatNumbered(int format) {
 }
 
 // A caller's line in the program's text, read as a file line is (UTF-8 when valid, else
-// code page 437). A character the program cannot hold is reported (message 96, which
-// clears LineOk) instead of being left out unseen.
-std::string Cp437Line(Workbench& wb, const char* text) {
+// code page 437).
+ravek::Text ProgramLine(const char* text) {
   const std::string_view bytes = text == nullptr ? "" : text;
-  std::vector<char32_t> unavailable;
-  std::string line = ravek::DecodeText(bytes, ravek::DetectTextEncoding(bytes), unavailable);
-  for (char32_t cp : unavailable)
-    ravek::ReportWith(wb, ravek::kMessageCharacterNotAvailable, ravek::CharacterArgument(cp));
+  ravek::Text line = ravek::DecodeText(bytes, ravek::DetectTextEncoding(bytes));
   if (line.size() > static_cast<size_t>(ravek::kInputLineCapacity))
     line.resize(ravek::kInputLineCapacity);
   return line;
-}
-
-// The bytes of the first characters (code points) of valid UTF-8 text.
-size_t Utf8PrefixBytes(std::string_view utf8, int characters) {
-  size_t bytes = 0;
-  for (int k = 0; k < characters && bytes < utf8.size(); ++k)
-    bytes += ravek::DecodeUtf8(utf8.substr(bytes)).length;
-  return bytes;
 }
 
 // Statements stored before a matrix was loaded were compiled without it (their letters as
 // plain symbols): they are compiled again from their texts against the new one.
 void RecompileStoredRules(ravek::Workbench& wb) {
   if (wb.rules.Count() == 0) return;
-  const std::string text = ravek::RuleFileBytes(wb);
+  const std::string text = ravek::Utf8FromText(ravek::RuleFileText(wb));
   ravek::LoadRuleText(wb, text);
 }
 
@@ -171,7 +159,7 @@ int ravek_load_rules(ravek_workbench* wb, const char* bytes, size_t length) {
 
 int ravek_enter_statement(ravek_workbench* wb, const char* statement) {
   BeginLine(wb->wb);
-  std::string line = Cp437Line(wb->wb, statement);
+  ravek::Text line = ProgramLine(statement);
   if (!wb->wb.State().LineOk) return 0;
   return ravek::EnterStatement(wb->wb, line) ? 1 : 0;
 }
@@ -182,14 +170,12 @@ int ravek_enter_rules(ravek_workbench* wb, const char* text, ravek_line_message_
   wb->wb.sink = &sink;
   BeginLine(wb->wb);
   ravek::ClearRuleStore(wb->wb);
-  // Each line as one typed: composed (NFC), its characters the engine lacks named (message
-  // 96, which refuses the line), and cut to the characters a line keeps.
-  for (const std::string& raw :
-       ravek::SplitRuleFile(text == nullptr ? "" : text, ravek::kUtf8RuleLineBytes)) {
+  // Lines are cut once decoded, so that a line's length counts characters.
+  ravek::TextEncoding encoding;
+  for (ravek::Text& line : ravek::DecodeRuleFile(text == nullptr ? "" : text, encoding)) {
     ++sink.line;
     BeginLine(wb->wb);
-    std::string line = Cp437Line(wb->wb, raw.c_str());
-    if (wb->wb.State().LineOk) ravek::EnterStatement(wb->wb, line);
+    ravek::EnterStatement(wb->wb, line);
   }
   wb->wb.sink = &wb->sink;
   return wb->wb.rules.Count();
@@ -202,7 +188,7 @@ int ravek_statement_count(const ravek_workbench* wb) {
 const char* ravek_derive(ravek_workbench* wb, const char* base_form, ravek_rule_handler on_rule,
                          void* user) {
   BeginLine(wb->wb);
-  const std::string base = Cp437Line(wb->wb, base_form);
+  const ravek::Text base = ProgramLine(base_form);
   if (!wb->wb.State().LineOk) {
     wb->surface.clear();
     return wb->surface.c_str();
@@ -213,8 +199,8 @@ const char* ravek_derive(ravek_workbench* wb, const char* base_form, ravek_rule_
   } else {
     ravek::Derive(wb->wb, base, nullptr);
   }
-  const std::string& derived = wb->wb.derive.DerivedText;
-  wb->surface = ravek::Utf8FromCp437(std::string_view(derived).substr(derived.size() < 2 ? 0 : 2));
+  const ravek::Text& derived = wb->wb.derive.DerivedText;
+  wb->surface = ravek::Utf8FromText(ravek::TextView(derived).substr(derived.size() < 2 ? 0 : 2));
   return wb->surface.c_str();
 }
 
@@ -223,13 +209,13 @@ size_t ravek_check(ravek_workbench* wb, const char* const* bases, const char* co
   std::vector<ravek::ResiduePair> pairs;
   pairs.reserve(count);
   for (size_t k = 0; k < count; ++k)
-    pairs.push_back({Cp437Line(wb->wb, bases[k]), Cp437Line(wb->wb, expected[k])});
+    pairs.push_back({ProgramLine(bases[k]), ProgramLine(expected[k])});
   const std::vector<ravek::ResidueMismatch> found = ravek::CheckResidue(wb->wb, pairs, threads);
   if (on_mismatch != nullptr) {
     for (const ravek::ResidueMismatch& m : found) {
-      const std::string b = ravek::Utf8FromCp437(m.base);
-      const std::string e = ravek::Utf8FromCp437(m.expected);
-      const std::string d = ravek::Utf8FromCp437(m.derived);
+      const std::string b = ravek::Utf8FromText(m.base);
+      const std::string e = ravek::Utf8FromText(m.expected);
+      const std::string d = ravek::Utf8FromText(m.derived);
       on_mismatch(user, m.index, b.c_str(), e.c_str(), d.c_str());
     }
   }
@@ -242,30 +228,19 @@ int ravek_holds_text(const char* text) {
   std::string_view rest = nfc;
   while (!rest.empty()) {
     const ravek::Utf8Char c = ravek::DecodeUtf8(rest);
-    if (c.status != ravek::Utf8Char::kOk || !ravek::UnicodeToCp437(c.code_point)) return 0;
+    if (c.status != ravek::Utf8Char::kOk) return 0;
     rest.remove_prefix(c.length);
   }
   return 1;
 }
 
 size_t ravek_file_text(const char* bytes, size_t length, char* out, size_t capacity) {
-  const std::string_view file(bytes, bytes ? length : 0);
-  // A UTF-8 file keeps its characters (in NFC, as a load reads them), those the engine
-  // lacks among them, so that entering the text names them; code page 437 is converted.
-  const bool utf8 = ravek::DetectTextEncoding(file) == ravek::TextEncoding::kUtf8;
   std::string text;
-  if (utf8) {
-    for (const std::string& line :
-         ravek::SplitRuleFile(ravek::SkipByteOrderMark(file), ravek::kUtf8RuleLineBytes)) {
-      const std::string nfc = ravek::NormalizeNfc(line);
-      text += std::string_view(nfc).substr(0, Utf8PrefixBytes(nfc, ravek::kInputLineCapacity));
-      text += '\n';
-    }
-  } else {
-    for (const std::string& line : ravek::SplitRuleFile(file)) {
-      text += ravek::Utf8FromCp437(line);
-      text += '\n';
-    }
+  ravek::TextEncoding encoding;
+  for (const ravek::Text& line :
+       ravek::DecodeRuleFile(std::string_view(bytes, bytes ? length : 0), encoding)) {
+    ravek::AppendUtf8FromText(text, line);
+    text += '\n';
   }
   if (out != nullptr && capacity > text.size()) {
     text.copy(out, text.size());
@@ -332,9 +307,9 @@ const char* ravek_table(ravek_workbench* wb, const char* const* bases, const cha
   ravek::DerivationObserver silent;
   for (size_t k = 0; k < count; ++k) {
     BeginLine(w);
-    ravek::Derive(w, Cp437Line(w, bases[k]), &silent);
+    ravek::Derive(w, ProgramLine(bases[k]), &silent);
     // A NULL entry: a form without an expected form among pairs.
-    if (expected != nullptr && expected[k] != nullptr) recorder.Expected(Cp437Line(w, expected[k]));
+    if (expected != nullptr && expected[k] != nullptr) recorder.Expected(ProgramLine(expected[k]));
   }
   w.derive.Events = before;
   ravek::TableOutput out = recorder.Table().Write(format_name);

@@ -14,7 +14,7 @@
 namespace ravek {
 namespace {
 
-constexpr std::string_view kResiduePrefix = "=?";
+constexpr TextView kResiduePrefix = U"=?";
 
 void CheckRun(Workbench& wb, const std::vector<ResiduePair>& pairs, size_t first, size_t end,
               std::vector<std::optional<ResidueMismatch>>& out) {
@@ -23,9 +23,9 @@ void CheckRun(Workbench& wb, const std::vector<ResiduePair>& pairs, size_t first
   for (size_t k = first; k < end; ++k) {
     const ResiduePair& pair = pairs[k];
     st.LineOk = st.RuleOk = true;
-    const std::string derived = DeriveQuietly(wb, pair.base);
+    const Text derived = DeriveQuietly(wb, pair.base);
     if (derived.size() >= kResiduePrefix.size() &&
-        std::string_view(derived).substr(kResiduePrefix.size()) == pair.expected)
+        TextView(derived).substr(kResiduePrefix.size()) == pair.expected)
       continue;
     out[k] = ResidueMismatch{k, pair.base, pair.expected,
                              derived.substr(std::min(derived.size(), kResiduePrefix.size()))};
@@ -57,7 +57,7 @@ size_t WorkerCount(int threads, size_t n) {
 // Stands in the argument before each derivation ahead: a message that finds it uses the
 // argument an earlier message left, which only the workbench replayed onto knows. Longer
 // than any argument, so a real one never equals it or its cut form.
-constexpr std::string_view kLeftArgument = "\x01\x02left by an earlier message\x03";
+constexpr TextView kLeftArgument = U"\x01\x02left by an earlier message\x03";
 
 // Records a worker's messages and derivation events into the trace being made.
 class TraceRecorder : public MessageSink, public DerivationEvents, public DerivationObserver {
@@ -66,17 +66,17 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
   void Start(DerivationTrace& trace) { trace_ = &trace; }
 
   void Noted(int number) override {
-    const std::string& arg = st_.MessageArgument;
+    const Text& arg = st_.MessageArgument;
     const bool left =
         arg == kLeftArgument || arg == kLeftArgument.substr(0, kMessageArgumentCapacity);
     DerivationTrace::Item& item = Add(DerivationTrace::Kind::Message, left, number);
     if (!left) Keep(arg, item.text, item.text_size);
   }
-  void Show(int, std::string_view) override {}
+  void Show(int, TextView) override {}
 
   // The base form is the trace's own; the surface form is its derived text.
-  void BaseFormRead(std::string_view) override { Add(DerivationTrace::Kind::BaseForm, false, 0); }
-  void RuleApplied(int number, std::string_view text, std::string_view form_after) override {
+  void BaseFormRead(TextView) override { Add(DerivationTrace::Kind::BaseForm, false, 0); }
+  void RuleApplied(int number, TextView text, TextView form_after) override {
     DerivationTrace::Item& item = Add(DerivationTrace::Kind::Rule, false, number);
     if (text.empty() && form_after.empty()) return;
     Keep(text, item.text, item.text_size);
@@ -84,15 +84,15 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
   }
   bool WantsRuleDetail() const override { return rule_detail_; }
   void SetRuleDetail(bool on) { rule_detail_ = on; }
-  void SurfaceForm(std::string_view, bool completed) override {
+  void SurfaceForm(TextView, bool completed) override {
     Add(DerivationTrace::Kind::Surface, completed, 0);
   }
 
   // Anything the display would show, or a step point, makes the derivation one to do again.
   void BaseFormRead(const FormView&) override { trace_->replayable = false; }
-  void RuleShown(int, int, std::string_view) override { trace_->replayable = false; }
+  void RuleShown(int, int, TextView) override { trace_->replayable = false; }
   void FormShown(const FormView&) override { trace_->replayable = false; }
-  void ShowText(int, std::string_view, const FormView&) override { trace_->replayable = false; }
+  void ShowText(int, TextView, const FormView&) override { trace_->replayable = false; }
   StepAnswer Step(int) override {
     trace_->replayable = false;
     return StepAnswer::Step;
@@ -106,7 +106,7 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
     item.number = static_cast<int16_t>(number);
     return item;
   }
-  void Keep(std::string_view text, uint32_t& at, uint32_t& size) {
+  void Keep(TextView text, uint32_t& at, uint32_t& size) {
     at = static_cast<uint32_t>(trace_->texts.size());
     size = static_cast<uint32_t>(text.size());
     trace_->texts += text;
@@ -126,7 +126,7 @@ void DerivationsAhead::Reset(bool events, bool rule_detail) {
   rule_detail_ = rule_detail;
 }
 
-void DerivationsAhead::Add(std::string_view base) {
+void DerivationsAhead::Add(TextView base) {
   if (size_ == traces_.size()) traces_.emplace_back();
   if (size_ == state_room_) {
     state_room_ = std::max<size_t>(64, 2 * state_room_);
@@ -261,7 +261,7 @@ void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
       case DerivationTrace::Kind::Message:
         // Said once until the matrix is cleared: the workbench knows whether it was.
         if (item.number == 58 && wb.inventory.CompiledAsString) break;
-        if (!item.flag) st.MessageArgument = trace.Text(item);
+        if (!item.flag) st.MessageArgument = trace.ItemText(item);
         Report(wb, item.number);
         break;
       case DerivationTrace::Kind::BaseForm:
@@ -269,7 +269,7 @@ void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
         break;
       case DerivationTrace::Kind::Rule:
         if (record.Events)
-          record.Events->RuleApplied(item.number, trace.Text(item), trace.Form(item));
+          record.Events->RuleApplied(item.number, trace.ItemText(item), trace.ItemForm(item));
         break;
       case DerivationTrace::Kind::Surface:
         if (record.Events) record.Events->SurfaceForm(trace.Surface(), item.flag);

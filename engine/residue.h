@@ -17,20 +17,22 @@
 #include <thread>
 #include <vector>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
 
 struct ResiduePair {
-  std::string base;      // as after "<<"
-  std::string expected;  // as after "=?"
+  Text base;      // as after "<<"
+  Text expected;  // as after "=?"
 };
 
 struct ResidueMismatch {
   size_t index = 0;  // of the pair in the list
-  std::string base;
-  std::string expected;
-  std::string derived;  // the derived form as "=?" would show it, without the "=?"
+  Text base;
+  Text expected;
+  Text derived;  // the derived form as "=?" would show it, without the "=?"
 };
 
 // Derives every base form quietly (display off, messages held back as in residue checking)
@@ -54,24 +56,24 @@ struct DerivationTrace {
     uint32_t form = 0;  // Rule: the form after it
     uint32_t form_size = 0;
   };
-  std::string base;  // the base form derived
+  Text base;  // the base form derived
   std::vector<Item> items;
-  std::string texts;
-  std::string derived_text;
+  Text texts;
+  Text derived_text;
   std::vector<int16_t> applied;
   bool completed = false;
   bool line_ok = true;
   bool replayable = true;
 
-  std::string_view Text(const Item& item) const {
-    return std::string_view(texts).substr(item.text, item.text_size);
+  TextView ItemText(const Item& item) const {
+    return TextView(texts).substr(item.text, item.text_size);
   }
-  std::string_view Form(const Item& item) const {
-    return std::string_view(texts).substr(item.form, item.form_size);
+  TextView ItemForm(const Item& item) const {
+    return TextView(texts).substr(item.form, item.form_size);
   }
   // The surface form the derivation ended with (its event's text).
-  std::string_view Surface() const {
-    return std::string_view(derived_text).substr(std::min<size_t>(2, derived_text.size()));
+  TextView Surface() const {
+    return TextView(derived_text).substr(std::min<size_t>(2, derived_text.size()));
   }
 };
 
@@ -88,7 +90,7 @@ class DerivationsAhead {
 
   size_t Size() const { return size_; }
   // One more base form, before the window is started.
-  void Add(std::string_view base);
+  void Add(TextView base);
 
  private:
   friend class ResidueWorkers;

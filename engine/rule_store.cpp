@@ -48,7 +48,7 @@ void ClearRuleStore(Workbench& wb) {
   rs.CompiledRuleSpace.fill(CompiledElement{});
 }
 
-void StoreStatement(Workbench& wb, const StatementEntry& entry, std::string_view text,
+void StoreStatement(Workbench& wb, const StatementEntry& entry, TextView text,
                     std::span<const CompiledElement> elements) {
   RuleStore& rs = wb.rules;
   EngineState& st = wb.State();
@@ -76,7 +76,7 @@ void StoreStatement(Workbench& wb, const StatementEntry& entry, std::string_view
     for (int k = rs.NextRuleNumber - 1; k >= i; --k)
       rs.StatementTable[k + 1] = std::move(rs.StatementTable[k]);
     std::memmove(&rs.RuleTextSpace[text_start + len], &rs.RuleTextSpace[text_start],
-                 static_cast<size_t>(rs.NextTextPosition - text_start));
+                 static_cast<size_t>(rs.NextTextPosition - text_start) * sizeof(Char));
     if (count > 0)
       std::memmove(&rs.CompiledRuleSpace[element_start + count],
                    &rs.CompiledRuleSpace[element_start],
@@ -89,7 +89,7 @@ void StoreStatement(Workbench& wb, const StatementEntry& entry, std::string_view
     }
   }
 
-  std::memcpy(&rs.RuleTextSpace[text_start], text.data(), static_cast<size_t>(len));
+  std::memcpy(&rs.RuleTextSpace[text_start], text.data(), static_cast<size_t>(len) * sizeof(Char));
   rs.NextTextPosition = static_cast<int16_t>(rs.NextTextPosition + len);
   for (int k = 0; k < count; ++k) rs.CompiledRuleSpace[element_start + k] = elements[k];
   rs.NextElement = static_cast<int16_t>(rs.NextElement + count);
@@ -136,7 +136,7 @@ void RemoveStatements(Workbench& wb, int first, int last) {
     std::memmove(&rs.CompiledRuleSpace[from_element - ds], &rs.CompiledRuleSpace[from_element],
                  static_cast<size_t>(rs.NextElement - from_element) * sizeof(CompiledElement));
     std::memmove(&rs.RuleTextSpace[from_text - dt], &rs.RuleTextSpace[from_text],
-                 static_cast<size_t>(rs.NextTextPosition - from_text));
+                 static_cast<size_t>(rs.NextTextPosition - from_text) * sizeof(Char));
     rs.NextRuleNumber = static_cast<int16_t>(first + m);
     rs.NextElement = static_cast<int16_t>(rs.NextElement - ds);
     rs.NextTextPosition = static_cast<int16_t>(rs.NextTextPosition - dt);

@@ -1,6 +1,6 @@
 // The rule store: every statement entered or loaded, in order, as its text (kept as typed),
-// a fixed entry with its kind and bookkeeping, and for the compiled kinds a run of 12-byte
-// compiled elements. Texts and elements of consecutive statements lie back to back; the
+// a fixed entry with its kind and bookkeeping, and for the compiled kinds a run of compiled
+// elements. Texts and elements of consecutive statements lie back to back; the
 // statement number is the position in the table.
 #pragma once
 
@@ -9,6 +9,8 @@
 #include <memory>
 #include <span>
 #include <string_view>
+
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -82,8 +84,8 @@ enum ElementType : uint8_t {
   ElemComma = 0,        // "," ending one output item of a "==>" rule
   ElemIndexBundle = 1,  // output n "->" bundle: b5 = n; the bundle follows
   ElemIndex = 2,        // output n: b5 = n
-  ElemLiteral = 3,      // b2..b5 = text of capacity 3 (b2 its length)
-  ElemPhoneme = 4,      // b2..b5 = name; b6..b8 = vector
+  ElemLiteral = 3,      // chars = text of capacity 3 (b2 its length)
+  ElemPhoneme = 4,      // chars = name (b2 its length); b6..b8 = vector
   ElemBundle = 5,       // b2..b4 values; b5..b7 masks (complemented in the output)
   ElemVariables = 6,    // b2 negation bits; b3..b11 entries 1..9
   ElemEllipsis = 7,     // b5 variable index 0..9; b6 item number
@@ -93,20 +95,20 @@ enum ElementType : uint8_t {
   ElemCloseBrace = 11,  // b3 identifier of its "{|"; b6 item number
 };
 
-// Twelve unsigned bytes b0..b11; the meaning of b2..b11 depends on the type.
+// Unsigned bytes b0..b11, whose meaning from b2 on depends on the type (b12..b15 are unused
+// and keep the element free of padding), and for the literal and phoneme types the text,
+// packed as a segment holds it (b3..b5 stay 0).
 struct CompiledElement {
-  std::array<uint8_t, 12> b{};
+  std::array<uint8_t, 16> b{};
+  PackedText chars;
 
   uint8_t Part() const { return b[0]; }
   uint8_t Type() const { return b[1]; }
-  // Types 3 and 4: the text held in b2 (length) and b3..b5.
-  std::string_view Text() const {
-    return std::string_view(reinterpret_cast<const char*>(&b[3]), b[2] > 3 ? 3 : b[2]);
-  }
-  void SetText(std::string_view text) {
-    size_t n = text.size() > 3 ? 3 : text.size();
-    b[2] = static_cast<uint8_t>(n);
-    for (size_t i = 0; i < 3; ++i) b[3 + i] = i < n ? static_cast<uint8_t>(text[i]) : 0;
+  // Types 3 and 4: the text (b2 its length).
+  ravek::Text Text() const { return chars.ToText(); }
+  void SetText(TextView text) {
+    chars = PackedText::Of(text);
+    b[2] = static_cast<uint8_t>(chars.Size());
   }
   // Type 4: the phoneme's vector byte k (1..3).
   uint8_t VectorByte(int k) const { return b[5 + k]; }
@@ -126,7 +128,7 @@ struct CompiledElement {
   uint8_t ItemNumber() const { return b[6]; }
   bool operator==(const CompiledElement&) const = default;
 };
-static_assert(sizeof(CompiledElement) == 12);
+static_assert(sizeof(CompiledElement) == 24);
 
 // The matcher's work block of one statement (layout owned by the matcher).
 using WorkBlockBytes = std::array<uint8_t, kWorkBlockSize>;
@@ -148,7 +150,7 @@ struct RuleStore {
   // Index 0 unused; 1..519 statements; 520 stays zero.
   std::array<StatementEntry, kStatementCapacity + 2> StatementTable{};
   // Index 0 unused; positions 1..14000.
-  std::array<char, kRuleTextCapacity + 1> RuleTextSpace{};
+  std::array<Char, kRuleTextCapacity + 1> RuleTextSpace{};
   // Index 0 unused; elements 1..2340.
   std::array<CompiledElement, kCompiledRuleCapacity + 1> CompiledRuleSpace{};
 
@@ -162,9 +164,9 @@ struct RuleStore {
   int Count() const { return NextRuleNumber - 1; }
   const StatementEntry& Entry(int i) const { return StatementTable[i]; }
   StatementEntry& Entry(int i) { return StatementTable[i]; }
-  std::string_view Text(int i) const {
+  TextView Text(int i) const {
     const StatementEntry& e = StatementTable[i];
-    return std::string_view(&RuleTextSpace[e.TextStart], e.TextLength);
+    return TextView(&RuleTextSpace[e.TextStart], e.TextLength);
   }
   // The elements of statement i (SdLength + OutputLength of them).
   std::span<const CompiledElement> Elements(int i) const {
@@ -180,7 +182,7 @@ struct RuleStore {
 void ClearRuleStore(Workbench& wb);
 // Appends the statement, or inserts it before InsertAt (EngineState::RangeFrom) in
 // InsertMode. The caller has checked statement and text capacity; the compiler the elements.
-void StoreStatement(Workbench& wb, const StatementEntry& entry, std::string_view text,
+void StoreStatement(Workbench& wb, const StatementEntry& entry, TextView text,
                     std::span<const CompiledElement> elements);
 // Removes statements first..last (1 <= first <= last <= count) and closes the gap.
 void RemoveStatements(Workbench& wb, int first, int last);

@@ -32,34 +32,29 @@ std::vector<std::string> SplitRuleFile(std::string_view bytes, size_t capacity) 
   return lines;
 }
 
-std::string DecodeRuleFileLine(std::string raw, TextEncoding encoding,
-                               std::vector<char32_t>& unavailable) {
-  if (encoding == TextEncoding::kCp437) return raw;
+Text DecodeRuleFileLine(std::string_view raw, TextEncoding encoding) {
   // A UTF-8 line is cut to its first 245 characters only once it is decoded.
-  std::string text = DecodeText(raw, encoding, unavailable);
+  Text text = DecodeText(raw, encoding);
   if (text.size() > static_cast<size_t>(kInputLineCapacity)) text.resize(kInputLineCapacity);
   return text;
 }
 
-std::vector<RuleFileLine> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding) {
+std::vector<Text> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding) {
   encoding = DetectTextEncoding(bytes);
   const bool utf8 = encoding == TextEncoding::kUtf8;
   ByteSource src{utf8 ? SkipByteOrderMark(bytes) : bytes};
-  std::vector<RuleFileLine> lines;
+  std::vector<Text> lines;
   while (std::optional<std::string> raw =
-             NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity)) {
-    RuleFileLine line;
-    line.text = DecodeRuleFileLine(std::move(*raw), encoding, line.unavailable);
-    lines.push_back(std::move(line));
-  }
+             NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity))
+    lines.push_back(DecodeRuleFileLine(*raw, encoding));
   return lines;
 }
 
-std::string RuleFileBytes(const Workbench& wb) {
-  std::string out;
+Text RuleFileText(const Workbench& wb) {
+  Text out;
   for (int i = 1; i <= wb.rules.Count(); ++i) {
     out += wb.rules.Text(i);
-    out += "\r\n";
+    out += U"\r\n";
   }
   return out;
 }
@@ -68,11 +63,9 @@ void LoadRuleText(Workbench& wb, std::string_view bytes) {
   EngineState& st = wb.State();
   ClearRuleStore(wb);
   TextEncoding encoding;
-  for (RuleFileLine& line : DecodeRuleFile(bytes, encoding)) {
+  for (Text& line : DecodeRuleFile(bytes, encoding)) {
     if (!st.LineOk) break;
-    for (char32_t cp : line.unavailable)
-      ReportWith(wb, kMessageCharacterNotAvailable, CharacterArgument(cp));
-    if (st.LineOk) EnterStatement(wb, line.text);
+    EnterStatement(wb, line);
   }
 }
 

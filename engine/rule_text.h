@@ -43,23 +43,17 @@ std::vector<std::string> SplitRuleFile(std::string_view bytes,
 // The longest line taken from a UTF-8 rule-set file before it is decoded.
 constexpr size_t kUtf8RuleLineBytes = 4096;
 // A line as split from a file of that encoding, in the program's text and cut to
-// kInputLineCapacity characters; what the program cannot hold goes to unavailable.
-std::string DecodeRuleFileLine(std::string raw, TextEncoding encoding,
-                               std::vector<char32_t>& unavailable);
+// kInputLineCapacity characters.
+Text DecodeRuleFileLine(std::string_view raw, TextEncoding encoding);
 
 // The lines of a rule-set file in the program's text, whichever encoding the file is in
-// (text_encoding.h): each with the characters it lost because the program cannot hold them.
-struct RuleFileLine {
-  std::string text;
-  std::vector<char32_t> unavailable;
-};
-std::vector<RuleFileLine> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding);
-// The file's bytes for the statements of the store.
-std::string RuleFileBytes(const Workbench& wb);
+// (text_encoding.h).
+std::vector<Text> DecodeRuleFile(std::string_view bytes, TextEncoding& encoding);
+// The file's text for the statements of the store (CR LF after each statement).
+Text RuleFileText(const Workbench& wb);
 
 // Empties the store and enters each line of bytes as a statement, until the end or until a
-// message clears LineOk. A refused statement is reported and left out; so is a line with a
-// character the program cannot hold (message 96), which ends the load as a refused one does.
+// message clears LineOk. A refused statement is reported and left out.
 void LoadRuleText(Workbench& wb, std::string_view bytes);
 
 }  // namespace ravek

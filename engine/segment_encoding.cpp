@@ -8,7 +8,7 @@
 
 namespace ravek {
 
-std::string_view PhonemeForVector(Workbench& wb, const FeatureVector& v) {
+TextView PhonemeForVector(Workbench& wb, const FeatureVector& v) {
   const SegmentInventory& inv = wb.inventory;
   const int bytes = inv.VectorBytes < 1 ? 1 : (inv.VectorBytes > 3 ? 3 : inv.VectorBytes);
   int lo = 1;
@@ -37,8 +37,7 @@ std::string_view PhonemeForVector(Workbench& wb, const FeatureVector& v) {
 }
 
 void SetFromLiteral(Segment& seg, const CompiledElement& element) {
-  seg.Text = {element.b[2] > 3 ? uint8_t{3} : element.b[2], element.b[3], element.b[4],
-              element.b[5]};
+  seg.Chars = element.chars;
   seg.Features = {element.b[6], element.b[7], element.b[8]};
   seg.Kind = element.Type();
 }
@@ -85,21 +84,20 @@ void ApplyVariables(Workbench& wb, Segment& seg, const CompiledElement& variable
 
 namespace {
 
-bool DigitOrCapital(char c) {
+bool DigitOrCapital(Char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
 }
-bool SmallLetter(char c) {
+bool SmallLetter(Char c) {
   return c >= 'a' && c <= 'z';
 }
 
 }  // namespace
 
-void AppendDisplayText(const Workbench& wb, std::string_view text, PrintState& state,
-                       std::string& out) {
-  std::string atom;
-  std::string_view s = text;
+void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out) {
+  Text atom;
+  TextView s = text;
   if (!text.empty() && text[0] == kAtomCode) {
-    atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : "";
+    atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
     s = atom;
   }
   if (s.empty()) return;
@@ -116,22 +114,22 @@ void AppendDisplayText(const Workbench& wb, std::string_view text, PrintState& s
   state.long_symbol = this_long;
 }
 
-std::string SegmentDisplayText(const Workbench& wb, std::string_view text, PrintState& state) {
-  std::string out;
+Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
+  Text out;
   AppendDisplayText(wb, text, state, out);
   return out;
 }
 
-void WriteFormResidueText(const Workbench& wb, const WordForm& form, std::string& out) {
-  out.assign("=?");
+void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out) {
+  out.assign(U"=?");
   PrintState state;
   for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p)
-    AppendDisplayText(wb, form.Segments[p].TextView(), state, out);
+    AppendDisplayText(wb, form.Segments[p].TextOf(), state, out);
   if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
 }
 
-std::string FormResidueText(const Workbench& wb, const WordForm& form) {
-  std::string out;
+Text FormResidueText(const Workbench& wb, const WordForm& form) {
+  Text out;
   WriteFormResidueText(wb, form, out);
   return out;
 }

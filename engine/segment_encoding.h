@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/rule_store.h"
+#include "engine/text.h"
 #include "engine/word_form.h"
 
 namespace ravek {
@@ -16,7 +17,7 @@ namespace ravek {
 struct Workbench;
 
 // The text of a segment that has no phoneme: code 176.
-constexpr std::string_view kNoPhonemeText = "\xB0";
+constexpr TextView kNoPhonemeText = U"\xB0";
 
 // One feature variable: Value 1 for "+", 0 for "-"; BoundAt the position it was bound at,
 // 0 while unbound (an unbound variable counts as "-").
@@ -28,7 +29,7 @@ using VariableTable = std::array<VariableBinding, 8>;
 
 // The name of the phoneme with exactly these values in the significant bytes, or the
 // unrepresentable mark after message 64.
-std::string_view PhonemeForVector(Workbench& wb, const FeatureVector& v);
+TextView PhonemeForVector(Workbench& wb, const FeatureVector& v);
 
 // Kind, Text and Features from a literal element; Mark and Id stay.
 void SetFromLiteral(Segment& seg, const CompiledElement& element);
@@ -47,17 +48,16 @@ void ApplyVariables(Workbench& wb, Segment& seg, const CompiledElement& variable
 // The printing state of one written form: the last character written and whether the
 // last symbol had more than one character.
 struct PrintState {
-  char last = ' ';
+  Char last = ' ';
   bool long_symbol = false;
 };
 // Appends the printed text of a segment text (an atom by its name; with PadSymbols a blank
 // between two symbols whose touching letters are of one class) and updates the state.
-void AppendDisplayText(const Workbench& wb, std::string_view text, PrintState& state,
-                       std::string& out);
-std::string SegmentDisplayText(const Workbench& wb, std::string_view text, PrintState& state);
+void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out);
+Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state);
 // "=?" and the printed symbols of the working form, cut to 245 characters.
-std::string FormResidueText(const Workbench& wb, const WordForm& form);
+Text FormResidueText(const Workbench& wb, const WordForm& form);
 // The same into out, whose storage is used again.
-void WriteFormResidueText(const Workbench& wb, const WordForm& form, std::string& out);
+void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out);
 
 }  // namespace ravek

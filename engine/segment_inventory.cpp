@@ -44,11 +44,11 @@ bool VectorLess(const FeatureVector& a, const FeatureVector& b) {
 namespace {
 
 // Byte-string order: the first differing byte decides; a prefix is smaller.
-bool NameLess(std::string_view a, std::string_view b) {
+bool NameLess(TextView a, TextView b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
+    auto x = static_cast<Char>(a[i]);
+    auto y = static_cast<Char>(b[i]);
     if (x != y) return x < y;
   }
   return a.size() < b.size();
@@ -73,8 +73,8 @@ void RebuildSymbolLetterIndex(SymbolTable& t) {
   t.First.fill(0);
   t.Last.fill(0);
   for (int pos = 1; pos <= t.Count; ++pos) {
-    const std::string& name = t.Entries[pos].Name;
-    char c = name.empty() ? '\0' : name[0];
+    const Text& name = t.Entries[pos].Name;
+    Char c = name.empty() ? '\0' : name[0];
     if (t.Letters.empty() || t.Letters.back() != c) {
       t.Letters.push_back(c);
       t.First[t.Letters.size()] = static_cast<uint8_t>(pos);
@@ -122,38 +122,41 @@ void RebuildOrders(SegmentInventory& inv) {
 void BuildLetterIndex(SegmentInventory& inv) {
   inv.Letters.clear();
   inv.LetterTop.fill(0);
+  inv.CodePageLetter.fill(0);
   int p = std::min<int>(inv.PhonemeCount, kMaxPhonemes);
   for (int pos = p; pos >= 1; --pos) {
-    const std::string& name = inv.Phonemes[inv.NameOrder[pos]].Name;
-    char c = name.empty() ? '\0' : name[0];
+    const Text& name = inv.Phonemes[inv.NameOrder[pos]].Name;
+    Char c = name.empty() ? '\0' : name[0];
     if (inv.Letters.empty() || inv.Letters.back() != c) {
       inv.Letters.push_back(c);
       inv.LetterTop[inv.Letters.size()] = static_cast<uint8_t>(pos);
+      if (c < 256 && inv.CodePageLetter[c] == 0)
+        inv.CodePageLetter[c] = static_cast<uint8_t>(inv.Letters.size());
     }
   }
 }
 
-int AddExpansion(Workbench& wb, std::string_view text) {
+int AddExpansion(Workbench& wb, TextView text) {
   ExpansionStore& store = wb.inventory.Expansions;
   if (store.Count >= kMaxExpansions) {
     Report(wb, 8);
     return 0;
   }
   ++store.Count;
-  store.Texts[store.Count] = std::string(text.substr(0, kExpansionCapacity));
+  store.Texts[store.Count] = Text(text.substr(0, kExpansionCapacity));
   return store.Count;
 }
 
-bool AddSymbol(Workbench& wb, std::string_view name_in, int expansion_number) {
+bool AddSymbol(Workbench& wb, TextView name_in, int expansion_number) {
   SegmentInventory& inv = wb.inventory;
   SymbolTable& t = inv.Symbols;
-  std::string name(name_in.substr(0, kSymbolNameCapacity));
+  Text name(name_in.substr(0, kSymbolNameCapacity));
 
   // The name of a phoneme cannot be redefined.
-  std::string probe = name;
+  Text probe = name;
   int p = FindPhonemeAtStart(wb, probe);
   if (p > 0 && inv.Phonemes[p].Name == name) {
-    ReportWith(wb, 57, "Phoneme: " + name);
+    ReportWith(wb, 57, U"Phoneme: " + name);
     return false;
   }
 
@@ -177,7 +180,7 @@ bool AddSymbol(Workbench& wb, std::string_view name_in, int expansion_number) {
   int pos = 1;
   while (pos < new_count && NameLess(t.Entries[pos].Name, name)) ++pos;
   if (pos <= t.Count && t.Entries[pos].Name == name) {
-    ReportWith(wb, 57, (t.Entries[pos].ExpansionNumber == 0 ? "Atom: " : "Abbrev.: ") + name);
+    ReportWith(wb, 57, (t.Entries[pos].ExpansionNumber == 0 ? U"Atom: " : U"Abbrev.: ") + name);
     return false;
   }
   for (int k = t.Count; k >= pos; --k) t.Entries[k + 1] = t.Entries[k];
@@ -188,19 +191,19 @@ bool AddSymbol(Workbench& wb, std::string_view name_in, int expansion_number) {
   return true;
 }
 
-int FindSymbolAtStart(const SegmentInventory& inv, std::string_view text) {
+int FindSymbolAtStart(const SegmentInventory& inv, TextView text) {
   const SymbolTable& t = inv.Symbols;
   if (text.empty() || t.Count == 0) return 0;
   size_t k = t.Letters.find(text[0]);
-  if (k == std::string::npos) return 0;
+  if (k == Text::npos) return 0;
   for (int pos = t.Last[k + 1]; pos >= t.First[k + 1] && pos >= 1; --pos) {
-    const std::string& name = t.Entries[pos].Name;
+    const Text& name = t.Entries[pos].Name;
     if (!name.empty() && text.substr(0, name.size()) == name) return pos;
   }
   return 0;
 }
 
-std::string AtomName(const SegmentInventory& inv, uint8_t atom_number) {
+Text AtomName(const SegmentInventory& inv, uint8_t atom_number) {
   const SymbolTable& t = inv.Symbols;
   if (atom_number == 0 || atom_number > kMaxSymbols) return {};
   int pos = t.AtomPosition[atom_number];
@@ -208,13 +211,20 @@ std::string AtomName(const SegmentInventory& inv, uint8_t atom_number) {
   return t.Entries[pos].Name;
 }
 
-int FindPhonemeByName(const SegmentInventory& inv, std::string_view name) {
+int FindPhonemeByName(const SegmentInventory& inv, TextView name) {
   int p = PhonemeAtStart(inv, name);
   return (p > 0 && inv.Phonemes[p].Name == name) ? p : 0;
 }
 
 void SetUpMatrix(SegmentInventory& inv, const std::vector<std::string>& features,
                  const std::vector<PhonemeSpec>& phonemes) {
+  std::vector<Text> names;
+  for (const std::string& f : features) names.push_back(TextFromCp437(f));
+  SetUpTextMatrix(inv, names, phonemes);
+}
+
+void SetUpTextMatrix(SegmentInventory& inv, const std::vector<Text>& features,
+                     const std::vector<PhonemeSpec>& phonemes) {
   int f = std::min<int>(static_cast<int>(features.size()), kMaxFeatures);
   int p = std::min<int>(static_cast<int>(phonemes.size()), kMaxPhonemes);
   for (int k = 1; k <= kMaxFeatures; ++k) inv.Features[k] = FeatureEntry{};

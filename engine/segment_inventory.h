@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
@@ -36,20 +38,20 @@ constexpr uint8_t FeatureBitMask(int k) {
 }
 
 struct FeatureEntry {
-  std::string Name;  // 1 to 4 characters
+  Text Name;  // 1 to 4 characters
   uint8_t ByteNumber = 0;
   uint8_t BitMask = 0;
 };
 
 struct PhonemeEntry {
-  std::string Name;  // 1 to 3 characters
+  Text Name;  // 1 to 3 characters
   FeatureVector Vector{};
   std::array<char, kMaxFeatures> Signs{};  // '+' or '-' per feature position (index k - 1)
 };
 
 // An atom (ExpansionNumber 0) or an abbreviation (ExpansionNumber 1..45).
 struct SymbolEntry {
-  std::string Name;  // up to 15 characters
+  Text Name;  // up to 15 characters
   uint8_t ExpansionNumber = 0;
   // For an atom: its number, given in order of definition and never changed while the
   // table lives. Texts carry this number after the character code 1, so that an encoded
@@ -63,7 +65,7 @@ struct SymbolEntry {
 struct SymbolTable {
   std::array<SymbolEntry, kMaxSymbols + 1> Entries{};  // 1..100 used
   uint8_t Count = 0;
-  std::string Letters;
+  Text Letters;
   std::array<uint8_t, kMaxSymbols + 1> First{};
   std::array<uint8_t, kMaxSymbols + 1> Last{};
   // Atom number -> table position (0 when no such atom); AtomCount atoms defined so far.
@@ -73,7 +75,7 @@ struct SymbolTable {
 
 // Expansion texts numbered 1..Count in order of storage.
 struct ExpansionStore {
-  std::array<std::string, kMaxExpansions + 1> Texts{};  // 1..45 used
+  std::array<Text, kMaxExpansions + 1> Texts{};  // 1..45 used
   uint8_t Count = 0;
 };
 
@@ -90,8 +92,11 @@ struct SegmentInventory {
   std::array<uint8_t, kMaxPhonemes + 1> VectorOrder{};
   // First-letter index of the phoneme names: Letters in descending byte order, LetterTop[j]
   // (j 1-based, for Letters[j - 1]) the highest NameOrder position with that first letter.
-  std::string Letters;
+  Text Letters;
   std::array<uint8_t, kMaxPhonemes + 1> LetterTop{};
+  // For a code page character: j of its entry in Letters, or 0. The lookup of every segment
+  // of a form starts here.
+  std::array<uint8_t, 256> CodePageLetter{};
   bool MatrixLoaded = false;
 
   // Symbol half.
@@ -122,27 +127,35 @@ void BuildLetterIndex(SegmentInventory& inv);
 uint8_t VectorBytesFor(int feature_count);
 
 // Stores an expansion text (cut to 100): its new number, or 0 after message 8.
-int AddExpansion(Workbench& wb, std::string_view text);
+int AddExpansion(Workbench& wb, TextView text);
 // Stores a symbol; false when refused (message 57 for a redefinition, 7 when full).
-bool AddSymbol(Workbench& wb, std::string_view name, int expansion_number);
+bool AddSymbol(Workbench& wb, TextView name, int expansion_number);
 
 // The symbol whose whole name starts the text (longest first): its table position, or 0.
-int FindSymbolAtStart(const SegmentInventory& inv, std::string_view text);
+int FindSymbolAtStart(const SegmentInventory& inv, TextView text);
 // The name of atom number n (as written after code 1 in texts); empty when unknown.
-std::string AtomName(const SegmentInventory& inv, uint8_t atom_number);
+Text AtomName(const SegmentInventory& inv, uint8_t atom_number);
 // The phoneme whose name equals the text exactly, or 0 (uses the letter index).
-int FindPhonemeByName(const SegmentInventory& inv, std::string_view name);
+int FindPhonemeByName(const SegmentInventory& inv, TextView name);
 
 // Builds a whole matrix in the inventory from feature names and phonemes given as
 // (name, signs) with one '+' or '-' per feature, as a load would leave it: vectors,
 // orders, letter index, VectorBytes, NameColumnWidth, MatrixLoaded. Used by tests and
 // tools that need an inventory without a matrix file. Names and counts beyond the
 // capacities are cut.
+// Names may be given as program text or as code page 437 bytes.
 struct PhonemeSpec {
-  std::string name;
+  Text name;
   std::string signs;
+  PhonemeSpec() = default;
+  PhonemeSpec(Text n, std::string s) : name(std::move(n)), signs(std::move(s)) {}
+  PhonemeSpec(std::string_view cp437, std::string s)
+      : name(TextFromCp437(cp437)), signs(std::move(s)) {}
 };
 void SetUpMatrix(SegmentInventory& inv, const std::vector<std::string>& features,
                  const std::vector<PhonemeSpec>& phonemes);
+// The same with feature names in program text.
+void SetUpTextMatrix(SegmentInventory& inv, const std::vector<Text>& features,
+                     const std::vector<PhonemeSpec>& phonemes);
 
 }  // namespace ravek

@@ -17,20 +17,20 @@
 namespace ravek {
 namespace {
 
-bool Contains(std::string_view text, std::string_view what) {
-  return text.find(what) != std::string_view::npos;
+bool Contains(TextView text, TextView what) {
+  return text.find(what) != TextView::npos;
 }
 
 struct Keyword {
-  std::string_view word;
+  TextView word;
   uint8_t kind;
 };
 
-bool IsSpecSign(unsigned char c) {
+bool IsSpecSign(Char c) {
   return c == '+' || c == '-' || (c >= 'A' && c <= 'H') || (c >= 224 && c <= 235);
 }
 
-bool IsNameChar(unsigned char c) {
+bool IsNameChar(Char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
@@ -38,21 +38,20 @@ bool IsNameChar(unsigned char c) {
 // brackets) written as this language writes them, "+cont -back"; empty when the text is
 // not a list of specifications (a sign or variable, then a name; commas or blanks between).
 // With a matrix loaded, every name must be one of its features.
-std::string SpecificationList(std::string_view text, const SegmentInventory& inv) {
-  std::string out;
+Text SpecificationList(TextView text, const SegmentInventory& inv) {
+  Text out;
   size_t i = 0;
   for (;;) {
     while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
     if (i >= text.size()) break;
     const size_t start = i;
-    if (text[i] == '-' && i + 1 < text.size() &&
-        IsSpecSign(static_cast<unsigned char>(text[i + 1])))
+    if (text[i] == '-' && i + 1 < text.size() && IsSpecSign(static_cast<Char>(text[i + 1])))
       ++i;  // a negated variable
-    if (!IsSpecSign(static_cast<unsigned char>(text[i]))) return {};
+    if (!IsSpecSign(static_cast<Char>(text[i]))) return {};
     ++i;
     while (i < text.size() && text[i] == ' ') ++i;
     const size_t name = i;
-    while (i < text.size() && IsNameChar(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && IsNameChar(static_cast<Char>(text[i]))) ++i;
     if (i == name) return {};
     if (inv.FeatureCount > 0) {
       bool known = false;
@@ -69,20 +68,19 @@ std::string SpecificationList(std::string_view text, const SegmentInventory& inv
 // Bundles written as in the textbooks: specifications in square brackets, or commas between
 // them. Returns the line with every such bundle in braces without commas (empty when there
 // is none), the first corrected bundle and its 1-based place.
-std::string BundlesInBraces(std::string_view line, const SegmentInventory& inv, std::string& first,
-                            int& place) {
-  std::string out;
+Text BundlesInBraces(TextView line, const SegmentInventory& inv, Text& first, int& place) {
+  Text out;
   bool changed = false;
   for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
+    const Char c = line[i];
     const bool bracket = c == '[';
     const bool brace = c == '{' && (i + 1 >= line.size() || line[i + 1] != '|');
     const size_t close = bracket ? line.find(']', i) : brace ? line.find('}', i) : line.npos;
     if (close != line.npos) {
-      std::string_view inside = line.substr(i + 1, close - i - 1);
-      std::string specs = SpecificationList(inside, inv);
+      TextView inside = line.substr(i + 1, close - i - 1);
+      Text specs = SpecificationList(inside, inv);
       if (!specs.empty() && (bracket || inside.find(',') != inside.npos)) {
-        const std::string bundle = "{" + specs + "}";
+        const Text bundle = U"{" + specs + U"}";
         if (!changed) {
           first = bundle;
           place = static_cast<int>(i) + 1;
@@ -95,46 +93,46 @@ std::string BundlesInBraces(std::string_view line, const SegmentInventory& inv, 
     }
     out += c;
   }
-  return changed ? out : std::string();
+  return changed ? out : Text();
 }
 
 // Declarations, searched in this order; the first present wins.
 constexpr std::array<Keyword, 13> kSwitches = {{
-    {"skp-", KindSkipPlainOff},
-    {"skp+", KindSkipPlainOn},
-    {"ssc+", KindStrictCycleOn},
-    {"ssc-", KindStrictCycleOff},
-    {"atdf+", KindCycleOuterOnlyOn},
-    {"atdf-", KindCycleOuterOnlyOff},
-    {"ats+", KindCycleInnermostOn},
-    {"ats-", KindCycleInnermostOff},
-    {"rbi!", KindRebuildBrackets},
-    {"dbc+", KindCycleRebuildOn},
-    {"dbc-", KindCycleRebuildOff},
-    {"mcpi+", KindCyclePeripheryOn},
-    {"mcpi-", KindCyclePeripheryOff},
+    {U"skp-", KindSkipPlainOff},
+    {U"skp+", KindSkipPlainOn},
+    {U"ssc+", KindStrictCycleOn},
+    {U"ssc-", KindStrictCycleOff},
+    {U"atdf+", KindCycleOuterOnlyOn},
+    {U"atdf-", KindCycleOuterOnlyOff},
+    {U"ats+", KindCycleInnermostOn},
+    {U"ats-", KindCycleInnermostOff},
+    {U"rbi!", KindRebuildBrackets},
+    {U"dbc+", KindCycleRebuildOn},
+    {U"dbc-", KindCycleRebuildOff},
+    {U"mcpi+", KindCyclePeripheryOn},
+    {U"mcpi-", KindCyclePeripheryOff},
 }};
 
 constexpr std::array<Keyword, 5> kDirectives = {{
-    {"gen", KindRemark},
-    {"hide", KindHide},
-    {"show", KindShow},
-    {"step", KindStep},
-    {"run", KindRun},
+    {U"gen", KindRemark},
+    {U"hide", KindHide},
+    {U"show", KindShow},
+    {U"step", KindStep},
+    {U"run", KindRun},
 }};
 
 // A cyclic category label "][ ... CYC ... CAT ...: label": the working line loses everything
 // up to the colon and the kind becomes 6 or 35. False when the line is no label.
-bool TakeCyclicLabel(std::string& working, CompileState& st) {
+bool TakeCyclicLabel(Text& working, CompileState& st) {
   size_t colon = working.find(':');
-  if (colon == std::string::npos) return false;
+  if (colon == Text::npos) return false;
   size_t p = colon + 1;  // 1-based position of the colon
   if (p <= 5) return false;
-  std::string head = working.substr(0, p);
+  Text head = working.substr(0, p);
   UpperCaseText(head);
-  size_t cat = head.find("CAT");
-  if (cat == std::string::npos || cat < 3 || !Contains(head, "CYC")) return false;
-  if (!Contains(working, "[")) return false;
+  size_t cat = head.find(U"CAT");
+  if (cat == Text::npos || cat < 3 || !Contains(head, U"CYC")) return false;
+  if (!Contains(working, U"[")) return false;
   working.erase(0, p);
   st.Entry.Kind =
       (!working.empty() && working.back() == '[') ? KindCyclicCategory : KindCyclicLabel;
@@ -143,8 +141,7 @@ bool TakeCyclicLabel(std::string& working, CompileState& st) {
 
 }  // namespace
 
-bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored, int& stop,
-                    std::string& offered) {
+bool EnterStatement(Workbench& wb, const Text& typed, Text& stored, int& stop, Text& offered) {
   stop = static_cast<int>(typed.size()) + 1;
   offered = typed;
   EngineState& sh = wb.State();
@@ -162,7 +159,7 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
   CompileState st;
   st.TypedText = typed;
   stored = typed;
-  std::string working = typed;
+  Text working = typed;
   MarkBraces(working);
   NormaliseBlanks(working);
   RewriteWhereCondition(working);
@@ -170,16 +167,16 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
   // Classification.
   const NotationTable& notation = Notation();
   int kind = -1;
-  if (FindNotation(working, notation[TokRemark]) != std::string::npos) {
+  if (FindNotation(working, notation[TokRemark]) != Text::npos) {
     kind = KindRemark;
-  } else if (FindNotation(working, notation[TokIndexArrow]) != std::string::npos) {
+  } else if (FindNotation(working, notation[TokIndexArrow]) != Text::npos) {
     kind = KindRule;
     st.DoubleArrow = true;
-  } else if (FindNotation(working, notation[TokArrow]) != std::string::npos) {
+  } else if (FindNotation(working, notation[TokArrow]) != Text::npos) {
     kind = KindRule;
   } else {
     for (int k = TokDeclaration; k <= TokBraceMarker; ++k) {
-      std::string_view token = notation[k];
+      TextView token = notation[k];
       if (k == TokBraceMarker) {
         if (Contains(working, token)) kind = k;
       } else if (working.compare(0, token.size(), token) == 0) {
@@ -197,8 +194,8 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
   st.Entry.Kind = static_cast<uint8_t>(kind);
 
   if (kind == KindDeclaration && !TakeCyclicLabel(working, st)) {
-    std::string_view line(typed);
-    auto present = [&](std::string_view w) { return line.find(w, 1) != std::string_view::npos; };
+    TextView line(typed);
+    auto present = [&](TextView w) { return line.find(w, 1) != TextView::npos; };
     if (present(notation[TokAtomSign])) {
       st.Entry.Kind = KindAtoms;
       DefineAtoms(wb, working);
@@ -216,10 +213,10 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
       if (!found) Report(wb, 29);
     }
   } else if (kind == KindDirective) {
-    std::string_view line(typed);
+    TextView line(typed);
     bool found = false;
     for (const Keyword& kw : kDirectives)
-      if (line.find(kw.word, 2) != std::string_view::npos) {
+      if (line.find(kw.word, 2) != TextView::npos) {
         st.Entry.Kind = kw.kind;
         found = true;
         break;
@@ -229,7 +226,7 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
     } else if (st.Entry.Kind == KindRemark) {
       // The generation directive: stored without blanks; its digit sets the backups at once.
       RemoveBlanks(stored);
-      char digit = stored.size() > 5 ? stored[5] : '\0';
+      Char digit = stored.size() > 5 ? stored[5] : '\0';
       if (digit >= '1' && digit <= '9')
         sh.BackupGenerations = digit;
       else
@@ -237,21 +234,21 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
     }
   } else if (kind == KindLoopStart) {
     UpperCaseText(working);
-    if (Contains(working, "SYN") && Contains(working, "CYC")) {
+    if (Contains(working, U"SYN") && Contains(working, U"CYC")) {
       st.Entry.Kind = KindCyclicLoop;
       rs.CyclicMode = true;
     } else {
       st.Entry.Kind = KindIterativeLoop;
       // The appended word never makes a text longer than a line.
-      if (!Contains(working, "ITER") &&
+      if (!Contains(working, U"ITER") &&
           stored.size() + 4 <= static_cast<size_t>(kInputLineCapacity))
-        stored += "Iter";
+        stored += U"Iter";
     }
   }
 
   if (IsCompiledKind(st.Entry.Kind) && sh.RuleOk) {
-    std::string bundle;
-    std::string corrected = BundlesInBraces(typed, wb.inventory, bundle, stop);
+    Text bundle;
+    Text corrected = BundlesInBraces(typed, wb.inventory, bundle, stop);
     if (!corrected.empty()) {
       // Refused, and offered again with its bundles as this language writes them.
       ReportWith(wb, 94, bundle);
@@ -279,10 +276,10 @@ bool EnterStatement(Workbench& wb, const std::string& typed, std::string& stored
   return true;
 }
 
-bool EnterStatement(Workbench& wb, std::string& line) {
+bool EnterStatement(Workbench& wb, Text& line) {
   int stop = 0;
-  std::string stored;
-  std::string offered;
+  Text stored;
+  Text offered;
   if (!EnterStatement(wb, line, stored, stop, offered)) return false;
   line = std::move(stored);
   return true;

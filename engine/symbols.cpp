@@ -2,30 +2,58 @@
 // encoding of symbol names in texts.
 #include "engine/symbols.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/diagnostics.h"
 #include "engine/notation.h"
 #include "engine/segment_inventory.h"
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace ravek {
 
-int PhonemeAtStart(const SegmentInventory& inv, std::string_view text) {
+int PhonemeAtStart(const SegmentInventory& inv, TextView text) {
   if (inv.FeatureCount == 0 || text.empty()) return 0;
-  size_t k = inv.Letters.find(text[0]);
-  if (k == std::string::npos) return 0;
+  size_t k;
+  if (text[0] < 256) {
+    k = inv.CodePageLetter[text[0]];
+    if (k-- == 0) return 0;
+  } else {
+    k = inv.Letters.find(text[0]);
+    if (k == Text::npos) return 0;
+  }
   int top = inv.LetterTop[k + 1];
   for (int t = top; t >= 1; --t) {
     int p = inv.NameOrder[t];
-    const std::string& name = inv.Phonemes[p].Name;
+    const Text& name = inv.Phonemes[p].Name;
     if (name.empty()) continue;
     // Names are sorted, so every name with this first letter lies at or below the top.
     if (name[0] != text[0]) break;
-    if (text.substr(0, name.size()) == name) return p;
+    if (name.size() <= text.size() && std::equal(name.begin() + 1, name.end(), text.begin() + 1))
+      return p;
   }
   return 0;
 }
 
-int FindPhonemeAtStart(Workbench& wb, std::string& text) {
+bool ReportLookAlike(Workbench& wb, TextView text) {
+  if (text.empty() || wb.inventory.FeatureCount == 0) return false;
+  // Of ASCII only these have a look-alike: the common case is decided here.
+  constexpr std::string_view kAsciiWithLookAlike = "g:?'a!|,-";
+  if (text[0] < 0x80 &&
+      kAsciiWithLookAlike.find(static_cast<char>(text[0])) == std::string_view::npos)
+    return false;
+  const char32_t typed = CodePointOfChar(text[0]);
+  const std::optional<char32_t> meant = LookAlike(typed);
+  if (!meant) return false;
+  Text other(text.substr(0, kPhonemeNameCapacity));
+  other[0] = CharFromCodePoint(*meant);
+  if (PhonemeAtStart(wb.inventory, other) == 0) return false;
+  ReportWith(wb, kMessageLookAlike, LookAlikeArgument(typed, *meant));
+  return true;
+}
+
+int FindPhonemeAtStart(Workbench& wb, Text& text) {
   if (!text.empty() && text[0] == ' ') text.erase(0, 1);
   if (wb.inventory.FeatureCount == 0) {
     if (!wb.inventory.CompiledAsString) Report(wb, 58);
@@ -34,13 +62,13 @@ int FindPhonemeAtStart(Workbench& wb, std::string& text) {
   return PhonemeAtStart(wb.inventory, text);
 }
 
-void EncodeSymbols(const SegmentInventory& inv, std::string& text) {
+void EncodeSymbols(const SegmentInventory& inv, Text& text) {
   if (text.empty() || inv.Symbols.Count == 0) return;
-  std::string r;
+  Text r;
   r.reserve(text.size() + 16);
   size_t i = 0;
   while (i < text.size() && r.size() < static_cast<size_t>(kInputLineCapacity)) {
-    char c = text[i];
+    Char c = text[i];
     // A brace marker with its identifier, and an atom code with its number, are units:
     // their second byte is no character of a name.
     if ((c == kOpenBraceMarker || c == kCloseBraceMarker || c == kAtomCode) &&
@@ -49,13 +77,13 @@ void EncodeSymbols(const SegmentInventory& inv, std::string& text) {
       i += 2;
       continue;
     }
-    int pos = FindSymbolAtStart(inv, std::string_view(text).substr(i));
+    int pos = FindSymbolAtStart(inv, TextView(text).substr(i));
     if (pos > 0) {
       const SymbolEntry& e = inv.Symbols.Entries[pos];
       i += e.Name.size();
       if (e.ExpansionNumber == 0) {
         r.push_back(kAtomCode);
-        r.push_back(static_cast<char>(e.AtomNumber));
+        r.push_back(static_cast<Char>(e.AtomNumber));
       } else if (e.ExpansionNumber <= kMaxExpansions) {
         r += inv.Expansions.Texts[e.ExpansionNumber];
       }
@@ -70,22 +98,22 @@ void EncodeSymbols(const SegmentInventory& inv, std::string& text) {
 
 namespace {
 
-std::string SizeTail(std::string_view lead, size_t length, std::string_view limit) {
-  return std::string(lead) + std::to_string(length) + ">" + std::string(limit);
+Text SizeTail(TextView lead, size_t length, TextView limit) {
+  return Text(lead) + NumberText(length) + U">" + Text(limit);
 }
 
 }  // namespace
 
-void DefineAtoms(Workbench& wb, std::string_view working_line) {
-  std::string text(working_line.substr(0, working_line.find("=#")));
+void DefineAtoms(Workbench& wb, TextView working_line) {
+  Text text(working_line.substr(0, working_line.find(U"=#")));
   bool refused = false;
   while (text.size() >= 2 && wb.State().RuleOk) {
     if (text[0] == ' ') text.erase(0, 1);
     size_t blank = text.find(' ');
-    std::string name = text.substr(0, blank);
-    text.erase(0, blank == std::string::npos ? text.size() : blank + 1);
+    Text name = text.substr(0, blank);
+    text.erase(0, blank == Text::npos ? text.size() : blank + 1);
     if (name.size() < 2 || name.size() > static_cast<size_t>(kSymbolNameCapacity)) {
-      ReportWith(wb, 46, SizeTail("1>", name.size(), "15"));
+      ReportWith(wb, 46, SizeTail(U"1>", name.size(), U"15"));
       refused = true;
       break;
     }
@@ -94,26 +122,26 @@ void DefineAtoms(Workbench& wb, std::string_view working_line) {
   if (!refused && wb.State().RuleOk) wb.rules.SymbolsDefined = true;
 }
 
-void DefineAbbreviation(Workbench& wb, std::string_view working_line) {
-  size_t p = working_line.find("==");
-  if (p == std::string_view::npos) {
+void DefineAbbreviation(Workbench& wb, TextView working_line) {
+  size_t p = working_line.find(U"==");
+  if (p == TextView::npos) {
     Report(wb, 29);
     return;
   }
-  std::string expansion(working_line.substr(p + 2));
+  Text expansion(working_line.substr(p + 2));
   if (!expansion.empty() && expansion[0] == ' ') expansion.erase(0, 1);
   if (wb.rules.SymbolsDefined) EncodeSymbols(wb.inventory, expansion);
   if (expansion.size() > static_cast<size_t>(kExpansionCapacity)) {
-    ReportWith(wb, 45, SizeTail("0=>", expansion.size(), "100"));
+    ReportWith(wb, 45, SizeTail(U"0=>", expansion.size(), U"100"));
     return;
   }
   int number = AddExpansion(wb, expansion);
   if (number == 0) return;
-  std::string name(working_line.substr(0, p));
+  Text name(working_line.substr(0, p));
   if (!name.empty() && name.back() == ' ') name.pop_back();
   if (!name.empty() && name[0] == ' ') name.erase(0, 1);
   if (name.empty() || name.size() > static_cast<size_t>(kSymbolNameCapacity)) {
-    ReportWith(wb, 44, SizeTail("0>", name.size(), "15"));
+    ReportWith(wb, 44, SizeTail(U"0>", name.size(), U"15"));
     return;
   }
   AddSymbol(wb, name, number);

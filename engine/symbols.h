@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Workbench;
@@ -13,18 +15,22 @@ struct SegmentInventory;
 
 // The phoneme whose whole name starts the text (longest name first), or 0. Removes one
 // leading blank from the text. Without a matrix shows message 58 once and finds nothing.
-int FindPhonemeAtStart(Workbench& wb, std::string& text);
+int FindPhonemeAtStart(Workbench& wb, Text& text);
 // The same lookup without the blank removal and without any message (0 without a matrix).
-int PhonemeAtStart(const SegmentInventory& inv, std::string_view text);
+int PhonemeAtStart(const SegmentInventory& inv, TextView text);
+// For text that begins no phoneme: when its first character looks like another one that,
+// in its place, would begin a phoneme (ASCII g where the matrix has the IPA letter, a colon
+// for the length mark, ...), reports message 97 naming both and returns true.
+bool ReportLookAlike(Workbench& wb, TextView text);
 
 // Rewrites the text in place: every atom name becomes code 1 and the atom's number, every
 // abbreviation name its expansion (longest name first; expansions are not searched again).
 // The result is cut to 245 characters.
-void EncodeSymbols(const SegmentInventory& inv, std::string& text);
+void EncodeSymbols(const SegmentInventory& inv, Text& text);
 
 // The two definition statements, on the working line (prefix removed, blanks normalised).
 // They report through messages (RuleOk cleared on refusal).
-void DefineAtoms(Workbench& wb, std::string_view working_line);
-void DefineAbbreviation(Workbench& wb, std::string_view working_line);
+void DefineAtoms(Workbench& wb, TextView working_line);
+void DefineAbbreviation(Workbench& wb, TextView working_line);
 
 }  // namespace ravek

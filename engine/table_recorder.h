@@ -10,6 +10,7 @@
 
 #include "engine/derivation_events.h"
 #include "engine/derivation_table.h"
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -33,18 +34,18 @@ class TableRecorder final : public DerivationEvents {
   // The listener that gets every event after the table (nullptr: none).
   void SetNext(DerivationEvents* next) { next_ = next; }
 
-  void BaseFormRead(std::string_view base_form) override;
-  void RuleApplied(int number, std::string_view text, std::string_view form_after) override;
+  void BaseFormRead(TextView base_form) override;
+  void RuleApplied(int number, TextView text, TextView form_after) override;
   // Rule texts and forms are wanted while the table keeps what it is given (or the next
   // listener wants them): a full table needs no form written out after every rule.
   bool WantsRuleDetail() const override {
     return table_.Keeping() || (next_ != nullptr && next_->WantsRuleDetail());
   }
-  void SurfaceForm(std::string_view form, bool completed) override;
+  void SurfaceForm(TextView form, bool completed) override;
 
   // The derivation just recorded was a residue pair: its expected form (code page 437, without
   // "=?"). Nothing happens when that derivation was left out.
-  void Expected(std::string_view expected);
+  void Expected(TextView expected);
 
   DerivationTable& Table() { return table_; }
   const DerivationTable& Table() const { return table_; }
@@ -57,7 +58,7 @@ class TableRecorder final : public DerivationEvents {
 };
 
 // The label of statement number's row: the remark statement directly before it (its first
-// line, without "[]"), else text, the rule's own text. Code page 437 in, UTF-8 out.
-std::string RuleLabelAt(const Workbench& wb, int number, std::string_view text);
+// line, without "[]"), else text, the rule's own text. Program text in, UTF-8 out.
+std::string RuleLabelAt(const Workbench& wb, int number, TextView text);
 
 }  // namespace ravek

@@ -1,4 +1,4 @@
-// The encodings of text files. The program's text is code page 437; a file on disk is either
+// The encodings of text files. The program's text is Char (engine/text.h); a file on disk is either
 // UTF-8 (taken when every byte of it is well-formed UTF-8, a byte-order mark skipped) or code
 // page 437 (every other file, so that each file of the classic form loads as before). Line
 // ends are ASCII in both, so files are split into lines before their lines are decoded.
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -18,15 +20,14 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 // The bytes without a leading UTF-8 byte-order mark.
 std::string_view SkipByteOrderMark(std::string_view bytes);
 
-// Text (a line, or a whole file) in the program's code page 437. In UTF-8 a leading
+// Text (a line, or a whole file) as the program's characters. In UTF-8 a leading
 // byte-order mark is skipped and the text is put in NFC, so that a letter typed as base
-// and combining mark finds its code page letter. A character the code page lacks is left
-// out and added to unavailable (once each). Code page 437 stays as it is, mark or not.
-std::string DecodeText(std::string_view bytes, TextEncoding encoding,
-                       std::vector<char32_t>& unavailable);
+// and combining mark is one character; code page 437 bytes are their characters.
+Text DecodeText(std::string_view bytes, TextEncoding encoding);
 
-// The bytes of program text for a file: unchanged for code page 437; for UTF-8 each byte
-// above 127 becomes its glyph, while control bytes (line ends among them) stay themselves.
-std::string EncodeText(std::string_view cp437, TextEncoding encoding);
+// The bytes of program text for a file. In code page 437 a character the code page lacks
+// becomes "?" (FitsCp437 tells beforehand); in UTF-8 each character above 127 is its
+// glyph, while control values (line ends among them) stay themselves.
+std::string EncodeText(TextView text, TextEncoding encoding);
 
 }  // namespace ravek

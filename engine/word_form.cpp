@@ -13,12 +13,6 @@
 
 namespace ravek {
 
-void Segment::SetText(std::string_view t) {
-  size_t n = std::min<size_t>(t.size(), 3);
-  Text = {static_cast<uint8_t>(n), 0, 0, 0};
-  for (size_t k = 0; k < n; ++k) Text[k + 1] = static_cast<uint8_t>(t[k]);
-}
-
 void WordForm::SaveSegments() {
   std::memcpy(&Saved[0], &Segments[0], sizeof(Segment) * (Count + 1u));
   SavedCount = Count;
@@ -33,13 +27,13 @@ uint8_t NextSegmentId(WordForm& form) {
   return form.NextId++;
 }
 
-void ReadBaseForm(Workbench& wb, WordForm& form, std::string_view typed) {
-  std::string text(typed.substr(0, kInputLineCapacity));
+void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed) {
+  Text text(typed.substr(0, kInputLineCapacity));
   NormaliseBlanks(text);
   if (wb.rules.SymbolsDefined) EncodeSymbols(wb.inventory, text);
 
   const SegmentInventory& inv = wb.inventory;
-  std::string_view rest(text);
+  TextView rest(text);
   int made = 0;
   bool illegal = false;
   while (!rest.empty() && made < kBaseFormSegments) {
@@ -61,17 +55,22 @@ void ReadBaseForm(Workbench& wb, WordForm& form, std::string_view typed) {
       seg.SetText(ph.Name);
       seg.Features = ph.Vector;
     } else {
-      char c = rest[0];
+      Char c = rest[0];
       seg.Kind = KindPlain;
       if (c == '(' || c == ')' || c == '{' || c == '}') {
         seg = Segment{};
-        ReportWith(wb, 54, std::string(1, c) + " *");
+        ReportWith(wb, 54, Text(1, c) + U" *");
+        illegal = true;
+        break;
+      }
+      if (inv.FeatureCount != 0 && ReportLookAlike(wb, rest)) {
+        seg = Segment{};
         illegal = true;
         break;
       }
       seg.SetText(rest.substr(0, c == kAtomCode ? 2 : 1));
     }
-    rest.remove_prefix(std::max<size_t>(1, seg.Text[0]));
+    rest.remove_prefix(std::max<size_t>(1, seg.TextLength()));
     ++made;
   }
   if (!illegal && !rest.empty() && made >= kBaseFormSegments) Report(wb, 60);
@@ -110,7 +109,7 @@ void BuildConstituents(Workbench& wb, WordForm& form) {
       if (k >= 1) {
         c[k].Close = static_cast<uint8_t>(q);
       } else {
-        ReportWith(wb, 52, "[]]");
+        ReportWith(wb, 52, U"[]]");
         next = 1;
         too_many_close = true;
         break;
@@ -124,7 +123,7 @@ void BuildConstituents(Workbench& wb, WordForm& form) {
     bool closed = bracketed ? c[1].Close != 0 : (next > 2 && c[2].Close != 0);
     if (!closed) {
       if (opens > 0)
-        ReportWith(wb, 51, "[[]");
+        ReportWith(wb, 51, U"[[]");
       else
         Report(wb, 53);
       next = 1;

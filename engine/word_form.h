@@ -34,18 +34,17 @@ enum SegmentKind : uint8_t { KindPlain = 3, KindPhoneme = 4 };
 struct Segment {
   uint8_t Mark = 0;
   uint8_t Kind = 0;
-  // Text[0] is the length (0..3), Text[1..3] the characters: the same layout as bytes 2..5
-  // of a literal element, so that the matcher compares them directly.
-  std::array<uint8_t, 4> Text{};
   FeatureVector Features{};
   uint8_t Id = 0;
+  // Up to three characters, packed as a literal element holds them, so that the matchers
+  // compare a segment's text with an element's in one step.
+  PackedText Chars;
 
-  std::string_view TextView() const {
-    return std::string_view(reinterpret_cast<const char*>(&Text[1]), Text[0] > 3 ? 3 : Text[0]);
-  }
-  void SetText(std::string_view t);
+  ravek::Text TextOf() const { return Chars.ToText(); }
+  int TextLength() const { return Chars.Size(); }
+  void SetText(TextView t) { Chars = PackedText::Of(t); }
   // True when the text is exactly the one character c.
-  bool Is(char c) const { return Text[0] == 1 && Text[1] == static_cast<uint8_t>(c); }
+  bool Is(Char c) const { return Chars.bits == c; }
 };
 
 struct Constituent {
@@ -86,7 +85,7 @@ uint8_t NextSegmentId(WordForm& form);
 
 // Reads the typed base form (the text after "<<") into the working form, saves it, and in
 // cyclic mode builds the constituent table. Reports through numbered messages.
-void ReadBaseForm(Workbench& wb, WordForm& form, std::string_view typed);
+void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed);
 
 // Rebuilds the constituent table, ConstituentCount and CurrentConstituent from the
 // brackets "[" and "]" of the working form.

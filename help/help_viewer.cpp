@@ -61,7 +61,7 @@ std::optional<Key> ReadHelpKey(HelpDesk& in) {
 // The upper-case letter of a plain key, 0 for anything else.
 char KeyLetter(const std::optional<Key>& key) {
   if (!key || key->Extended()) return 0;
-  const uint8_t c = key->code;
+  const Char c = key->code;
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : static_cast<char>(c);
 }
 
@@ -423,7 +423,7 @@ void HelpCommand(HelpDesk& in) {
   if (!h.IndexLoaded) return;
   ResetRequest(h);
 
-  std::string request = in.con.Record().InputLine;
+  std::string request = Cp437FromText(in.con.Record().InputLine);
   if (!request.empty()) request.erase(0, 1);
   if (!request.empty() && request[0] == '/') request.erase(0, 1);
   request.erase(0, std::min(request.find_first_not_of(' '), request.size()));

@@ -182,7 +182,7 @@ std::string DosFiles::Resolve(std::string_view name, bool match_last) const {
     return {};
   fs::path cur = absolute ? fs::path("/") : fs::path(root_);
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string part = EncodeText(parts[i], TextEncoding::kUtf8);
+    std::string part = Utf8FromCp437(parts[i]);
     bool last = i + 1 == parts.size();
     if (part != "." && part != ".." && (!last || match_last)) {
       if (auto found = FindIgnoringCase(cur, part)) part = *found;
@@ -560,10 +560,10 @@ TextEncoding TextReader::Encoding() {
   return encoding_;
 }
 
-std::optional<std::string> TextReader::ReadLine() {
-  unavailable_.clear();
+std::optional<Text> TextReader::ReadLine() {
   if (AtEnd()) return std::nullopt;
-  std::string line;
+  std::string& line = line_;
+  line.clear();
   std::streambuf* buf = file_.rdbuf();
   for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
     if (c == '\n') break;
@@ -577,8 +577,8 @@ std::optional<std::string> TextReader::ReadLine() {
     DecideEncoding();
     if (!IsValidUtf8(line)) encoding_ = TextEncoding::kCp437;
   }
-  if (!decided_ || encoding_ == TextEncoding::kCp437) return line;
-  return DecodeText(line, encoding_, unavailable_);
+  if (!decided_ || encoding_ == TextEncoding::kCp437) return TextFromCp437(line);
+  return DecodeText(line, encoding_);
 }
 
 int TextReader::ReadByte() {
@@ -602,7 +602,6 @@ void TextReader::Close() {
   file_.clear();
   encoding_ = TextEncoding::kCp437;
   decided_ = false;
-  unavailable_.clear();
 }
 
 }  // namespace ravek

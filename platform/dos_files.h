@@ -180,9 +180,7 @@ class TextReader {
   // Decides the encoding now if no line has needed it yet (from the position reached on).
   TextEncoding Encoding();
   // The next line without its line end; nullopt at the end of the file.
-  std::optional<std::string> ReadLine();
-  // The characters the last line lost because code page 437 lacks them.
-  const std::vector<char32_t>& LineUnavailable() const { return unavailable_; }
+  std::optional<Text> ReadLine();
   // The next byte, or -1 at the end; PeekByte leaves it to be read.
   int ReadByte();
   int PeekByte();
@@ -195,7 +193,7 @@ class TextReader {
   std::ifstream file_;
   bool decided_ = false;
   TextEncoding encoding_ = TextEncoding::kCp437;
-  std::vector<char32_t> unavailable_;
+  std::string line_;  // the bytes of the line being read, its storage used again
 };
 
 }  // namespace ravek

@@ -251,9 +251,9 @@ std::optional<KeyDecoder::Result> KeyDecoder::ComposedLetter(std::string_view by
   const std::string nfc = NormalizeNfc(bytes.substr(0, end));
   Utf8Char one = DecodeUtf8(nfc);
   if (one.status != Utf8Char::kOk || one.length != nfc.size()) return std::nullopt;
-  std::optional<uint8_t> cp = UnicodeToCp437(one.code_point);
-  if (!cp || *cp < 0x80) return std::nullopt;
-  return Result{Result::kKey, PlainKey(*cp), end};
+  const Char c = CharFromCodePoint(one.code_point);
+  if (c < 0x80) return std::nullopt;
+  return Result{Result::kKey, PlainKey(c), end};
 }
 
 KeyDecoder::Result KeyDecoder::DecodeControlString(std::string_view bytes,
@@ -324,9 +324,9 @@ KeyDecoder::Result KeyDecoder::Decode(std::string_view bytes, bool more_may_come
   if (u.status == Utf8Char::kInvalid) return Result{Result::kIgnored, {}, u.length};
   // Only the upper half: a typed glyph of a control byte must not act as a control key.
   if (auto composed = ComposedLetter(bytes, u.length)) return *composed;
-  std::optional<uint8_t> cp = UnicodeToCp437(u.code_point);
-  if (cp && *cp >= 0x80) return Result{Result::kKey, PlainKey(*cp), u.length};
-  return Result{Result::kIgnored, {}, u.length, cp ? 0 : u.code_point};
+  const Char c = CharFromCodePoint(u.code_point);
+  if (c >= 0x80) return Result{Result::kKey, PlainKey(c), u.length};
+  return Result{Result::kIgnored, {}, u.length, 0};
 }
 
 }  // namespace ravek

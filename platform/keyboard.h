@@ -1,5 +1,5 @@
-// The keyboard as the interpreter sees it: PC key codes (an ordinary key is its code page
-// 437 byte; an extended key is a zero byte with a scan code), a test whether a key is
+// The keyboard as the interpreter sees it: PC key codes (an ordinary key is its character,
+// a Char; an extended key is a zero code with a scan code), a test whether a key is
 // waiting, and in line mode (no terminal) whole lines of standard input.
 #pragma once
 
@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cp437.h"
+#include "engine/text.h"
 
 namespace ravek {
 
 struct Key {
-  uint8_t code = 0;     // 0 for an extended key
+  Char code = 0;        // 0 for an extended key
   uint8_t scan = 0;     // scan code of an extended key
   bool pasted = false;  // part of text the terminal marked as pasted, not typed
   bool Extended() const { return code == 0; }
@@ -35,7 +35,7 @@ constexpr uint8_t kKeyReturn = 13;
 constexpr uint8_t kKeyEscape = 27;
 constexpr uint8_t kKeyBackspace = 8;
 
-inline Key PlainKey(uint8_t code) {
+inline Key PlainKey(Char code) {
   return Key{code, 0};
 }
 inline Key ExtendedKey(uint8_t scan_code) {
@@ -52,17 +52,17 @@ class Keyboard {
   // One key without echo; nullopt at the end of input. In line mode a key read takes the
   // first character of the next line, and an empty line reads as RETURN.
   virtual std::optional<Key> ReadKey() = 0;
-  // Line mode only: the next whole line (code page 437), nullopt at the end of input.
-  virtual std::optional<std::string> ReadLine() = 0;
+  // Line mode only: the next whole line, nullopt at the end of input.
+  virtual std::optional<Text> ReadLine() = 0;
   // The characters that came in since the last call but that the program cannot hold (they
   // were left out of keys and lines), each once. The caller reports them.
   std::vector<char32_t> TakeUnavailable() { return std::move(unavailable_); }
-  // Line mode only: the next whole line as UTF-8, keeping the characters code page 437
-  // lacks (names from outside data, such as a feature chart's segments).
+  // Line mode only: the next whole line as UTF-8 (names from outside data, such as a
+  // feature chart's segments).
   virtual std::optional<std::string> ReadLineUtf8() {
-    std::optional<std::string> line = ReadLine();
+    std::optional<Text> line = ReadLine();
     if (!line) return std::nullopt;
-    return Utf8FromCp437(*line);
+    return Utf8FromText(*line);
   }
   // True once a read has met the end of input. Every implementation sets end_of_input_
   // when it returns nullopt for that reason.
@@ -79,11 +79,18 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard() = default;
   explicit ScriptedKeyboard(const std::vector<Key>& keys) : keys_(keys.begin(), keys.end()) {}
   void Push(Key k) { keys_.push_back(k); }
-  // Each byte of the text as a key ("\r" for RETURN).
+  // Each byte of the text as a key ("\r" for RETURN); program text a character a key.
   void Type(const std::string& text) {
     for (unsigned char c : text) keys_.push_back(PlainKey(c));
   }
+  void Type(TextView text) {
+    for (Char c : text) keys_.push_back(PlainKey(c));
+  }
   void TypeLine(const std::string& text) {
+    Type(text);
+    keys_.push_back(PlainKey(kKeyReturn));
+  }
+  void TypeLine(TextView text) {
     Type(text);
     keys_.push_back(PlainKey(kKeyReturn));
   }
@@ -110,7 +117,7 @@ class ScriptedKeyboard : public Keyboard {
     keys_.pop_front();
     return k;
   }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::optional<Text> ReadLine() override { return std::nullopt; }
   size_t Remaining() const { return keys_.size(); }
 
  private:
@@ -119,7 +126,8 @@ class ScriptedKeyboard : public Keyboard {
   int quiet_polls_ = 0;
 };
 
-// Lines for tests of line mode: what a script piped into the program would supply.
+// Lines for tests of line mode: what a script piped into the program would supply, each
+// byte a code page 437 character.
 class ScriptedLines : public Keyboard {
  public:
   explicit ScriptedLines(const std::vector<std::string>& lines)
@@ -130,9 +138,19 @@ class ScriptedLines : public Keyboard {
     auto line = ReadLine();
     if (!line) return std::nullopt;
     if (line->empty()) return PlainKey(kKeyReturn);
-    return PlainKey(static_cast<uint8_t>((*line)[0]));
+    return PlainKey((*line)[0]);
   }
-  std::optional<std::string> ReadLine() override {
+  std::optional<Text> ReadLine() override {
+    std::optional<std::string> l = NextLine();
+    if (!l) return std::nullopt;
+    return TextFromCp437(*l);
+  }
+  // The line as given: a test writes it in UTF-8 when it reads it this way.
+  std::optional<std::string> ReadLineUtf8() override { return NextLine(); }
+  size_t Remaining() const { return lines_.size(); }
+
+ private:
+  std::optional<std::string> NextLine() {
     if (lines_.empty()) {
       end_of_input_ = true;
       return std::nullopt;
@@ -141,11 +159,6 @@ class ScriptedLines : public Keyboard {
     lines_.pop_front();
     return l;
   }
-  // The line as given: a test writes it in UTF-8 when it reads it this way.
-  std::optional<std::string> ReadLineUtf8() override { return ReadLine(); }
-  size_t Remaining() const { return lines_.size(); }
-
- private:
   std::deque<std::string> lines_;
 };
 

@@ -95,13 +95,11 @@ void PlainOutput::Finish(TextScreen& screen) {
 
 namespace {
 
-std::string WithoutControlBytes(const std::string& line) {
-  std::string out;
+Text WithoutControlBytes(const Text& line) {
+  Text out;
   out.reserve(line.size());
-  for (char ch : line) {
-    unsigned char u = static_cast<unsigned char>(ch);
-    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
-  }
+  for (Char ch : line)
+    if ((ch >= 32 && ch != 127) || ch == '\t') out.push_back(ch);
   return out;
 }
 
@@ -134,29 +132,34 @@ std::optional<std::string> StdinLines::ReadRawLine() {
   return raw;
 }
 
-std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable) {
+Text DecodeInputLine(std::string_view raw) {
   // A line is read as a file is: UTF-8 when it is valid UTF-8, else code page 437.
   const TextEncoding encoding = DetectTextEncoding(raw);
-  return WithoutControlBytes(DecodeText(raw, encoding, unavailable));
+  return WithoutControlBytes(DecodeText(raw, encoding));
 }
 
-std::optional<std::string> StdinLines::ReadLine() {
+std::optional<Text> StdinLines::ReadLine() {
   std::optional<std::string> raw = ReadRawLine();
   if (!raw) return std::nullopt;
-  return DecodeInputLine(*raw, unavailable_);
+  return DecodeInputLine(*raw);
 }
 
 std::optional<std::string> StdinLines::ReadLineUtf8() {
   std::optional<std::string> raw = ReadRawLine();
   if (!raw) return std::nullopt;
-  return WithoutControlBytes(*raw);
+  std::string out;
+  for (char ch : *raw) {
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if ((u >= 32 && u != 127) || u == '\t') out.push_back(ch);
+  }
+  return out;
 }
 
 std::optional<Key> StdinLines::ReadKey() {
-  std::optional<std::string> line = ReadLine();
+  std::optional<Text> line = ReadLine();
   if (!line) return std::nullopt;
   if (line->empty()) return PlainKey(kKeyReturn);
-  return PlainKey(static_cast<uint8_t>((*line)[0]));
+  return PlainKey((*line)[0]);
 }
 
 }  // namespace ravek

@@ -52,10 +52,9 @@ class PlainOutput : public ScreenObserver {
 };
 
 // One line of input as the program reads it: UTF-8 (in NFC) when it is valid UTF-8, else
-// code page 437, without control bytes other than tab; characters the code page lacks are
-// left out and added to unavailable. Standard input in plain mode and the command-line
-// arguments are read this way.
-std::string DecodeInputLine(std::string_view raw, std::vector<char32_t>& unavailable);
+// code page 437, without control characters other than tab. Standard input in plain mode
+// and the command-line arguments are read this way.
+Text DecodeInputLine(std::string_view raw);
 
 // The keyboard in line mode: every read takes one line of the input (CR LF or LF),
 // converted from UTF-8 (in NFC) to code page 437; a line that is not valid UTF-8 is taken as
@@ -73,7 +72,7 @@ class StdinLines : public Keyboard {
   bool KeyWaiting() override { return false; }
   // The first character of the next line; an empty line is RETURN.
   std::optional<Key> ReadKey() override;
-  std::optional<std::string> ReadLine() override;
+  std::optional<Text> ReadLine() override;
   // The same line before the conversion: UTF-8 as read, control bytes but tab dropped.
   std::optional<std::string> ReadLineUtf8() override;
 

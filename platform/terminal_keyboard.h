@@ -34,7 +34,7 @@ class TerminalKeyboard : public Keyboard {
   bool LineMode() const override { return false; }
   bool KeyWaiting() override;
   std::optional<Key> ReadKey() override;
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::optional<Text> ReadLine() override { return std::nullopt; }
 
  private:
   void NoteUnavailable(char32_t code_point);

@@ -104,6 +104,17 @@ void TextScreen::Write(std::string_view text) {
   for (char c : text) Put(static_cast<uint8_t>(c));
 }
 
+void TextScreen::Write(TextView text) {
+  for (Char c : text) PutChar(c);
+}
+
+void TextScreen::PutChar(Char c) {
+  if (c < 256)
+    Put(static_cast<uint8_t>(c));
+  else
+    PutCodePoint(CodePointOfChar(c));
+}
+
 void TextScreen::PutCodePoint(char32_t cp) {
   if (!IsCombiningMark(cp)) {
     const Char ch = CharFromCodePoint(cp);

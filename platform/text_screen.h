@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/cp437.h"
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -78,6 +79,9 @@ class TextScreen {
   // column 80 wraps to the next row.
   void Put(uint8_t ch);
   void Write(std::string_view text);
+  // Program text: the values 0..255 as Put takes them, any other character as PutCodePoint.
+  void Write(TextView text);
+  void PutChar(Char c);
   // A Unicode character: a combining mark goes onto the character before the cursor (on a
   // dotted circle at the start of a row, and no more than kCellMarks of them, further ones
   // are shown as a "?" of their own); any other character takes a cell as Put does.

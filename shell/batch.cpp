@@ -47,16 +47,16 @@ void EndResidueMode(Interpreter& in) {
   if (st.TranscriptOpen) {
     // Closed as the T command closes it; the line being worked on is kept, so that the
     // main loop does not take the "t" for a command of its own.
-    std::string line = st.InputLine;
-    st.InputLine = "t";
+    Text line = st.InputLine;
+    st.InputLine = U"t";
     TranscriptCommand(in);
     st.InputLine = line;
   }
   st.TranscriptFileName = st.DefaultTranscriptName;
 }
 
-static void WriteResidueLine(Interpreter& in, const std::string& text) {
-  WritePrompt(in, "Res: ");
+static void WriteResidueLine(Interpreter& in, const Text& text) {
+  WritePrompt(in, U"Res: ");
   WriteScreenLine(in, text);
   WriteTranscriptLine(in, text);
 }
@@ -65,7 +65,7 @@ void FinishResidueCheck(Interpreter& in) {
   ShellState& st = in.state;
   if (in.report) in.report->ResidueRunFinishing(in);
   WriteResidueLine(
-      in, "Total Residue: " + IntToText(st.ResidueCount) + " in " + IntToText(st.ResidueForms));
+      in, U"Total Residue: " + NumberText(st.ResidueCount) + U" in " + NumberText(st.ResidueForms));
   if (in.report) in.report->ResidueRunFinished(in);
   EndResidueMode(in);
 }
@@ -75,12 +75,12 @@ namespace {
 // Pairs one worker derives ahead in one window; the window bounds what is held in memory.
 constexpr size_t kPairsPerWorker = 256;
 
-bool Starts(const std::optional<std::string>& line, char a, char b) {
+bool Starts(const std::optional<Text>& line, Char a, Char b) {
   return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
 }
 
-std::optional<std::string> ReadCut(Interpreter& in) {
-  std::optional<std::string> line = in.batch.reader.ReadLine();
+std::optional<Text> ReadCut(Interpreter& in) {
+  std::optional<Text> line = in.batch.reader.ReadLine();
   if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
     line->resize(kInputLineCapacity);
   return line;
@@ -107,11 +107,11 @@ void ReadAhead(Interpreter& in, size_t window) {
       batch.ahead_open = true;
       break;
     }
-    std::optional<std::string> line = ReadCut(in);
+    std::optional<Text> line = ReadCut(in);
     const bool base = Starts(line, '<', '<');
     batch.ahead.push_back({std::move(line), nullptr, 0});
     if (!base || batch.reader.AtEnd()) break;
-    std::optional<std::string> expected = ReadCut(in);
+    std::optional<Text> expected = ReadCut(in);
     const bool paired = Starts(expected, '=', '?');
     if (paired) slots.push_back(batch.ahead.size() - 1);
     batch.ahead.push_back({std::move(expected), nullptr, 0});
@@ -133,7 +133,7 @@ void ReadAhead(Interpreter& in, size_t window) {
   }
   batch.workers_current = batch.ahead_open;
   std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detail);
-  for (size_t slot : slots) derivations->Add(std::string_view(*batch.ahead[slot].text).substr(2));
+  for (size_t slot : slots) derivations->Add(TextView(*batch.ahead[slot].text).substr(2));
   batch.workers->Start(derivations);
   for (size_t k = 0; k < slots.size(); ++k) {
     batch.ahead[slots[k]].window = derivations;
@@ -184,7 +184,7 @@ void ReadBatchLine(Interpreter& in) {
   if (batch.ahead_open && batch.pairs_ahead <= window / 2 && st.ResidueMode && workers > 1 &&
       !st.DefinitionsChanged && !st.MatrixChanged)
     ReadAhead(in, window);
-  std::optional<std::string> line;
+  std::optional<Text> line;
   if (batch.ahead.empty()) {
     line = ReadCut(in);
   } else {
@@ -204,14 +204,9 @@ void ReadBatchLine(Interpreter& in) {
   } else {
     st.InputLine.clear();
   }
-  // A line that lost a character the program cannot hold is refused.
-  if (!in.batch.reader.LineUnavailable().empty()) {
-    for (char32_t cp : in.batch.reader.LineUnavailable()) in.CharacterNotAvailable(cp);
-    st.InputLine.clear();
-  }
 }
 
-void ResidueStep(Interpreter& in, const std::string& base_form, const std::string& derived_text) {
+void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {
   ShellState& st = in.state;
   ++st.ResidueForms;
   st.InputLine.clear();
@@ -223,11 +218,11 @@ void ResidueStep(Interpreter& in, const std::string& base_form, const std::strin
     ShowMessage(in, 2);
   } else {
     if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
-    in.table.Expected(std::string_view(st.InputLine).substr(2));
+    in.table.Expected(TextView(st.InputLine).substr(2));
     if (st.InputLine != derived_text) {
-      WriteResidueLine(in, "<<" + base_form);
-      WriteResidueLine(in, "  " + st.InputLine.substr(2));
-      WriteResidueLine(in, "* " + derived_text.substr(2));
+      WriteResidueLine(in, U"<<" + base_form);
+      WriteResidueLine(in, U"  " + st.InputLine.substr(2));
+      WriteResidueLine(in, U"* " + derived_text.substr(2));
       ++st.ResidueCount;
     }
   }
@@ -236,7 +231,7 @@ void ResidueStep(Interpreter& in, const std::string& base_form, const std::strin
 
 void EndDerivationLine(Interpreter& in) {
   if (in.state.ResidueMode) {
-    WritePrompt(in, "Res: ");
+    WritePrompt(in, U"Res: ");
     WriteScreen(in, IntToText(in.state.ResidueForms));
     in.screen.Put('\r');
   } else {

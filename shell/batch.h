@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Interpreter;
@@ -21,6 +23,6 @@ void EndDerivationLine(Interpreter& in);
 // The residue step at the end of a derivation in residue mode: compares derived_text
 // ("=?" and the printed form) with the expected line that the batch file supplies next.
 // base_form is the base form as it was given (after "<<").
-void ResidueStep(Interpreter& in, const std::string& base_form, const std::string& derived_text);
+void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text);
 
 }  // namespace ravek

@@ -24,7 +24,7 @@ constexpr size_t kMostReportLines = 20;
 void ShowReport(Interpreter& in, const std::vector<std::string>& lines) {
   if (in.screen.CursorColumn() != 1) ScreenLineEnd(in);
   for (size_t k = 0; k < lines.size() && k < kMostReportLines; ++k)
-    WriteScreenLine(in, "     " + ScreenTextOf(lines[k]));
+    WriteScreenLine(in, U"     " + ScreenTextOf(lines[k]));
   if (lines.size() > kMostReportLines)
     WriteScreenLine(in, "     ... and " +
                             IntToText(static_cast<int32_t>(lines.size() - kMostReportLines)) +
@@ -71,10 +71,10 @@ std::optional<std::string> AskSelection(Interpreter& in, const std::string& refu
     WriteScreen(in, ScreenTextOf(answer).substr(0, 74));
     ScreenLineEnd(in);
   } else {
-    const std::string command = in.state.InputLine;
+    const Text command = in.state.InputLine;
     in.state.InputLine = ScreenTextOf(refused);
     EditLine(in);
-    answer = Utf8FromCp437(in.state.InputLine);
+    answer = Utf8FromText(in.state.InputLine);
     in.state.InputLine = command;
     if (in.editor.LineAbandoned) return std::nullopt;
   }
@@ -89,8 +89,8 @@ std::string MatrixNameFor(const std::string& chart_name) {
 
 }  // namespace
 
-std::string ScreenTextOf(std::string_view utf8) {
-  std::string out;
+Text ScreenTextOf(std::string_view utf8) {
+  Text out;
   while (!utf8.empty()) {
     Utf8Char c = DecodeUtf8(utf8);
     if (c.status != Utf8Char::kOk) {
@@ -98,13 +98,13 @@ std::string ScreenTextOf(std::string_view utf8) {
       utf8.remove_prefix(std::max<size_t>(c.length, 1));
       continue;
     }
-    std::optional<uint8_t> byte = UnicodeToCp437(c.code_point);
-    if (byte && *byte >= 32) {
-      out.push_back(static_cast<char>(*byte));
+    const Char ch = CharFromCodePoint(c.code_point);
+    if (ch >= 32) {
+      out.push_back(ch);
     } else {
       char code[16];
       std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c.code_point));
-      out += code;
+      out += TextFromCp437(code);
     }
     utf8.remove_prefix(c.length);
   }
@@ -195,7 +195,7 @@ bool WriteChartFile(Interpreter& in, int feature_count, int phoneme_count) {
 
 void SaveChartCommand(Interpreter& in) {
   ShellState& st = in.state;
-  std::string name = st.InputLine.substr(std::min<size_t>(2, st.InputLine.size()));
+  std::string name = Cp437FromText(st.InputLine.substr(std::min<size_t>(2, st.InputLine.size())));
   RemoveBlanks(name);
   if (in.inventory.FeatureCount == 0 || in.inventory.PhonemeCount == 0) {
     ShowMessage(in, 28);  // no matrix to write

@@ -16,8 +16,9 @@ namespace ravek {
 
 struct Interpreter;
 
-// A report line for the screen: characters the program lacks appear as <U+XXXX>.
-std::string ScreenTextOf(std::string_view utf8);
+// A report line for the screen: control characters appear as <U+XXXX>, bytes that are no
+// UTF-8 as "?".
+Text ScreenTextOf(std::string_view utf8);
 
 // Loads the chart named by CurrentFileName (checked for reading by the caller). The reports
 // appear as screen lines between "Loading.." and "Loaded.". A chart that cannot be read, or

@@ -26,18 +26,18 @@ void RingBell(Interpreter& in) {
 }
 
 // Characters of a feature name in a bundle: the underscore, the grave accent, "a" to "z".
-bool FeatureNameCharacter(char c) {
+bool FeatureNameCharacter(Char c) {
   return c == '_' || c == '`' || (c >= 'a' && c <= 'z');
 }
 
-int FindFeature(const SegmentInventory& inv, int feature_count, std::string_view name) {
+int FindFeature(const SegmentInventory& inv, int feature_count, TextView name) {
   for (int k = 1; k <= feature_count && k <= kMaxFeatures; ++k)
     if (inv.Features[k].Name == name) return k;
   return 0;
 }
 
 // By exact name among the real phonemes (the letter index is stale while editing).
-int FindPhoneme(const SegmentInventory& inv, int phoneme_count, std::string_view name) {
+int FindPhoneme(const SegmentInventory& inv, int phoneme_count, TextView name) {
   for (int i = 1; i <= phoneme_count && i <= kMaxPhonemes; ++i)
     if (inv.Phonemes[i].Name == name) return i;
   return 0;
@@ -45,17 +45,16 @@ int FindPhoneme(const SegmentInventory& inv, int phoneme_count, std::string_view
 
 // Reads the bundles of the line into the pattern; false (after the bell) at the first
 // feature name that is not in the matrix.
-bool ParseBundles(Interpreter& in, const std::string& line,
-                  std::array<char, kMaxFeatures>& pattern) {
+bool ParseBundles(Interpreter& in, const Text& line, std::array<char, kMaxFeatures>& pattern) {
   const SegmentInventory& inv = in.inventory;
   const int f = EditedFeatureCount(inv);
   const size_t n = line.size();
   size_t pos = 0;
   while (pos + 1 < n) {
     while (pos < n && line[pos] != '+' && line[pos] != '-') ++pos;
-    const char sign = pos < n ? line[pos] : '\0';
+    const Char sign = pos < n ? line[pos] : '\0';
     while (pos < n && !FeatureNameCharacter(line[pos])) ++pos;
-    std::string name;
+    Text name;
     for (; pos < n && FeatureNameCharacter(line[pos]); ++pos)
       if (name.size() < kFeatureNameCapacity) name.push_back(line[pos]);
     const int k = FindFeature(inv, f, name);
@@ -70,7 +69,7 @@ bool ParseBundles(Interpreter& in, const std::string& line,
 
 // Waits for RETURN (a whole line, which is discarded).
 void WaitForReturn(Interpreter& in, MatrixEditor& ed) {
-  std::string discarded;
+  Text discarded;
   if (!ReadLineWithEcho(in, discarded, kInputLineCapacity)) ed.Leaving = true;
 }
 
@@ -79,29 +78,28 @@ void WriteEnterPrompt(Interpreter& in) {
   SetCategory(in, TextCategory::Normal);
   in.screen.MoveCursor(kPromptColumn, kPromptRow);
   in.screen.ClearToEndOfRow();
-  WritePrompt(in, "Enter: ");
+  WritePrompt(in, U"Enter: ");
 }
 
 // Shows the list typed so far after the prompt; a list longer than the row shows its end.
-void ShowList(Interpreter& in, const std::string& list, int column, int row) {
+void ShowList(Interpreter& in, const Text& list, int column, int row) {
   TextScreen& s = in.screen;
   SetCategory(in, TextCategory::Normal);
   s.MoveCursor(column, row);
   s.ClearToEndOfRow();
   const size_t room = static_cast<size_t>(kScreenColumns - column);
-  const std::string_view shown =
-      std::string_view(list).substr(list.size() > room ? list.size() - room : 0);
+  const TextView shown = TextView(list).substr(list.size() > room ? list.size() - room : 0);
   const uint8_t attr = s.Attribute();
   int c = column;
-  for (char ch : shown) s.PutCellAt(c++, row, static_cast<uint8_t>(ch), attr);
+  for (Char ch : shown) s.PutCellAt(c++, row, static_cast<uint8_t>(ch), attr);
   s.MoveCursor(c, row);
 }
 
 // The next word of the list from pos: blanks skipped, then up to the next blank, of which
 // the first 3 characters are kept.
-std::string NextWord(const std::string& list, size_t& pos) {
+Text NextWord(const Text& list, size_t& pos) {
   while (pos < list.size() && list[pos] == ' ') ++pos;
-  std::string word;
+  Text word;
   for (; pos < list.size() && list[pos] != ' '; ++pos)
     if (word.size() < kPhonemeNameCapacity) word.push_back(list[pos]);
   return word;
@@ -125,7 +123,7 @@ void Classify(Interpreter& in, MatrixEditor& ed) {
   ShowEditorStatus(in, 88);
   ed.FirstVisible = 1;
   WriteEnterPrompt(in);
-  std::string line;
+  Text line;
   if (!ReadLineWithEcho(in, line, kInputLineCapacity)) ed.Leaving = true;
   SetCategory(in, TextCategory::Normal);
   in.screen.ClearScreen();
@@ -158,7 +156,7 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
 
   // The list key by key: characters from the blank up, composing with the one before; the
   // first control key ends it.
-  std::string list;
+  Text list;
   for (;;) {
     std::optional<Key> key = in.keyboard.ReadKey();
     if (!key) {
@@ -167,12 +165,13 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
     }
     if (key->Extended() || key->code < 32) break;
     if (list.size() < static_cast<size_t>(kInputLineCapacity)) {
-      list.push_back(static_cast<char>(key->code));
-      if (list.size() >= 2) {
-        const auto before = static_cast<uint8_t>(list[list.size() - 2]);
-        if (std::optional<uint8_t> c = ComposeCharacter(before, key->code)) {
+      list.push_back(static_cast<Char>(key->code));
+      const Char before = list.size() >= 2 ? list[list.size() - 2] : 0;
+      if (list.size() >= 2 && before < 256 && key->code < 256) {
+        if (std::optional<uint8_t> c =
+                ComposeCharacter(static_cast<uint8_t>(before), static_cast<uint8_t>(key->code))) {
           list.pop_back();
-          list.back() = static_cast<char>(*c);
+          list.back() = static_cast<Char>(*c);
         }
       }
     }
@@ -190,7 +189,7 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
                 ed.ClassifyPattern.begin());
     }
     while (!error && pos < list.size()) {
-      const std::string word = NextWord(list, pos);
+      const Text word = NextWord(list, pos);
       if (word.empty()) break;  // only blanks were left
       const int i = FindPhoneme(inv, p, word);
       if (i == 0) {
@@ -202,8 +201,8 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
         if (inv.Phonemes[i].Signs[k - 1] != ed.ClassifyPattern[k - 1]) common[k - 1] = false;
     }
     if (!error) {
-      std::string shared = "{";
-      std::string differ = "{";
+      Text shared = U"{";
+      Text differ = U"{";
       for (int k = 1; k <= f; ++k) {
         if (common[k - 1]) {
           shared += ' ';
@@ -214,16 +213,16 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
           differ += inv.Features[k].Name;
         }
       }
-      shared += "}  ";
-      differ += "}  ";
+      shared += U"}  ";
+      differ += U"}  ";
       SetCategory(in, TextCategory::Normal);
       in.screen.MoveCursor(kPromptColumn, kCommonRow);
       in.screen.ClearToEndOfRow();
-      WritePrompt(in, "Common: ");
+      WritePrompt(in, U"Common: ");
       WriteScreenLine(in, shared);
       in.screen.MoveCursor(kPromptColumn, kDifferRow);
       in.screen.ClearToEndOfRow();
-      WritePrompt(in, "Differ: ");
+      WritePrompt(in, U"Differ: ");
       WriteScreenLine(in, differ);
       ShowEditorStatus(in, 89);
     }

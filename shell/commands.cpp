@@ -20,7 +20,9 @@ namespace ravek {
 void DispatchCommand(Interpreter& in) {
   ShellState& st = in.state;
   if (st.InputLine.empty()) return;
-  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(st.InputLine[0])));
+  // Command letters are ASCII; any other first character names no command.
+  const Char first = st.InputLine[0];
+  char letter = first < 128 ? static_cast<char>(std::toupper(static_cast<int>(first))) : '\0';
   if (letter == 'D' || letter == 'E' || letter == 'I' || letter == 'R') {
     ParseRange(in);
     if (!st.LineOk) return;
@@ -52,7 +54,7 @@ void DispatchCommand(Interpreter& in) {
       break;
     case 'S':
       // S/NAME.CSV and S/NAME.TSV write the matrix as a feature chart.
-      if (std::string name = st.InputLine; RemoveBlanks(name), ChartFormatOf(name))
+      if (std::string name = Cp437FromText(st.InputLine); RemoveBlanks(name), ChartFormatOf(name))
         SaveChartCommand(in);
       else
         SaveRules(in);
@@ -72,7 +74,7 @@ void DispatchCommand(Interpreter& in) {
 }
 
 int16_t ReadNumber(Interpreter& in, size_t& pos) {
-  const std::string& line = in.state.InputLine;
+  const Text& line = in.state.InputLine;
   if (pos >= line.size()) return 0;
   int32_t value = 0;
   int digits = 0;
@@ -87,7 +89,7 @@ int16_t ReadNumber(Interpreter& in, size_t& pos) {
 
 void ParseRange(Interpreter& in) {
   ShellState& st = in.state;
-  std::string& line = st.InputLine;
+  Text& line = st.InputLine;
   const int16_t next = in.rules.NextRuleNumber;
   st.RangeFrom = 1;
   st.RangeTo = static_cast<int16_t>(next - 1);
@@ -103,7 +105,7 @@ void ParseRange(Interpreter& in) {
     while (p < line.size() && !(line[p] >= '0' && line[p] <= '9')) ++p;
     int16_t b = ReadNumber(in, p);
     if (b > 0) st.RangeTo = b;
-  } else if (p < line.size() && static_cast<unsigned char>(line[p]) > 32) {
+  } else if (p < line.size() && line[p] > 32) {
     line.erase(0, p);
     st.RangeIsText = true;
   }

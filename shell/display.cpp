@@ -13,6 +13,7 @@
 #include "engine/residue.h"
 #include "engine/rule_store.h"
 #include "engine/segment_encoding.h"
+#include "engine/unicode.h"
 #include "shell/batch.h"
 #include "shell/interpreter.h"
 #include "shell/transcript.h"
@@ -22,29 +23,28 @@ namespace ravek {
 namespace {
 
 constexpr int kWrapWidth = 74;
-constexpr std::string_view kTranscriptLineEnd = "\r\n";
-constexpr std::string_view kWrapIndent = "     ";
+constexpr TextView kTranscriptLineEnd = U"\r\n";
+constexpr TextView kWrapIndent = U"     ";
 
-std::string RightAligned(int number, size_t width) {
-  std::string s = IntToText(number);
+Text RightAligned(int number, size_t width) {
+  Text s = NumberText(number);
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
   return s;
 }
 
 }  // namespace
 
-void ShowStatement(Interpreter& in, int kind, int number, std::string_view text, int& lines,
-                   char mode) {
+void ShowStatement(Interpreter& in, int kind, int number, TextView text, int& lines, Char mode) {
   if (mode == 'D' && !in.state.AppliedRuleDisplay) return;
   TextScreen& screen = in.screen;
   if (screen.CursorColumn() != 1) {
     ScreenLineEnd(in);
     WriteTranscript(in, kTranscriptLineEnd);
   }
-  const std::string number_text = RightAligned(number, 3);
+  const Text number_text = RightAligned(number, 3);
   SetCategory(in, TextCategory::Italic);
   screen.Write(number_text);
-  screen.Write(":");
+  screen.Write(U":");
   lines = 1;
   screen.SetAttribute(0);  // a blank in black on black
   screen.Put(' ');
@@ -54,11 +54,13 @@ void ShowStatement(Interpreter& in, int kind, int number, std::string_view text,
     SetCategory(in, TextCategory::Deemphasized);
   else
     SetCategory(in, TextCategory::Normal);
-  std::string wrapped;
+  Text wrapped;
   int run = 0;
-  for (char c : text) {
-    screen.Put(static_cast<uint8_t>(c));
+  for (Char c : text) {
+    screen.PutChar(c);
     wrapped.push_back(c);
+    // A combining mark sits on the column of its letter.
+    if (c >= 0x300 && IsCombiningMark(CodePointOfChar(c))) continue;
     if (++run == kWrapWidth) {
       run = 0;
       ScreenLineEnd(in);
@@ -71,7 +73,7 @@ void ShowStatement(Interpreter& in, int kind, int number, std::string_view text,
   SetCategory(in, TextCategory::Normal);
   if (in.state.TranscriptOpen) {
     if (kind == KindContinuation) WriteTranscript(in, kTranscriptLineEnd);
-    WriteTranscript(in, number_text + ": " + wrapped);
+    WriteTranscript(in, number_text + U": " + wrapped);
   }
 }
 
@@ -83,7 +85,7 @@ void DisplayObserver::ShowForm(const FormView& view) {
   const int form_column = in_.state.DerivedFormColumn;
   const bool new_line = form_column < column + 3;
   if (in_.state.TranscriptOpen) {
-    std::string t;
+    Text t;
     if (new_line) {
       t.append(kTranscriptLineEnd);
       t.append(static_cast<size_t>(form_column), ' ');
@@ -94,7 +96,7 @@ void DisplayObserver::ShowForm(const FormView& view) {
     for (int p = 1; p <= form_.Count; ++p) {
       const Segment& seg = form_.Segments[p];
       if (seg.Kind != KindPhoneme && phonemes_only_) continue;
-      AppendDisplayText(in_, seg.TextView(), state, t);
+      AppendDisplayText(in_, seg.TextOf(), state, t);
     }
     t.append(kTranscriptLineEnd);
     WriteTranscript(in_, t);
@@ -103,7 +105,7 @@ void DisplayObserver::ShowForm(const FormView& view) {
   screen.MoveCursor(form_column, kScreenRows);
   const bool cycling = view.cycling;
   PrintState state;
-  std::string text;
+  Text text;
   for (int p = 1; p <= form_.Count; ++p) {
     const Segment& seg = form_.Segments[p];
     const bool plain = seg.Kind != KindPhoneme;
@@ -115,37 +117,37 @@ void DisplayObserver::ShowForm(const FormView& view) {
       SetCategory(in_, TextCategory::Normal);
     if (plain && phonemes_only_) continue;
     text.clear();
-    AppendDisplayText(in_, seg.TextView(), state, text);
+    AppendDisplayText(in_, seg.TextOf(), state, text);
     screen.Write(text);
   }
   SetCategory(in_, TextCategory::Normal);
   ScreenLineEnd(in_);
 }
 
-void DisplayObserver::ShowText(int statement, std::string_view text, const FormView& view) {
+void DisplayObserver::ShowText(int statement, TextView text, const FormView& view) {
   const size_t apostrophe = text.find('\'');
-  if (apostrophe != std::string_view::npos) {
+  if (apostrophe != TextView::npos) {
     for (size_t k = apostrophe + 1; k < text.size(); ++k) {
-      const char c = text[k];
+      const Char c = text[k];
       if (c != '%') {
-        WriteMirrored(in_, std::string_view(&text[k], 1));
+        WriteMirrored(in_, TextView(&text[k], 1));
         continue;
       }
       if (k + 1 >= text.size()) break;  // a "%" at the end writes nothing
-      const char code = text[++k];
+      const Char code = text[++k];
       switch (code) {
         case 'c':
           if (k + 1 < text.size()) {
-            const char letter = text[++k];
+            const Char letter = text[++k];
             if (letter == 'd' || letter == 'h' || letter == 'i' || letter == 'n' || letter == 'p')
               SetCategory(in_, letter);
           }
           break;
         case 'd':
-          WriteMirrored(in_, "Derived Form:");
+          WriteMirrored(in_, U"Derived Form:");
           break;
         case 'i':
-          WriteMirrored(in_, "Intermediate:");
+          WriteMirrored(in_, U"Intermediate:");
           break;
         case 'f':
           ShowForm(view);
@@ -161,10 +163,10 @@ void DisplayObserver::ShowText(int statement, std::string_view text, const FormV
           WriteTranscript(in_, kTranscriptLineEnd);
           break;
         case 'r':
-          WriteMirrored(in_, IntToText(statement));
+          WriteMirrored(in_, NumberText(statement));
           break;
         default:
-          WriteMirrored(in_, std::string_view(&text[k], 1));
+          WriteMirrored(in_, TextView(&text[k], 1));
           break;
       }
     }
@@ -175,9 +177,9 @@ void DisplayObserver::ShowText(int statement, std::string_view text, const FormV
 StepAnswer DisplayObserver::Step(int statement) {
   TextScreen& screen = in_.screen;
   SetCategory(in_, TextCategory::Deemphasized);
-  screen.Write("Stepping to: " + IntToText(statement) + " ");
-  static constexpr std::string_view kWords[][2] = {
-      {"S", "tep "}, {"H", "op "}, {"L", "eap "}, {"Q", "uit ?: "}};
+  screen.Write(U"Stepping to: " + NumberText(statement) + U" ");
+  static constexpr TextView kWords[][2] = {
+      {U"S", U"tep "}, {U"H", U"op "}, {U"L", U"eap "}, {U"Q", U"uit ?: "}};
   for (const auto& w : kWords) {
     SetCategory(in_, TextCategory::Italic);
     screen.Write(w[0]);
@@ -185,7 +187,7 @@ StepAnswer DisplayObserver::Step(int statement) {
     screen.Write(w[1]);
   }
   SetCategory(in_, TextCategory::Normal);
-  char choice = 0;
+  Char choice = 0;
   while (choice == 0) {
     std::optional<Key> key = in_.keyboard.ReadKey();
     if (!key) {
@@ -235,15 +237,15 @@ StepAnswer DisplayObserver::Step(int statement) {
 
 void DisplayObserver::BaseFormRead(const FormView& form) {
   ScreenLineEnd(in_);
-  WritePrompt(in_, "Base Form:");
+  WritePrompt(in_, U"Base Form:");
   if (in_.state.TranscriptOpen) {
     WriteStampLine(in_);
-    WriteTranscript(in_, "Base Form:");
+    WriteTranscript(in_, U"Base Form:");
   }
   ShowForm(form);
 }
 
-void DisplayObserver::RuleShown(int kind, int number, std::string_view text) {
+void DisplayObserver::RuleShown(int kind, int number, TextView text) {
   int lines = 0;
   if (kind != KindContinuation) {
     ShowStatement(in_, kind, number, text, lines, 'D');
@@ -272,7 +274,7 @@ void DeriveBaseForm(Interpreter& in) {
   if (in.derive.Completed && st.ResidueMode) {
     // The residue report shows the base form as typed. InputLine still holds it and is read
     // anew in the residue step: its text moves, uncopied.
-    const std::string base = std::move(st.InputLine);
+    const Text base = std::move(st.InputLine);
     ResidueStep(in, base, in.derive.DerivedText);
     return;
   }

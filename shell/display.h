@@ -15,17 +15,16 @@ struct Interpreter;
 
 // mode 'D': a rule that applied in a derivation (nothing when AppliedRuleDisplay is off);
 // mode 'S': a listing. lines is set to the number of screen lines the statement took.
-void ShowStatement(Interpreter& in, int kind, int number, std::string_view text, int& lines,
-                   char mode);
+void ShowStatement(Interpreter& in, int kind, int number, TextView text, int& lines, Char mode);
 
 // The screen, the transcript and the stepping keys of one derivation.
 class DisplayObserver final : public DerivationObserver {
  public:
   explicit DisplayObserver(Interpreter& in) : in_(in) {}
   void BaseFormRead(const FormView& form) override;
-  void RuleShown(int kind, int number, std::string_view text) override;
+  void RuleShown(int kind, int number, TextView text) override;
   void FormShown(const FormView& form) override;
-  void ShowText(int statement, std::string_view text, const FormView& form) override;
+  void ShowText(int statement, TextView text, const FormView& form) override;
   StepAnswer Step(int statement) override;
 
  private:

@@ -38,7 +38,7 @@ struct Interpreter : Workbench, Console, HelpDesk {
   Interpreter& operator=(const Interpreter&) = delete;
 
   // Mirrored text goes to the transcript file.
-  void Transcribe(std::string_view bytes) override;
+  void Transcribe(TextView text) override;
   void CharacterNotAvailable(char32_t code_point) override;
 
   std::vector<std::string> arguments;  // each one input line

@@ -10,32 +10,32 @@
 namespace ravek {
 namespace {
 
-void WriteLabel(Interpreter& in, const char* label) {
+void WriteLabel(Interpreter& in, const Char* label) {
   SetCategory(in, TextCategory::Italic);
   WriteScreen(in, label);
   SetCategory(in, TextCategory::Normal);
-  WriteScreen(in, ": ");
+  WriteScreen(in, U": ");
 }
 
 void ShowSymbols(Interpreter& in) {
   const SegmentInventory& inv = in.inventory;
   if (inv.FeatureCount > 1) {
-    WriteLabel(in, "Features");
-    for (int k = 1; k <= inv.FeatureCount; ++k) WriteScreen(in, inv.Features[k].Name + " ");
+    WriteLabel(in, U"Features");
+    for (int k = 1; k <= inv.FeatureCount; ++k) WriteScreen(in, inv.Features[k].Name + U" ");
     ScreenLineEnd(in);
-    WriteLabel(in, "Phonemes");
-    for (int k = 1; k <= inv.PhonemeCount; ++k) WriteScreen(in, inv.Phonemes[k].Name + " ");
+    WriteLabel(in, U"Phonemes");
+    for (int k = 1; k <= inv.PhonemeCount; ++k) WriteScreen(in, inv.Phonemes[k].Name + U" ");
     ScreenLineEnd(in);
   }
   const SymbolTable& table = inv.Symbols;
   if (table.Count > 0) {
-    WriteLabel(in, "Atoms");
+    WriteLabel(in, U"Atoms");
     for (int k = 1; k <= table.Count; ++k)
-      if (table.Entries[k].ExpansionNumber == 0) WriteScreen(in, table.Entries[k].Name + " ");
+      if (table.Entries[k].ExpansionNumber == 0) WriteScreen(in, table.Entries[k].Name + U" ");
     ScreenLineEnd(in);
-    WriteLabel(in, "Abbrev");
+    WriteLabel(in, U"Abbrev");
     for (int k = 1; k <= table.Count; ++k)
-      if (table.Entries[k].ExpansionNumber != 0) WriteScreen(in, table.Entries[k].Name + " ");
+      if (table.Entries[k].ExpansionNumber != 0) WriteScreen(in, table.Entries[k].Name + U" ");
     ScreenLineEnd(in);
   }
 }
@@ -50,12 +50,12 @@ int ListStatement(Interpreter& in, int number) {
 }
 
 void SearchRules(Interpreter& in) {
-  std::string needle = in.state.InputLine.substr(0, 20);
+  Text needle = in.state.InputLine.substr(0, 20);
   if (!needle.empty() && needle[0] == '\'') needle.erase(0, 1);
   bool found = false;
   for (int i = 1; i < in.rules.NextRuleNumber; ++i) {
-    in.state.InputLine = std::string(in.rules.Text(i));
-    if (in.state.InputLine.find(needle) != std::string::npos) {
+    in.state.InputLine = Text(in.rules.Text(i));
+    if (in.state.InputLine.find(needle) != Text::npos) {
       ListStatement(in, i);
       found = true;
     }
@@ -75,13 +75,13 @@ void ListRules(Interpreter& in) {
       ShowMessage(in, 70);
     }
   }
-  WriteScreenLine(in, "Space:  Rls(" + IntToText(in.rules.NextRuleNumber) + "/520) CmpRls(" +
-                          IntToText(in.rules.NextElement) + "/2340) Txt(" +
-                          IntToText(in.rules.NextTextPosition) + "/14000)");
+  WriteScreenLine(in, U"Space:  Rls(" + NumberText(in.rules.NextRuleNumber) + U"/520) CmpRls(" +
+                          NumberText(in.rules.NextElement) + U"/2340) Txt(" +
+                          NumberText(in.rules.NextTextPosition) + U"/14000)");
   if (st.RuleSetFileName.size() > 1 || st.MatrixFileName.size() > 1)
     WriteScreenLine(in, "Files: " + st.RuleSetFileName + " " + st.MatrixFileName);
   else
-    WriteScreenLine(in, "No Files Loaded");
+    WriteScreenLine(in, U"No Files Loaded");
 }
 
 }  // namespace
@@ -91,9 +91,9 @@ void ShowInventory(Interpreter& in) {
   if (!st.LineOk) return;
   const bool transcript = st.TranscriptOpen;
   st.TranscriptOpen = false;
-  if (st.InputLine == "files") {
+  if (st.InputLine == U"files") {
     ListFiles(in, 'a');
-  } else if (st.InputLine == "symbols") {
+  } else if (st.InputLine == U"symbols") {
     ShowSymbols(in);
   } else if (st.RangeIsText && in.rules.NextRuleNumber > 1) {
     SearchRules(in);

@@ -24,7 +24,7 @@ void LoadRuleSet(Interpreter& in) {
   ShellState& st = in.state;
   if (st.RulesUnsaved && in.rules.Count() > 0) {
     const std::string name = st.CurrentFileName;
-    const std::string line = st.InputLine;
+    const Text line = st.InputLine;
     const bool saved = OfferToSaveRules(in);
     st.CurrentFileName = name;
     st.InputLine = line;
@@ -55,7 +55,7 @@ bool OfferToSaveRules(Interpreter& in) {
   if (!st.RulesUnsaved) return true;
   ShowMessage(in, 25);  // the answer is left in RulesUnsaved
   if (!st.RulesUnsaved) return true;
-  st.InputLine = "s";
+  st.InputLine = U"s";
   st.LineOk = true;
   SaveRules(in);
   return st.LineOk && !st.RulesUnsaved;
@@ -63,7 +63,8 @@ bool OfferToSaveRules(Interpreter& in) {
 
 void LoadCommand(Interpreter& in) {
   ShellState& st = in.state;
-  std::string argument = st.InputLine.substr(std::min<size_t>(2, st.InputLine.size()));
+  std::string argument =
+      Cp437FromText(st.InputLine.substr(std::min<size_t>(2, st.InputLine.size())));
   RemoveBlanks(argument);
 
   if (argument.size() > 2 && argument.back() == '*') {

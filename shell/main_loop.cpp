@@ -69,14 +69,14 @@ void FreshStart(Interpreter& in) {
 
 void DispatchLine(Interpreter& in) {
   ShellState& st = in.state;
-  std::string& line = st.InputLine;
+  Text& line = st.InputLine;
   if (line.size() >= 2 && line[0] == '<' && line[1] == '<') {
     line.erase(0, 2);
     RecompileBeforeDerivation(in);
     if (st.LineOk) DeriveBaseForm(in);
   } else if (line.size() == 1 || (line.size() >= 2 && line[1] == '/')) {
     DispatchCommand(in);
-  } else if (line == "?!") {
+  } else if (line == U"?!") {
     HelpCommand(in);
   } else if (line.size() >= 2 && line[0] == '=' && line[1] == '?' && st.BatchActive) {
     EndResidueMode(in);
@@ -95,7 +95,7 @@ void RunLineLoop(Interpreter& in) {
       // Nobody reads on: stop as at the end of input. A residue check ends at a pair's
       // end with its total, so that its report is whole.
       if (st.ResidueMode) FinishResidueCheck(in);
-      st.InputLine = "X";
+      st.InputLine = U"X";
       break;
     }
     st.InputLine.clear();
@@ -108,12 +108,9 @@ void RunLineLoop(Interpreter& in) {
       from_startup = in.batch.startup;
       ReadBatchLine(in);
     } else if (st.NextArgument <= static_cast<int>(in.arguments.size())) {
-      std::vector<char32_t> unavailable;
-      st.InputLine = DecodeInputLine(in.arguments[st.NextArgument - 1], unavailable)
-                         .substr(0, kInputLineCapacity);
+      st.InputLine =
+          DecodeInputLine(in.arguments[st.NextArgument - 1]).substr(0, kInputLineCapacity);
       ++st.NextArgument;
-      for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
-      if (!unavailable.empty()) st.InputLine.clear();
       from_startup = true;
     } else {
       from_startup = false;
@@ -122,11 +119,11 @@ void RunLineLoop(Interpreter& in) {
       WritePrompt(in, "Rvl: ");
       EditLine(in);
       // At the end of input (no more keys or lines) the prompt acts as X.
-      if (in.keyboard.EndOfInput() && st.InputLine.empty()) st.InputLine = "X";
+      if (in.keyboard.EndOfInput() && st.InputLine.empty()) st.InputLine = U"X";
     }
     st.LineFromStartupInput = from_startup;
     DispatchLine(in);
-    if (st.ExitRequested && st.InputLine == "///" && from_startup)
+    if (st.ExitRequested && st.InputLine == U"///" && from_startup)
       st.RestartFromStartupInput = true;
   }
   if (st.BatchActive) {
@@ -139,7 +136,7 @@ void RecompileBeforeDerivation(Interpreter& in) {
   ShellState& st = in.state;
   if (!st.DefinitionsChanged && !st.MatrixChanged) return;
   ShowMessage(in, 79);
-  std::string line = st.InputLine;
+  Text line = st.InputLine;
   std::string rule_set = st.RuleSetFileName;
   // The reload resets the store, but the rules are the same as before: work not yet saved
   // is still unsaved after it.
@@ -203,7 +200,7 @@ int RunInterpreter(Interpreter& in) {
   for (;;) {
     if (fresh) FreshStart(in);
     RunLineLoop(in);
-    fresh = in.state.InputLine == "///";
+    fresh = in.state.InputLine == U"///";
     if (fresh) continue;
     if (ExitSequence(in)) break;
     in.state.ExitRequested = false;

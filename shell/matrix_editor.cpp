@@ -18,7 +18,7 @@ namespace ravek {
 namespace {
 
 // The name every phoneme slot past the real phonemes carries, and the spare column's.
-const std::string kBlankPhonemeName = "   ";
+const Text kBlankPhonemeName = U"   ";
 
 int Width(const SegmentInventory& inv) {
   return std::clamp<int>(inv.NameColumnWidth, 2, kPhonemeNameCapacity + 1);
@@ -51,12 +51,12 @@ int PhonemeAtCursor(const MatrixEditor& ed, const SegmentInventory& inv) {
   return ed.FirstVisible + (ed.CursorColumn - kFirstPhonemeColumn) / Width(inv);
 }
 
-std::string_view PhonemeName(const SegmentInventory& inv, int i) {
+TextView PhonemeName(const SegmentInventory& inv, int i) {
   if (i < 1 || i > kMaxPhonemes) return {};
   return inv.Phonemes[i].Name;
 }
 
-std::string_view FeatureName(const SegmentInventory& inv, int k) {
+TextView FeatureName(const SegmentInventory& inv, int k) {
   if (k < 1 || k > kMaxFeatures) return {};
   return inv.Features[k].Name;
 }
@@ -74,9 +74,9 @@ uint8_t Attr(const Interpreter& in, TextCategory category) {
 
 // Writes the text cell by cell from the column on, never past column 80: nothing wraps or
 // scrolls.
-void PutText(Interpreter& in, int column, int row, std::string_view text, TextCategory category) {
+void PutText(Interpreter& in, int column, int row, TextView text, TextCategory category) {
   const uint8_t attr = Attr(in, category);
-  for (char c : text) {
+  for (Char c : text) {
     if (column > kScreenColumns) break;
     in.screen.PutCellAt(column++, row, static_cast<uint8_t>(c), attr);
   }
@@ -183,7 +183,7 @@ void InsertPhoneme(Interpreter& in, MatrixEditor& ed) {
   const int last = std::min(p + 1, kMaxPhonemes - 1);
   for (int j = last; j >= i; --j) inv.Phonemes[j + 1] = inv.Phonemes[j];
   inv.Phonemes[i] = BlankPhoneme();
-  inv.Phonemes[i].Name = std::string(length, ' ');
+  inv.Phonemes[i].Name = Text(length, ' ');
   ++inv.PhonemeCount;
   ed.RedrawNeeded = true;
   in.state.MatrixChanged = true;
@@ -197,7 +197,7 @@ void InsertFeature(Interpreter& in, MatrixEditor& ed) {
   const int last = std::min(f + 1, kMaxFeatures - 1);
   for (int j = last; j >= k; --j) inv.Features[j + 1] = inv.Features[j];
   inv.Features[k] = FeatureEntry{};
-  inv.Features[k].Name = " ";
+  inv.Features[k].Name = U" ";
   for (int i = 1; i <= kMaxPhonemes; ++i) {
     auto& signs = inv.Phonemes[i].Signs;
     for (int j = last; j >= k; --j) signs[j] = signs[j - 1];
@@ -311,7 +311,7 @@ void Move(Interpreter& in, MatrixEditor& ed, bool feature) {
 
 // ---- Name reading -----------------------------------------------------------------------
 
-bool NameCharacter(uint8_t c) {
+bool NameCharacter(Char c) {
   return c >= 33;
 }
 
@@ -320,8 +320,8 @@ bool NameCharacter(uint8_t c) {
 // work. Each typed character composes with the one before it when the pair composes; the
 // key that ends the name (any key that is not a name character, or the key after the name
 // reached its maximum length) is consumed.
-std::string ReadName(Interpreter& in, MatrixEditor& ed, int max_length, bool feature, int column,
-                     int row) {
+Text ReadName(Interpreter& in, MatrixEditor& ed, int max_length, bool feature, int column,
+              int row) {
   std::optional<Key> key = in.keyboard.ReadKey();
   if (!key) {
     ed.Leaving = true;
@@ -344,15 +344,16 @@ std::string ReadName(Interpreter& in, MatrixEditor& ed, int max_length, bool fea
     return {};
   }
   if (!NameCharacter(key->code)) return {};
-  std::string name;
-  uint8_t c = key->code;
+  Text name;
+  Char c = key->code;
   for (;;) {
     std::optional<uint8_t> composed;
-    if (!name.empty()) composed = ComposeCharacter(static_cast<uint8_t>(name.back()), c);
+    if (!name.empty() && name.back() < 256 && c < 256)
+      composed = ComposeCharacter(static_cast<uint8_t>(name.back()), static_cast<uint8_t>(c));
     if (composed)
-      name.back() = static_cast<char>(*composed);
+      name.back() = static_cast<Char>(*composed);
     else
-      name.push_back(static_cast<char>(c));
+      name.push_back(static_cast<Char>(c));
     PutText(in, column, row, name, TextCategory::Prompt);
     in.screen.MoveCursor(std::min<int>(column + static_cast<int>(name.size()), kScreenColumns),
                          row);
@@ -385,9 +386,9 @@ void PhonemeNameEntry(Interpreter& in, MatrixEditor& ed) {
   }
   const int i = ed.CurrentPhoneme;
   const int column = ColumnOf(ed, inv, i);
-  PutText(in, column, 1, std::string(static_cast<size_t>(Width(inv)), ' '), TextCategory::Normal);
+  PutText(in, column, 1, Text(static_cast<size_t>(Width(inv)), ' '), TextCategory::Normal);
   in.screen.MoveCursor(column, 1);
-  const std::string name = ReadName(in, ed, kPhonemeNameCapacity, false, column, 1);
+  const Text name = ReadName(in, ed, kPhonemeNameCapacity, false, column, 1);
 
   const int p = EditedPhonemeCount(inv);  // Ins and Del may have changed it
   if (!name.empty()) {
@@ -429,9 +430,9 @@ void FeatureNameEntry(Interpreter& in, MatrixEditor& ed) {
   const int k = FeatureOfRow(ed, row);
   if (k == EditedFeatureCount(inv) + 1 && ed.CursorColumn >= kFirstPhonemeColumn)
     DrawPhonemeName(in, ed, ed.CurrentPhoneme, TextCategory::Normal);
-  PutText(in, 1, row, std::string(kFeatureNameCapacity, ' '), TextCategory::Normal);
+  PutText(in, 1, row, Text(kFeatureNameCapacity, ' '), TextCategory::Normal);
   in.screen.MoveCursor(1, row);
-  const std::string name = ReadName(in, ed, kFeatureNameCapacity, true, 1, row);
+  const Text name = ReadName(in, ed, kFeatureNameCapacity, true, 1, row);
 
   const int f = EditedFeatureCount(inv);  // Ins and Del may have changed it
   if (!name.empty()) {
@@ -504,7 +505,7 @@ void ActOnKey(Interpreter& in, MatrixEditor& ed, const Key& key) {
     if (ed.CursorRow < kFirstFeatureRow || ed.CursorColumn < kFirstPhonemeColumn || k < 1 ||
         k > EditedFeatureCount(inv) || i < 1 || i > EditedPhonemeCount(inv))
       return;
-    inv.Phonemes[i].Signs[k - 1] = static_cast<char>(key.code);
+    inv.Phonemes[i].Signs[k - 1] = static_cast<Char>(key.code);
     in.screen.PutCellAt(ed.CursorColumn, ed.CursorRow, key.code, Attr(in, TextCategory::Normal));
     in.state.MatrixChanged = true;
     return;
@@ -622,9 +623,9 @@ void StartMatrix(Interpreter& in, MatrixEditor& ed) {
     inv.FeatureCount = 2;
     inv.PhonemeCount = 2;
     inv.NameColumnWidth = 2;
-    inv.Phonemes[1].Name = "#";
+    inv.Phonemes[1].Name = U"#";
     inv.Features[1] = FeatureEntry{};
-    inv.Features[1].Name = "###";
+    inv.Features[1].Name = U"###";
   }
   ed.FirstVisible = 1;
   ed.FirstFeature = 1;

@@ -72,15 +72,13 @@ void DrawClosingPicture(Interpreter& in) {
 
 // "U+0261, like g U+0067": the code point, and the character of the code page it is
 // easily taken for.
-std::string CharacterNotAvailableText(std::string_view argument) {
-  std::string text(argument);
+Text CharacterNotAvailableText(TextView argument) {
+  Text text(argument);
   const char32_t cp = CharacterFromArgument(argument);
   if (const std::optional<char32_t> like = cp ? LookAlike(cp) : std::nullopt) {
-    if (const std::optional<uint8_t> b = UnicodeToCp437(*like)) {
-      text += ", like ";
-      text.push_back(static_cast<char>(*b));
-      text += " " + CodePointLabel(*like);
-    }
+    text += U", like ";
+    text.push_back(CharFromCodePoint(*like));
+    text += TextFromCp437(" " + CodePointLabel(*like));
   }
   return text;
 }
@@ -100,6 +98,10 @@ void ShowMessageWith(Interpreter& in, int n, std::string_view argument) {
   ReportWith(in, n, argument);
 }
 
+void ShowMessageWith(Interpreter& in, int n, TextView argument) {
+  ReportWith(in, n, argument);
+}
+
 void ShowMessage(Interpreter& in, int n) {
   Report(in, n);
 }
@@ -112,7 +114,7 @@ void ScreenSink::Noted(int n) {
   if (in_.report) in_.report->MessageShown(in_, n);
 }
 
-void ScreenSink::Show(int n, std::string_view argument) {
+void ScreenSink::Show(int n, TextView argument) {
   Interpreter& in = in_;
   ShellState& st = in.state;
   TextScreen& s = in.screen;
@@ -180,7 +182,8 @@ void ScreenSink::Show(int n, std::string_view argument) {
         WriteScreenLine(in, "[Any Key Interrupts]");
         break;
       case 81:
-        WriteScreenLine(in, IntToText(st.SuppressedCount) + " Messages Suppressed. (?/sm to see)");
+        WriteScreenLine(in,
+                        std::to_string(st.SuppressedCount) + " Messages Suppressed. (?/sm to see)");
         break;
       case 83:
         DrawClosingPicture(in);
@@ -195,6 +198,18 @@ void ScreenSink::Show(int n, std::string_view argument) {
           WriteScreen(in, " ");
         }
         WriteScreenLine(in, CharacterNotAvailableText(argument));
+        return;
+      }
+      case kMessageLookAlike: {
+        // "Not a Phoneme: g U+0067, like ɡ U+0261": what was typed and what was meant.
+        const auto [typed, meant] = LookAlikeFromArgument(argument);
+        WriteScreen(in, MessageText(n));
+        Text text;
+        text.push_back(CharFromCodePoint(typed));
+        text += TextFromCp437(" " + CodePointLabel(typed) + ", like ");
+        text.push_back(CharFromCodePoint(meant));
+        text += TextFromCp437(" " + CodePointLabel(meant));
+        WriteScreenLine(in, text);
         return;
       }
       default:

@@ -19,7 +19,7 @@ class ScreenSink final : public MessageSink {
   explicit ScreenSink(Interpreter& in) : in_(in) {}
   // The run report (when one is kept) counts every message.
   void Noted(int number) override;
-  void Show(int number, std::string_view argument) override;
+  void Show(int number, TextView argument) override;
 
  private:
   Interpreter& in_;
@@ -30,6 +30,7 @@ class ScreenSink final : public MessageSink {
 void ShowMessage(Interpreter& in, int n);
 // Sets MessageArgument (cut to 20 characters) and shows message n.
 void ShowMessageWith(Interpreter& in, int n, std::string_view argument);
+void ShowMessageWith(Interpreter& in, int n, TextView argument);
 // Writes " (y/n) " and reads keys until Y, y, N or n; true for yes. End of input is "no".
 bool AskYesNo(Interpreter& in);
 

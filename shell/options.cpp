@@ -52,7 +52,7 @@ void StartResidueChecking(Interpreter& in) {
   st.ResidueCount = 0;
   st.SteppingOff = true;
   st.IgnoreShow = true;
-  st.InputLine = "t";
+  st.InputLine = U"t";
   if (st.TranscriptOpen) TranscriptCommand(in);
   st.TranscriptFileName = report;
   OpenTranscript(in, true);
@@ -64,11 +64,13 @@ void StartResidueChecking(Interpreter& in) {
 
 void SetOption(Interpreter& in) {
   ShellState& st = in.state;
-  std::string& line = st.InputLine;
+  // Options are written in ASCII: they are read as code page text.
+  std::string line = Cp437FromText(st.InputLine);
   if (line == "///") {
     st.ExitRequested = true;
     return;
   }
+  RemoveBlanks(st.InputLine);
   RemoveBlanks(line);
   if (line == "//PP+") {
     st.PadSymbols = true;

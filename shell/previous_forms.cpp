@@ -26,7 +26,10 @@ void PreviousForms::Close() {
 }
 
 bool PreviousForms::ReadRecord() {
-  while (std::optional<std::string> line = reader_.ReadLine()) {
+  // Records are compared in UTF-8, as the report keeps its forms, whichever encoding the
+  // file is in.
+  while (std::optional<Text> text = reader_.ReadLine()) {
+    const std::optional<std::string> line = Utf8FromText(*text);
     if (line->starts_with("<<")) {
       base_.assign(*line, 2);
       have_base_ = true;

@@ -46,9 +46,9 @@ bool EnterStatementAt(Interpreter& in, int at) {
 // A text the statement processor refuses (and the user does not correct) would lose the
 // statement, so the old text goes back to its old place then. True when the new text was
 // stored.
-bool ReplaceStatement(Interpreter& in, int from, int to, const std::string& text) {
+bool ReplaceStatement(Interpreter& in, int from, int to, const Text& text) {
   ShellState& st = in.state;
-  const std::string old_text(in.rules.Text(from));
+  const Text old_text(in.rules.Text(from));
   RemoveStatements(in, from, from);
   st.InputLine = text;
   if (EnterStatementAt(in, to)) return true;
@@ -109,24 +109,23 @@ bool ReadRuleSetFile(Interpreter& in) {
         NextRuleFileLine(src, utf8 ? kUtf8RuleLineBytes : kInputLineCapacity);
     if (!raw) break;
     if (in.rules.NextRuleNumber % 10 == 0) WriteScreen(in, ".");
-    std::vector<char32_t> unavailable;
-    st.InputLine = DecodeRuleFileLine(std::move(*raw), reader.Encoding(), unavailable);
-    for (char32_t cp : unavailable) in.CharacterNotAvailable(cp);
-    if (!st.LineOk) break;
+    st.InputLine = DecodeRuleFileLine(*raw, reader.Encoding());
     ProcessStatement(in);
   }
   return true;
 }
 
 void WriteRuleFile(Interpreter& in) {
-  WriteWholeFile(in, in.state.CurrentFileName,
-                 EncodeText(RuleFileBytes(in), in.state.RuleSetEncoding));
+  const Text text = RuleFileText(in);
+  // A rule set read in code page 437 stays so while its text fits the code page.
+  if (!FitsCp437(text)) in.state.RuleSetEncoding = TextEncoding::kUtf8;
+  WriteWholeFile(in, in.state.CurrentFileName, EncodeText(text, in.state.RuleSetEncoding));
 }
 
 bool SaveRules(Interpreter& in) {
   ShellState& st = in.state;
   st.WriteFailed = false;
-  std::string& line = st.InputLine;
+  std::string line = Cp437FromText(st.InputLine);
   if (!line.empty()) line.erase(0, 1);
   if (!line.empty() && line[0] == '/') line.erase(0, 1);
   RemoveBlanks(line);
@@ -189,7 +188,7 @@ void InsertRules(Interpreter& in) {
     const int b = st.RangeTo;
     if (a >= 1 && a <= in.rules.Count()) {
       const int c = a < b ? b - 1 : b;
-      if (ReplaceStatement(in, a, c, std::string(in.rules.Text(a)))) st.RulesUnsaved = true;
+      if (ReplaceStatement(in, a, c, Text(in.rules.Text(a)))) st.RulesUnsaved = true;
     }
   }
   st.InsertMode = false;
@@ -201,12 +200,12 @@ void EditRule(Interpreter& in) {
   if (st.RangeFrom == 1 && st.RangeTo == count) st.RangeFrom = st.RangeTo = in.rules.LastEntered;
   if (!st.LineOk) return;
   if (st.RangeIsText) {
-    if (st.InputLine.find("matrix") != std::string::npos) RunMatrixEditor(in);
+    if (st.InputLine.find(U"matrix") != Text::npos) RunMatrixEditor(in);
     return;
   }
   const int at = st.RangeFrom;
   if (st.RangeFrom != st.RangeTo || count == 0 || at < 1 || at > count) return;
-  st.InputLine = std::string(in.rules.Text(at));
+  st.InputLine = Text(in.rules.Text(at));
   EditAtPrompt(in, "Edt: ");
   if (!in.editor.LineAbandoned) {
     st.LineOk = true;
@@ -241,7 +240,7 @@ void RemoveRules(Interpreter& in) {
     }
   }
   if (st.LineOk && st.RangeIsText) {
-    const std::string name = TrimTrailingBlanks(st.InputLine);
+    const std::string name = TrimTrailingBlanks(Cp437FromText(st.InputLine));
     if (name == "matrix" && in.inventory.FeatureCount > 1) {
       ClearInventory(in);
     } else if (RefusedFromBatch(in, name)) {

@@ -39,7 +39,7 @@ class CheckKeyboard : public Keyboard {
     end_of_input_ = true;
     return std::nullopt;
   }
-  std::optional<std::string> ReadLine() override {
+  std::optional<Text> ReadLine() override {
     end_of_input_ = true;
     return std::nullopt;
   }
@@ -156,10 +156,12 @@ int CheckFiles(const CommandLine& cl, std::ostream& screen_out, DerivationTable*
   DosFiles files(".");
   for (const std::string& argument : cl.lines) {
     report.BeginFile();
-    std::vector<char32_t> unavailable;
-    const std::string file = DecodeInputLine(argument, unavailable);
-    if (!unavailable.empty()) {
-      report.Fail("the name holds " + CodePointLabel(unavailable.front()) +
+    // File names are of code page 437 (the file layer's names).
+    const Text name = DecodeInputLine(argument);
+    const auto beyond = std::find_if(name.begin(), name.end(), [](Char c) { return c >= 256; });
+    const std::string file = Cp437FromText(name);
+    if (beyond != name.end()) {
+      report.Fail("the name holds " + CodePointLabel(CodePointOfChar(*beyond)) +
                   ", which the program cannot hold");
     } else if (g_interrupted) {
       report.Fail("interrupted");

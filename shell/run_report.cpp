@@ -33,33 +33,33 @@ std::string Counted(int n, const std::string& noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-void WriteResLine(Interpreter& in, std::string_view text) {
+// A line of UTF-8 after the "Res: " prompt.
+void WriteResLine(Interpreter& in, std::string_view utf8) {
   WritePrompt(in, "Res: ");
-  WriteScreenLine(in, text);
+  WriteScreenLine(in, TextFromUtf8(utf8));
 }
 
 }  // namespace
 
-// Code page 437 text as UTF-8, with each control byte (which the code page shows as a
-// glyph) given to escape() instead.
+// UTF-8 text with each control byte given to escape() instead.
 template <typename Escape>
-std::string Utf8Escaped(std::string_view cp437, Escape escape) {
+std::string Utf8Escaped(std::string_view utf8, Escape escape) {
   std::string out;
   size_t run = 0;
-  for (size_t k = 0; k <= cp437.size(); ++k) {
-    const bool end = k == cp437.size();
-    const unsigned char c = end ? 0 : static_cast<unsigned char>(cp437[k]);
+  for (size_t k = 0; k <= utf8.size(); ++k) {
+    const bool end = k == utf8.size();
+    const unsigned char c = end ? 0 : static_cast<unsigned char>(utf8[k]);
     if (!end && c >= 0x20 && c != '\\' && c != '"') continue;
-    out += Utf8FromCp437(cp437.substr(run, k - run));
+    out += utf8.substr(run, k - run);
     if (!end) out += escape(c);
     run = k + 1;
   }
   return out;
 }
 
-std::string JsonString(std::string_view cp437) {
+std::string JsonString(std::string_view utf8) {
   return "\"" +
-         Utf8Escaped(cp437,
+         Utf8Escaped(utf8,
                      [](unsigned char c) -> std::string {
                        switch (c) {
                          case '"':
@@ -82,8 +82,16 @@ std::string JsonString(std::string_view cp437) {
          "\"";
 }
 
-std::string TsvField(std::string_view cp437) {
-  return Utf8Escaped(cp437, [](unsigned char c) -> std::string {
+std::string JsonString(TextView text) {
+  return JsonString(Utf8FromText(text));
+}
+
+std::string TsvField(TextView text) {
+  return TsvField(Utf8FromText(text));
+}
+
+std::string TsvField(std::string_view utf8) {
+  return Utf8Escaped(utf8, [](unsigned char c) -> std::string {
     switch (c) {
       case '\t':
         return "\\t";
@@ -105,15 +113,15 @@ RunReport::RunReport(ReportFormat format, std::ostream* records, bool stats_on_s
       stats_on_screen_(stats_on_screen),
       check_(check) {}
 
-void RunReport::BaseFormRead(std::string_view base_form) {
-  base_ = base_form;
+void RunReport::BaseFormRead(TextView base_form) {
+  base_ = Utf8FromText(base_form);
   numbers_.clear();
   applied_.clear();
 }
 
-void RunReport::RuleApplied(int number, std::string_view text, std::string_view form_after) {
+void RunReport::RuleApplied(int number, TextView text, TextView form_after) {
   numbers_.push_back(number);
-  if (WantsRuleDetail()) applied_.push_back({number, std::string(text), std::string(form_after)});
+  if (WantsRuleDetail()) applied_.push_back({number, Utf8FromText(text), Utf8FromText(form_after)});
 }
 
 // Texts and forms go only into the JSON objects of derivations outside residue checking.
@@ -121,7 +129,7 @@ bool RunReport::WantsRuleDetail() const {
   return format_ == ReportFormat::Json && !residue_active_;
 }
 
-void RunReport::SurfaceForm(std::string_view form, bool completed) {
+void RunReport::SurfaceForm(TextView form, bool completed) {
   if (residue_active_ || format_ != ReportFormat::Json) return;
   std::string r = "{\"record\":\"derivation\",\"base\":" + JsonString(base_) + ",\"rules\":[";
   for (size_t k = 0; k < applied_.size(); ++k) {
@@ -139,7 +147,7 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   // A run still open (checking started again inside it) goes no further.
   DiscardUnfinished(in.files);
   residue_active_ = true;
-  residue_file_ = in.batch.name;
+  residue_file_ = Utf8FromCp437(in.batch.name);
   const std::string& report = in.state.TranscriptFileName;
   report_stem_ = report.substr(0, report.size() >= 3 ? report.size() - 3 : 0);
   kept_.clear();
@@ -158,13 +166,13 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   previous_.Open(in.files, SiblingName("PRV"));
 }
 
-void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_view expected_line,
-                            std::string_view derived_text) {
+void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
+                            TextView derived_text) {
   PairResult p;
   p.line = in.batch.line - 1;  // the "=?" line was just read
-  p.base = base;
-  p.expected = expected_line.substr(2);
-  p.derived = derived_text.substr(2);
+  p.base = Utf8FromText(base);
+  p.expected = Utf8FromText(expected_line.substr(2));
+  p.derived = Utf8FromText(derived_text.substr(2));
   p.pass = expected_line == derived_text;
   ++forms_;
   if (!p.pass) ++residue_;
@@ -179,7 +187,8 @@ void RunReport::PairChecked(Interpreter& in, std::string_view base, std::string_
     if (!earlier) ++c.forms;
   }
   const std::optional<std::string_view> old = previous_.Match(p.base);
-  if (old && *old != derived_text) AddChange(in, {p, std::string(old->substr(2))});
+  if (old && (old->size() < 2 || old->substr(2) != p.derived))
+    AddChange(in, {p, std::string(old->substr(2))});
   EmitPair(p);
   kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
   if (kept_.size() >= kKeptBuffer) FlushKept();
@@ -220,17 +229,18 @@ std::string FieldText(std::string_view field) {
 // Reads back one change: its line number and whether the pair is right, then base,
 // expected, derived and old form, a line each.
 std::optional<FormChange> ReadChange(TextReader& reader) {
-  std::optional<std::string> head = reader.ReadLine();
-  if (!head) return std::nullopt;
+  const std::optional<Text> head_text = reader.ReadLine();
+  if (!head_text) return std::nullopt;
+  const std::optional<std::string> head = Utf8FromText(*head_text);
   FormChange c;
   const size_t space = head->find(' ');
   if (space == std::string::npos) return std::nullopt;
   c.pair.line = std::atoi(head->c_str());
   c.pair.pass = head->substr(space + 1) == "1";
   for (std::string* field : {&c.pair.base, &c.pair.expected, &c.pair.derived, &c.old_derived}) {
-    std::optional<std::string> line = reader.ReadLine();
+    const std::optional<Text> line = reader.ReadLine();
     if (!line) return std::nullopt;
-    *field = FieldText(*line);
+    *field = FieldText(Utf8FromText(*line));
   }
   return c;
 }
@@ -260,8 +270,8 @@ void RunReport::FlushChanges(Interpreter& in) {
          {&c.pair.base, &c.pair.expected, &c.pair.derived, &c.old_derived})
       text += ChangeField(*field) + "\r\n";
   }
-  // Written in UTF-8, so that reading it back gives the very bytes.
-  if (!changes_refused_ && changes_file_.Write(EncodeText(text, TextEncoding::kUtf8))) {
+  // The fields are UTF-8 already; reading the file back gives the very bytes.
+  if (!changes_refused_ && changes_file_.Write(text)) {
     changes_written_ = true;
     changes_pending_.clear();
     return;
@@ -295,7 +305,7 @@ bool RunReport::ForEachChange(const DosFiles& files, Show show) const {
 
 void RunReport::FlushKept() {
   // The forms are written in UTF-8, as every file the program makes anew.
-  kept_ok_ = kept_ok_ && kept_file_.Write(EncodeText(kept_, TextEncoding::kUtf8));
+  kept_ok_ = kept_ok_ && kept_file_.Write(kept_);
   kept_.clear();
 }
 
@@ -322,11 +332,11 @@ std::vector<std::string> RunReport::StatisticsLines(const Interpreter& in) const
       continue;
     }
     lines.push_back("  " + std::to_string(s) + ": applied " + Counted(c.applications, "time") +
-                    " in " + Counted(c.forms, "form") + ": " + std::string(in.rules.Text(s)));
+                    " in " + Counted(c.forms, "form") + ": " + Utf8FromText(in.rules.Text(s)));
   }
   lines.push_back(unused.empty() ? "Every rule applied." : "Never applied:");
   for (int s : unused)
-    lines.push_back("  " + std::to_string(s) + ": " + std::string(in.rules.Text(s)));
+    lines.push_back("  " + std::to_string(s) + ": " + Utf8FromText(in.rules.Text(s)));
   return lines;
 }
 
@@ -343,7 +353,7 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   std::string stats_file;
   for (const std::string& line : stats) stats_file += line + "\r\n";
   const std::string stats_name = SiblingName("STA");
-  const bool stats_ok = in.files.WriteAll(stats_name, EncodeText(stats_file, TextEncoding::kUtf8));
+  const bool stats_ok = in.files.WriteAll(stats_name, stats_file);
   previous_.Close();
   FlushKept();
   kept_file_.Close();
@@ -354,7 +364,7 @@ void RunReport::ResidueRunFinished(Interpreter& in) {
   for (const auto& [ok, name] : {std::pair{stats_ok, stats_name}, std::pair{kept_ok, kept_name}}) {
     if (ok) continue;
     // The file of the last run stays as it was.
-    WriteResLine(in, "Cannot write " + name);
+    WriteResLine(in, "Cannot write " + Utf8FromCp437(name));
     Fail("cannot write " + name);
   }
   // The temporary forms, when they could not take NAME.PRV's place, and the changes.
@@ -464,7 +474,7 @@ void RunReport::EmitPair(const PairResult& p) {
     case ReportFormat::Tap: {
       ++tap_count_;
       std::string r = std::string(p.pass ? "ok " : "not ok ") + std::to_string(tap_count_) + " - " +
-                      Utf8FromCp437(residue_file_) + ":" + line + " <<" + Utf8FromCp437(p.base);
+                      residue_file_ + ":" + line + " <<" + p.base;
       // A YAML block with what was expected and what came out (JSON strings are YAML).
       r += "\n  ---\n  expected: " + JsonString(p.expected) +
            "\n  derived: " + JsonString(p.derived) + "\n  ...";
@@ -489,9 +499,8 @@ void RunReport::EmitEnd(const Interpreter& in) {
       Emit("change\t" + file_tsv + "\t" + line + "\t" + TsvField(c.pair.base) + "\t" +
            TsvField(c.old_derived) + "\t" + TsvField(c.pair.derived) + "\t" + kind);
     else
-      Emit("# changed " + Utf8FromCp437(residue_file_) + ":" + line + " <<" +
-           Utf8FromCp437(c.pair.base) + ": " + Utf8FromCp437(c.old_derived) + " -> " +
-           Utf8FromCp437(c.pair.derived) + " (" + kind + ")");
+      Emit("# changed " + residue_file_ + ":" + line + " <<" + c.pair.base + ": " + c.old_derived +
+           " -> " + c.pair.derived + " (" + kind + ")");
   });
   const std::string forms = std::to_string(forms_);
   const std::string residue = std::to_string(residue_);
@@ -501,12 +510,12 @@ void RunReport::EmitEnd(const Interpreter& in) {
   else if (format_ == ReportFormat::Tsv)
     Emit("total\t" + file_tsv + "\t" + residue + "\t" + forms);
   else
-    Emit("# " + Utf8FromCp437(residue_file_) + ": Total Residue: " + residue + " in " + forms);
+    Emit("# " + residue_file_ + ": Total Residue: " + residue + " in " + forms);
   for (int s = 1; s < in.rules.NextRuleNumber; ++s) {
     if (!TakesEffect(in.rules.Entry(s).Kind)) continue;
     const RuleCount c = CountOf(s);
     const std::string number = std::to_string(s);
-    const std::string_view text = in.rules.Text(s);
+    const TextView text = in.rules.Text(s);
     if (format_ == ReportFormat::Json)
       Emit("{\"record\":\"" + std::string(c.applications ? "rule" : "unused") +
            "\",\"file\":" + file_json + ",\"number\":" + number + ",\"text\":" + JsonString(text) +

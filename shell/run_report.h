@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/derivation_events.h"
+#include "engine//derivation_events.h"
+#include "engine/text.h"
 #include "platform/dos_files.h"
 #include "shell/command_line.h"
 #include "shell/previous_forms.h"
@@ -25,6 +26,7 @@ struct Interpreter;
 // The exit status of a check: every pair right, some residue, or the run not completed.
 enum CheckStatus : int { kCheckPassed = 0, kCheckResidue = 1, kCheckIncomplete = 2 };
 
+// Texts and forms of the report are kept in UTF-8, as they are written.
 struct AppliedStatement {
   int number = 0;
   std::string text;
@@ -53,17 +55,16 @@ class RunReport : public DerivationEvents {
   // check: the exit status follows the check rules (messages that end a run count).
   RunReport(ReportFormat format, std::ostream* records, bool stats_on_screen, bool check);
 
-  void BaseFormRead(std::string_view base_form) override;
-  void RuleApplied(int number, std::string_view text, std::string_view form_after) override;
+  void BaseFormRead(TextView base_form) override;
+  void RuleApplied(int number, TextView text, TextView form_after) override;
   bool WantsRuleDetail() const override;
-  void SurfaceForm(std::string_view form, bool completed) override;
+  void SurfaceForm(TextView form, bool completed) override;
 
   // The residue option took effect while batch_name was read; TranscriptFileName is the
   // report's name, beside which the statistics and the kept forms live.
   void ResidueRunStarted(Interpreter& in);
   // One pair compared (derived_text and expected_line both begin with "=?").
-  void PairChecked(Interpreter& in, std::string_view base, std::string_view expected_line,
-                   std::string_view derived_text);
+  void PairChecked(Interpreter& in, TextView base, TextView expected_line, TextView derived_text);
   // The end of the residue file was reached: changed forms on the screen (before the totals).
   void ResidueRunFinishing(Interpreter& in);
   // After the totals: statistics on the screen if asked, records, and the files kept beside
@@ -172,8 +173,10 @@ class RunReport : public DerivationEvents {
 };
 
 // Text for a record field: JSON string (with quotes), or TSV field (tab, line end and
-// backslash escaped). Input is code page 437; output UTF-8.
-std::string JsonString(std::string_view cp437);
-std::string TsvField(std::string_view cp437);
+// backslash escaped), in UTF-8.
+std::string JsonString(std::string_view utf8);
+std::string TsvField(std::string_view utf8);
+std::string JsonString(TextView text);
+std::string TsvField(TextView text);
 
 }  // namespace ravek

@@ -16,16 +16,16 @@ void ProcessStatement(Interpreter& in) {
   for (;;) {
     if (sh.InputLine.size() > static_cast<size_t>(kInputLineCapacity))
       sh.InputLine.resize(kInputLineCapacity);
-    const std::string typed = sh.InputLine;
+    const Text typed = sh.InputLine;
     int stop = 0;
-    std::string offered;
+    Text offered;
     if (EnterStatement(in, typed, sh.InputLine, stop, offered)) return;
 
     // Refused: offer the line (or its correction) for correction.
     sh.InputLine = offered;
     if (in.screen.CursorColumn() != 1) in.screen.LineEnd();
     in.screen.MoveCursor(1, kScreenRows);
-    WritePrompt(in, "Rec: ");
+    WritePrompt(in, U"Rec: ");
     in.editor.StartPlace = stop;
     EditLine(in);
     if (in.editor.LineAbandoned || sh.InputLine.empty() || sh.InputLine == typed) return;

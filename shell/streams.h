@@ -25,7 +25,7 @@ struct BatchStream {
   // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
   // pairs, and the line that ended it), each "<<" line with its derivation done ahead.
   struct LineAhead {
-    std::optional<std::string> text;
+    std::optional<Text> text;
     std::shared_ptr<DerivationsAhead> window;  // of a "<<" line derived ahead
     size_t index = 0;                          // of its form in the window
   };
@@ -48,7 +48,7 @@ struct BatchStream {
 struct TranscriptStream {
   std::string host_name;  // the file the transcript appends to
   AppendFile file;        // kept open while the transcript is
-  std::string pending;    // bytes not yet appended
+  std::string pending;    // UTF-8 not yet appended
 };
 
 }  // namespace ravek

@@ -22,8 +22,8 @@ void Refuse(Interpreter& in, const std::string& reason) {
 }  // namespace
 
 void WriteTableCommand(Interpreter& in) {
-  const std::string& line = in.state.InputLine;
-  std::string rest = line.size() > 2 ? line.substr(2) : std::string();
+  const Text& line = in.state.InputLine;
+  std::string rest = line.size() > 2 ? Cp437FromText(line.substr(2)) : std::string();
   NormaliseBlanks(rest);
   if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   const size_t blank = rest.find(' ');

@@ -22,7 +22,7 @@ void FlushTranscript(Interpreter& in) {
   TranscriptStream& t = in.transcript;
   if (t.pending.empty()) return;
   // Transcripts and residue reports are UTF-8, whatever the files they came from.
-  bool ok = t.file.Write(EncodeText(t.pending, TextEncoding::kUtf8));
+  bool ok = t.file.Write(t.pending);
   t.pending.clear();
   if (!ok && in.state.TranscriptOpen) {
     t.file.Close();
@@ -34,14 +34,18 @@ void FlushTranscript(Interpreter& in) {
 
 }  // namespace
 
-void TranscriptWrite(Interpreter& in, std::string_view bytes) {
+void TranscriptWrite(Interpreter& in, TextView text) {
   if (!in.state.TranscriptOpen) return;
-  in.transcript.pending.append(bytes);
+  AppendUtf8FromText(in.transcript.pending, text);
   if (in.transcript.pending.size() >= kBufferSize) FlushTranscript(in);
 }
 
-void Interpreter::Transcribe(std::string_view bytes) {
-  TranscriptWrite(*this, bytes);
+void TranscriptWrite(Interpreter& in, std::string_view cp437) {
+  TranscriptWrite(in, TextFromCp437(cp437));
+}
+
+void Interpreter::Transcribe(TextView text) {
+  TranscriptWrite(*this, text);
 }
 
 void CloseTranscript(Interpreter& in) {
@@ -61,7 +65,7 @@ void TranscriptCommand(Interpreter& in) {
     return;
   }
   if (st.InputLine.size() > 5) {
-    std::string name = st.InputLine.substr(2);
+    std::string name = Cp437FromText(st.InputLine.substr(2));
     NormaliseBlanks(name);
     UpperCaseText(name);
     bool letter_start = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';

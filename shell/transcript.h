@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "engine/text.h"
+
 namespace ravek {
 
 struct Interpreter;
@@ -13,8 +15,9 @@ void TranscriptCommand(Interpreter& in);
 // batch file may not open one outside the current folder unless trusted_name (the caller
 // has checked the name).
 void OpenTranscript(Interpreter& in, bool trusted_name);
-// Appends bytes to the open transcript.
-void TranscriptWrite(Interpreter& in, std::string_view bytes);
+// Appends text (or code page bytes) to the open transcript, in UTF-8.
+void TranscriptWrite(Interpreter& in, TextView text);
+void TranscriptWrite(Interpreter& in, std::string_view cp437);
 // A line end, then closes the transcript (fresh start and exit); TranscriptOpen := false.
 void CloseTranscript(Interpreter& in);
 // The stamp line: date, time and the files in use.

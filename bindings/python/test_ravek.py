@@ -75,11 +75,11 @@ class DemoTest(DemoCopy):
         self.assertEqual(self.wb.messages[0].text, "Not Identifiable as Rule!")
         self.assertTrue(self.wb.enter("a --> e"))
 
-    def test_a_character_the_engine_cannot_hold_is_reported_not_dropped(self):
+    def test_ipa_letters_are_held_as_themselves(self):
         self.wb.messages.clear()
-        self.assertEqual(self.wb.derive("#\u0283ylä#").surface, "")
-        self.assertEqual(self.wb.messages, [ravek.Message(96, "U+0283")])
-        self.assertEqual(self.wb.messages[0].text, "Character Not Available: U+0283")
+        self.assertEqual(self.wb.derive("#\u0283yl\u00e4\u02d0#").surface, "#\u0283yl\u00e4\u02d0#")
+        self.assertEqual(self.wb.messages, [])
+        self.assertEqual(ravek.Message(96, "U+0283").text, "Character Not Available: U+0283")
         # Decomposed input is normalised first: a + combining diaeresis is the demo's ä.
         self.assertEqual(self.wb.derive("#kyla\u0308+lla#").surface, "#kylä+llä#")
 
@@ -128,17 +128,17 @@ class TypedRulesTest(DemoCopy):
         entered = self.wb.enter_rules(text)
         self.assertEqual(
             [(m.line, m.number, m.argument) for m in entered.messages],
-            [(2, 29, ""), (3, 29, ""), (4, 63, "1"), (6, 96, "U+0283")],
+            [(2, 29, ""), (3, 29, ""), (4, 63, "1")],
         )
         # Line 4 is stored with its warning: its output is one segment short of its input.
         self.assertEqual(entered.messages[2].text, "Implied Deletion of Last 1")
-        self.assertEqual(entered.messages[-1].text, "Character Not Available: U+0283")
-        # The store was emptied first: "a --> e" is gone; the remark and three rules are in.
-        self.assertEqual(entered.count, 4)
-        self.assertEqual(self.wb.statement_count, 4)
+        # The store was emptied first: "a --> e" is gone; the remark and four rules are in,
+        # the one with esh among them.
+        self.assertEqual(entered.count, 5)
+        self.assertEqual(self.wb.statement_count, 5)
         self.assertEqual(self.wb.derive("#sa#").surface, "Sa#")
         self.assertEqual(self.wb.derive("#kylä#").surface, "#kyla#")
-        self.assertEqual(self.wb.derive("#tate#").surface, "#tati#")
+        self.assertEqual(self.wb.derive("#tate#").surface, "#\u0283ati#")
         self.assertEqual(self.wb.messages, [])
         self.assertEqual(self.wb.enter_rules("").count, 0)
 
@@ -161,8 +161,8 @@ class TypedRulesTest(DemoCopy):
             ("", True),
             ("#kylä+lla# --> {+syl}", True),
             ("kyla\u0308", True),  # base and mark: the umlaut
-            ("\u0283", False),
-            ("a\u0261", False),  # the IPA g
+            ("\u0283", True),  # IPA letters are held as themselves
+            ("a\u0261", True),  # the IPA g
             ("\ud800", False),  # not UTF-8
         ]:
             self.assertEqual(ravek.holds_text(text), held, repr(text))

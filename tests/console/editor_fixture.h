@@ -75,7 +75,7 @@ class ProbeKeyboard : public Keyboard {
     keys.pop_front();
     return k;
   }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::optional<Text> ReadLine() override { return std::nullopt; }
 
   std::deque<Key> keys;
   std::function<void()> on_read;
@@ -89,7 +89,7 @@ class EditorTest : public ::testing::Test {
 
   Snapshot Take() {
     Snapshot s;
-    s.line = in.state.InputLine;
+    s.line = S(in.state.InputLine);
     s.column = in.screen.CursorColumn();
     s.row = in.screen.CursorRow();
     s.bell = in.screen.TakeBellPending();
@@ -108,7 +108,7 @@ class EditorTest : public ::testing::Test {
   void Edit(const std::string& prefill, const KeySeq& keys) {
     snapshots.clear();
     Prompt();
-    in.state.InputLine = prefill;
+    in.state.InputLine = T(prefill);
     keyboard.keys.assign(keys.keys.begin(), keys.keys.end());
     (void)in.screen.TakeBellPending();
     EditLine(in);

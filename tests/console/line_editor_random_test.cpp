@@ -12,6 +12,7 @@
 
 #include "console/line_editor.h"
 #include "editor_fixture.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
@@ -51,7 +52,7 @@ class RandomEditing : public EditorTest {
   // Checks the state the editor shows when it asks for a key. Returns a description of the
   // first fault, or an empty text.
   std::string Check() {
-    const std::string& line = in.state.InputLine;
+    const std::string line = S(in.state.InputLine);
     const int length = static_cast<int>(line.size());
     std::ostringstream fault;
     if (length > 245) fault << "line of " << length;
@@ -84,9 +85,9 @@ class RandomEditing : public EditorTest {
 
   void CheckHistory() {
     const auto& h = in.editor.LineHistory;
-    ASSERT_EQ(h.back(), 0);
+    ASSERT_EQ(h.back(), 0u);
     int run = 0;
-    for (uint8_t b : h) {
+    for (Char b : h) {
       if (b != 0) {
         ++run;
       } else {
@@ -104,7 +105,7 @@ class RandomEditing : public EditorTest {
       const int n = static_cast<int>(rng() % 246);
       for (int i = 0; i < n; ++i) prefill.push_back(static_cast<char>(32 + rng() % 223));
     }
-    in.state.InputLine = prefill;
+    in.state.InputLine = T(prefill);
     for (int r = 1; r <= 25; ++r) before_[r] = in.screen.RowText(r);
     extra_ = 0;
     keyboard.keys.clear();
@@ -116,7 +117,7 @@ class RandomEditing : public EditorTest {
     EXPECT_LE(in.state.InputLine.size(), 245u);
     EXPECT_FALSE(in.editor.RecallActive);
     if (in.editor.LineAbandoned) {
-      EXPECT_EQ(in.state.InputLine, "");
+      EXPECT_EQ(S(in.state.InputLine), "");
     }
     CheckHistory();
   }

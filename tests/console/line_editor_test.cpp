@@ -11,6 +11,7 @@
 
 #include "editor_fixture.h"
 #include "platform/keyboard.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 constexpr uint8_t kCtrlR = 18;
 
 std::string HistoryHead(const LineEditorState& ed) {
-  return std::string(reinterpret_cast<const char*>(ed.LineHistory.data()));
+  return S(TextView(ed.LineHistory.data()));
 }
 
 // --- Typing with composition ---------------------------------------------------------------
@@ -62,7 +63,7 @@ TEST_F(EditorTest, TypingComposesWithTheCharacterBeforeTheCursor) {
     KeySeq keys = c.keys;
     Edit(c.prefill, keys.Enter());
     const std::string expected = Cp437(c.line);
-    EXPECT_EQ(in.state.InputLine, expected) << c.line;
+    EXPECT_EQ(S(in.state.InputLine), expected) << c.line;
     EXPECT_FALSE(in.editor.LineAbandoned);
     const Snapshot& s = BeforeLastKey();
     EXPECT_EQ(s.rows[25], "Rvl: " + expected) << c.line;
@@ -86,7 +87,7 @@ TEST_F(EditorTest, NotationKeysInsertTokensAtTheCursor) {
   for (const auto& c : cases) {
     KeySeq keys = c.keys;
     Edit(c.prefill, keys.Enter());
-    EXPECT_EQ(in.state.InputLine, c.line);
+    EXPECT_EQ(S(in.state.InputLine), c.line);
     const Snapshot& s = BeforeLastKey();
     EXPECT_EQ(s.rows[25], TrimRight("Rvl: " + c.line));
     EXPECT_EQ(PositionAt(s.column, s.row, 25), c.cursor) << c.line;
@@ -96,7 +97,7 @@ TEST_F(EditorTest, NotationKeysInsertTokensAtTheCursor) {
 TEST_F(EditorTest, BracePairOnAnEmptyLineIsStoredInTheHistory) {
   Edit("", KeySeq().Ctrl('B').Enter());
   EXPECT_EQ(BeforeLastKey().column, 8);  // between the bars
-  EXPECT_EQ(in.state.InputLine, "{||}");
+  EXPECT_EQ(S(in.state.InputLine), "{||}");
   EXPECT_EQ(HistoryHead(in.editor), "{||}");
 }
 
@@ -121,7 +122,7 @@ TEST_F(EditorTest, EditingKeysMoveAndDelete) {
   for (const auto& c : cases) {
     KeySeq keys = c.keys;
     Edit(c.prefill, keys.Enter());
-    EXPECT_EQ(in.state.InputLine, c.line);
+    EXPECT_EQ(S(in.state.InputLine), c.line);
     const Snapshot& s = BeforeLastKey();
     // A deletion leaves no trace of the old last character on the screen.
     EXPECT_EQ(s.rows[25], "Rvl: " + c.line);
@@ -150,7 +151,7 @@ TEST_F(EditorTest, LeavingTheLine) {
     Edit("abc", keys);
     EXPECT_EQ(in.editor.LineAbandoned, c.abandoned);
     EXPECT_EQ(keyboard.EndOfInput(), c.input_ended);
-    EXPECT_EQ(in.state.InputLine, c.abandoned ? "" : "xyzabc");
+    EXPECT_EQ(S(in.state.InputLine), c.abandoned ? "" : "xyzabc");
     EXPECT_EQ(HistoryHead(in.editor), c.abandoned ? "" : "xyzabc");
     EXPECT_FALSE(in.editor.RecallActive);
     // One line end after the line: the cursor at the start of a fresh bottom row.
@@ -181,7 +182,7 @@ TEST_F(EditorTest, The74thCharacterScrollsAndThe75thStartsTheNextRow) {
   EXPECT_EQ(at75.rows[25], "     z");
   EXPECT_EQ(at75.column, 7);
   EXPECT_EQ(at75.row, 25);
-  EXPECT_EQ(in.state.InputLine, std::string(73, 'x') + "yz");
+  EXPECT_EQ(S(in.state.InputLine), std::string(73, 'x') + "yz");
 }
 
 std::string Letters(int n) {
@@ -205,7 +206,7 @@ TEST_F(EditorTest, PrefilledLongLineIsScrolledIntoPlace) {
   // Leaving moves the whole line up one more row.
   EXPECT_EQ(in.screen.RowTrimmed(22), "Rvl: " + line.substr(0, 74));
   EXPECT_EQ(in.screen.RowTrimmed(24), "     " + line.substr(148));
-  EXPECT_EQ(in.state.InputLine, line);
+  EXPECT_EQ(S(in.state.InputLine), line);
 }
 
 TEST_F(EditorTest, UpAndDownMoveByRowsAndStopAtTheEnds) {
@@ -235,7 +236,7 @@ TEST_F(EditorTest, InsertionThatNeedsANewRowScrolls) {
 TEST_F(EditorTest, AFullLineLosesThePushedOutCharacter) {
   const std::string full = std::string(244, 'b') + "z";
   Edit(full, KeySeq().Text("x").Enter());
-  EXPECT_EQ(in.state.InputLine, "x" + std::string(244, 'b'));
+  EXPECT_EQ(S(in.state.InputLine), "x" + std::string(244, 'b'));
   // Four rows: the prompt row went up three rows.
   const Snapshot& s = BeforeLastKey();
   EXPECT_EQ(s.rows[22], "Rvl: x" + std::string(73, 'b'));
@@ -244,24 +245,24 @@ TEST_F(EditorTest, AFullLineLosesThePushedOutCharacter) {
 
   // At the end of a full line a typed character is lost.
   Edit(full, KeySeq().Ext(scan::kEnd).Text("y").Enter());
-  EXPECT_EQ(in.state.InputLine, full);
+  EXPECT_EQ(S(in.state.InputLine), full);
   EXPECT_EQ(PositionAt(BeforeLastKey().column, BeforeLastKey().row, 22), 246);
 
   // A token at the end keeps only what fits.
   Edit(std::string(243, 'b'), KeySeq().Ext(scan::kEnd).Ctrl('A').Enter());
-  EXPECT_EQ(in.state.InputLine, std::string(243, 'b') + " -");
+  EXPECT_EQ(S(in.state.InputLine), std::string(243, 'b') + " -");
   EXPECT_EQ(PositionAt(BeforeLastKey().column, BeforeLastKey().row, 22), 246);
 
   // A prefilled text longer than the line is cut.
   Edit(std::string(300, 'c'), KeySeq().Enter());
-  EXPECT_EQ(in.state.InputLine, std::string(245, 'c'));
+  EXPECT_EQ(S(in.state.InputLine), std::string(245, 'c'));
 }
 
 // --- Recall history -----------------------------------------------------------------------
 
 TEST_F(EditorTest, LinesOfOneOrTwoCharactersAreNotStored) {
   Store({"?", "?!", "ab"});
-  for (uint8_t b : in.editor.LineHistory) ASSERT_EQ(b, 0);
+  for (Char c : in.editor.LineHistory) ASSERT_EQ(c, 0u);
   Store({"abc"});
   EXPECT_EQ(HistoryHead(in.editor), "abc");
 }
@@ -271,7 +272,7 @@ TEST_F(EditorTest, RecallOnAnEmptyHistoryBeepsAndChangesNothing) {
   EXPECT_TRUE(BeforeLastKey().bell);
   EXPECT_EQ(BeforeLastKey().rows[25], "Rvl: abc");
   EXPECT_EQ(PositionAt(BeforeLastKey().column, 25, 25), 4);
-  EXPECT_EQ(in.state.InputLine, "abc");
+  EXPECT_EQ(S(in.state.InputLine), "abc");
 }
 
 TEST_F(EditorTest, RecallCyclesFromNewestToOldestAndStartsAgain) {
@@ -291,7 +292,7 @@ TEST_F(EditorTest, RecallCyclesFromNewestToOldestAndStartsAgain) {
     EXPECT_EQ(s.bell, steps[i].bell) << i;
     EXPECT_EQ(s.column, 7) << i;  // the cursor stays at the start of the recalled text
   }
-  EXPECT_EQ(in.state.InputLine, "xthird");
+  EXPECT_EQ(S(in.state.InputLine), "xthird");
   EXPECT_EQ(HistoryHead(in.editor), "xthird");
 }
 
@@ -299,7 +300,7 @@ TEST_F(EditorTest, AnyOtherKeyKeepsTheRecalledText) {
   Store({"one", "two"});
   // Recall "two", type "!" before it, recall again: the newest again, inserted, not replacing.
   Edit("", KeySeq().Code(kCtrlR).Text("!").Code(kCtrlR).Enter());
-  EXPECT_EQ(in.state.InputLine, "!twotwo");
+  EXPECT_EQ(S(in.state.InputLine), "!twotwo");
   EXPECT_EQ(BeforeLastKey().column, 7);
 }
 
@@ -317,7 +318,7 @@ TEST_F(EditorTest, RecallIntoAFullLineKeepsItWithinTheLimit) {
   Edit(std::string(230, 'b'), KeySeq().Ext(scan::kEnd).Code(kCtrlR).Code(kCtrlR).Enter());
   // The second recall removes what the first inserted and rings the bell.
   EXPECT_EQ(snapshots[2].line, std::string(230, 'b') + std::string(15, 'r'));
-  EXPECT_EQ(in.state.InputLine, std::string(230, 'b'));
+  EXPECT_EQ(S(in.state.InputLine), std::string(230, 'b'));
   EXPECT_TRUE(BeforeLastKey().bell);
 }
 
@@ -325,7 +326,7 @@ TEST_F(EditorTest, AFullHistoryDropsTheOldestLinesWhole) {
   std::vector<std::string> lines;
   for (int i = 0; i < 10; ++i) lines.push_back(std::string(100, static_cast<char>('a' + i)));
   Store(lines);
-  EXPECT_EQ(in.editor.LineHistory.back(), 0);
+  EXPECT_EQ(in.editor.LineHistory.back(), 0u);
   // Seven lines of 100 and their zero bytes fit in the 800 bytes; the eighth only in part.
   Edit("", KeySeq().Repeat(KeySeq().Code(kCtrlR), 8).Code(kKeyEscape));
   for (int i = 0; i < 7; ++i)
@@ -339,7 +340,7 @@ TEST_F(EditorTest, ClearLineHistoryEmptiesIt) {
   ClearLineHistory(in);
   Edit("", KeySeq().Code(kCtrlR).Enter());
   EXPECT_TRUE(BeforeLastKey().bell);
-  EXPECT_EQ(in.state.InputLine, "");
+  EXPECT_EQ(S(in.state.InputLine), "");
 }
 
 TEST_F(EditorTest, TwoInterpretersKeepTheirOwnHistories) {
@@ -348,7 +349,7 @@ TEST_F(EditorTest, TwoInterpretersKeepTheirOwnHistories) {
   Interpreter other(other_keys, files, {});
   other_keys.keys = {PlainKey(kCtrlR), PlainKey(kKeyReturn)};
   EditLine(other);
-  EXPECT_EQ(other.state.InputLine, "");
+  EXPECT_EQ(S(other.state.InputLine), "");
   EXPECT_EQ(HistoryHead(in.editor), "mine");
 }
 
@@ -361,7 +362,7 @@ class LineModeTest : public ::testing::Test {
     in = std::make_unique<Interpreter>(*lines, files, std::vector<std::string>{});
     in->screen.MoveCursor(1, 25);
     WritePrompt(*in, prompt);
-    in->state.InputLine = prefill;
+    in->state.InputLine = T(prefill);
     EditLine(*in);
   }
   TempDir dir;
@@ -389,7 +390,7 @@ TEST_F(LineModeTest, OneLineIsReadAndEchoedAfterThePrompt) {
   };
   for (const auto& c : cases) {
     Run(c.input, c.prompt, c.prefill);
-    EXPECT_EQ(in->state.InputLine, c.line);
+    EXPECT_EQ(S(in->state.InputLine), c.line);
     EXPECT_EQ(in->editor.LineAbandoned, c.abandoned);
     EXPECT_EQ(in->keyboard.EndOfInput(), c.abandoned);
     EXPECT_EQ(in->screen.CursorColumn(), 1);

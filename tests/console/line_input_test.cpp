@@ -105,7 +105,8 @@ TEST(LineInputLineMode, ALineThatLostACharacterIsRefusedAndOnlyThatLine) {
   TempDir dir;
   DosFiles files(dir.path().string());
   // A key read (a y/n answer) that meets U+0283 does nothing, and the next line is not
-  // refused for it; a file name with U+0283 is refused with a message.
+  // refused for it; a file name with U+0283 (names are of the code page) is refused with a
+  // message.
   std::istringstream input("\xCA\x83\nname.rvk\nname\xCA\x83.rvk\n");
   StdinLines lines(input);
   Interpreter in(lines, files, {});

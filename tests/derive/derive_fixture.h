@@ -40,7 +40,7 @@ class DeriveTest : public ::testing::Test {
   void Rules(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
       int before = s.in.rules.NextRuleNumber;
-      s.in.state.InputLine = line;
+      s.in.state.InputLine = T(line);
       s.in.state.LineOk = true;
       s.in.state.RuleOk = true;
       ProcessStatement(s.in);
@@ -50,12 +50,12 @@ class DeriveTest : public ::testing::Test {
 
   // Derives the form as the shell does after "<<".
   Derived Derive(const std::string& form) {
-    s.in.state.InputLine = form;
+    s.in.state.InputLine = T(form);
     s.in.state.LineOk = true;
     s.in.state.RuleOk = true;
     DeriveBaseForm(s.in);
     Derived d;
-    d.surface = s.in.derive.DerivedText.substr(2);
+    d.surface = S(s.in.derive.DerivedText.substr(2));
     d.applied.assign(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
     return d;
   }

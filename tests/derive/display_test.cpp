@@ -8,6 +8,7 @@
 #include "console/text_output.h"
 #include "derive_fixture.h"
 #include "shell/transcript.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
@@ -16,7 +17,7 @@ class DisplayTest : public DeriveTest {
  protected:
   void OpenTranscript() {
     s.in.state.TranscriptFileName = "TRANS.TXT";
-    s.in.state.InputLine = "t";
+    s.in.state.InputLine = T("t");
     TranscriptCommand(s.in);
     ASSERT_TRUE(s.in.state.TranscriptOpen);
   }
@@ -204,11 +205,11 @@ TEST_F(DisplayTest, CycledConstituentShownWithTheRestHidden) {
 TEST_F(DisplayTest, ListingModeColoursByKind) {
   int lines = 0;
   s.in.screen.MoveCursor(1, 25);
-  ShowStatement(s.in, KindHide, 7, "/[ hide", lines, 'S');
+  ShowStatement(s.in, KindHide, 7, U"/[ hide", lines, 'S');
   EXPECT_EQ(lines, 1);
   EXPECT_EQ(s.Row(25), "  7: /[ hide");
   EXPECT_EQ(Attr(6, 25), kDimAttr);
-  ShowStatement(s.in, KindRule, 123, std::string(75, 'x'), lines, 'S');
+  ShowStatement(s.in, KindRule, 123, Text(75, 'x'), lines, 'S');
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(s.Row(24), "123: " + std::string(74, 'x'));
   EXPECT_EQ(s.Row(25), "     x");
@@ -216,7 +217,7 @@ TEST_F(DisplayTest, ListingModeColoursByKind) {
   // With applied rules hidden, mode "D" writes nothing; mode "S" still lists.
   s.in.state.AppliedRuleDisplay = false;
   s.in.screen.LineEnd();
-  ShowStatement(s.in, KindRule, 3, "a --> e", lines, 'D');
+  ShowStatement(s.in, KindRule, 3, U"a --> e", lines, 'D');
   EXPECT_EQ(s.Row(25), "");
 }
 
@@ -233,7 +234,7 @@ class PromptKeys : public Keyboard {
     if (next_ >= keys_.size()) return std::nullopt;
     return keys_[next_++];
   }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::optional<Text> ReadLine() override { return std::nullopt; }
   size_t Used() const { return next_; }
   std::vector<std::string> prompts;
 
@@ -264,13 +265,13 @@ SteppingRun Step(const std::string& keys, bool line_mode = false) {
   LoadDeriveMatrix(in.inventory);
   in.screen.MoveCursor(1, 25);
   for (const char* line : {"/[ step", "a --> e", "e --> i", "i --> u"}) {
-    in.state.InputLine = line;
+    in.state.InputLine = T(line);
     ProcessStatement(in);
   }
-  in.state.InputLine = "a";
+  in.state.InputLine = T("a");
   DeriveBaseForm(in);
   SteppingRun run;
-  run.surface = in.derive.DerivedText.substr(2);
+  run.surface = S(in.derive.DerivedText.substr(2));
   run.prompts = keyboard.prompts;
   run.keys_used = keyboard.Used();
   return run;

@@ -12,6 +12,7 @@
 
 #include "derive_fixture.h"
 #include "engine/derivation.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
@@ -152,7 +153,7 @@ class FastMatcherTest : public DeriveTest {
   int Enter(const std::vector<std::string>& lines) {
     ClearRuleStore(s.in);
     for (const std::string& line : lines) {
-      s.in.state.InputLine = line;
+      s.in.state.InputLine = T(line);
       s.in.state.LineOk = s.in.state.RuleOk = true;
       ProcessStatement(s.in);
     }
@@ -171,20 +172,20 @@ class FastMatcherTest : public DeriveTest {
     s.in.derive.ResumeInLoops = resume;
     s.in.state.MessageHistory = {0, 0, 0};
     Derived d = Derive(form);
-    return {s.in.derive.DerivedText, d.applied, LastMessage()};
+    return {S(s.in.derive.DerivedText), d.applied, LastMessage()};
   }
 
   // The general search in a new derivation object, as every derivation once had.
   Outcome DeriveFresh(const std::string& form) {
     s.in.derive.DirectMatcher = false;
     s.in.state.MessageHistory = {0, 0, 0};
-    s.in.state.InputLine = form;
+    s.in.state.InputLine = T(form);
     s.in.state.LineOk = s.in.state.RuleOk = true;
     DisplayObserver display(s.in);
     Derivation fresh(s.in, &display);
     fresh.Run(s.in.state.InputLine);
     const std::vector<int> applied(s.in.derive.Applied.begin(), s.in.derive.Applied.end());
-    return {s.in.derive.DerivedText, applied, LastMessage()};
+    return {S(s.in.derive.DerivedText), applied, LastMessage()};
   }
 };
 
@@ -294,10 +295,10 @@ TEST(FixedPattern, SegmentTests) {
   Segment phoneme;
   phoneme.Kind = KindPhoneme;
   phoneme.Features = {0xA0, 0x01, 0x00};
-  phoneme.SetText("th");
+  phoneme.SetText(U"th");
   Segment plain;
   plain.Kind = KindPlain;
-  plain.SetText("#");
+  plain.SetText(U"#");
   CompiledElement bundle;
   bundle.b = {PartInput, ElemBundle, 0x80, 0x00, 0, 0xC0, 0x01, 0xFF};
   FixedElement p[1];
@@ -311,13 +312,15 @@ TEST(FixedPattern, SegmentTests) {
   CompiledElement literal;
   literal.b[0] = PartInput;
   literal.b[1] = ElemPhoneme;
-  literal.SetText("th");
+  literal.SetText(U"th");
   ASSERT_TRUE(CompileFixedPattern(&literal, 1, 1, p));
   EXPECT_TRUE(p[0].Fits(phoneme));
   EXPECT_FALSE(p[0].Fits(plain));
 
   CompiledElement wildcard;
-  wildcard.b = {PartInput, ElemLiteral, 1, '_', 0, 0};
+  wildcard.b[0] = PartInput;
+  wildcard.b[1] = ElemLiteral;
+  wildcard.SetText(U"_");
   ASSERT_TRUE(CompileFixedPattern(&wildcard, 1, 1, p));
   EXPECT_TRUE(p[0].Fits(plain));
   EXPECT_FALSE(p[0].Fits(phoneme));
@@ -328,15 +331,15 @@ TEST(FixedPattern, CacheFollowsEditedElements) {
   CompiledElement e;
   e.b[0] = PartInput;
   e.b[1] = ElemLiteral;
-  e.SetText("a");
+  e.SetText(U"a");
   FixedPatternCache cache;
   const FixedElement* first = cache.Find(3, &e, 1, 1);
   ASSERT_NE(first, nullptr);
   Segment a;
   a.Kind = KindPlain;
-  a.SetText("a");
+  a.SetText(U"a");
   EXPECT_TRUE(first->Fits(a));
-  e.SetText("b");
+  e.SetText(U"b");
   const FixedElement* edited = cache.Find(3, &e, 1, 1);
   ASSERT_NE(edited, nullptr);
   EXPECT_FALSE(edited->Fits(a));

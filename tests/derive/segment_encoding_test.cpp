@@ -6,6 +6,7 @@
 
 #include "derive_fixture.h"
 #include "engine/notation.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class EncodingTest : public DeriveTest {
  protected:
   FeatureVector Vector(const std::string& name) {
-    return s.in.inventory.Phonemes[FindPhonemeByName(s.in.inventory, name)].Vector;
+    return s.in.inventory.Phonemes[FindPhonemeByName(s.in.inventory, T(name))].Vector;
   }
   // A bundle element of the output part: values, and the mask of the features to keep.
   static CompiledElement OutputBundle(FeatureVector values, FeatureVector keep) {
@@ -38,7 +39,7 @@ class EncodingTest : public DeriveTest {
 
 TEST_F(EncodingTest, EveryPhonemeIsFoundByItsVector) {
   for (const char* name : {"a", "e", "i", "u", "p", "b", "m", "s", "z", "th"})
-    EXPECT_EQ(PhonemeForVector(s.in, Vector(name)), name);
+    EXPECT_EQ(S(PhonemeForVector(s.in, Vector(name))), name);
   EXPECT_EQ(s.in.state.MessageHistory[0], 0);
 }
 
@@ -60,29 +61,29 @@ TEST_F(EncodingTest, OnlyTheSignificantBytesTakePart) {
   FeatureVector v = Vector("u");
   v[1] = 0x80;
   v[2] = 0x01;
-  EXPECT_EQ(PhonemeForVector(s.in, v), "u");
+  EXPECT_EQ(S(PhonemeForVector(s.in, v)), "u");
   // With nine features the ninth (byte 2) tells two phonemes apart.
   SetUpMatrix(s.in.inventory, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"},
               {{"x", "+--------"}, {"y", "+-------+"}, {"w", "-+-------"}});
-  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{0x80, 0x80, 0}), "y");
-  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{0x80, 0, 0}), "x");
-  EXPECT_EQ(PhonemeForVector(s.in, FeatureVector{0x40, 0, 0}), "w");
+  EXPECT_EQ(S(PhonemeForVector(s.in, FeatureVector{0x80, 0x80, 0})), "y");
+  EXPECT_EQ(S(PhonemeForVector(s.in, FeatureVector{0x80, 0, 0})), "x");
+  EXPECT_EQ(S(PhonemeForVector(s.in, FeatureVector{0x40, 0, 0})), "w");
 }
 
 TEST_F(EncodingTest, BundleWithKeepMaskOfOnesOnlyLooksTheTextUp) {
   Segment seg;
   seg.Kind = KindPhoneme;
-  seg.SetText("zz");
+  seg.SetText(U"zz");
   seg.Features = Vector("m");
   ApplyBundle(s.in, seg, OutputBundle({0, 0, 0}, {0xFF, 0xFF, 0xFF}), nullptr, VariableTable{});
   EXPECT_EQ(seg.Features, Vector("m"));
-  EXPECT_EQ(seg.TextView(), "m");
+  EXPECT_EQ(S(seg.TextOf()), "m");
   // +nas on p: the kept features and the new value give m.
   seg.Features = Vector("p");
   FeatureVector nas_voi{static_cast<uint8_t>(FeatureBitMask(4) | FeatureBitMask(5)), 0, 0};
   FeatureVector keep{static_cast<uint8_t>(~nas_voi[0]), 0xFF, 0xFF};
   ApplyBundle(s.in, seg, OutputBundle(nas_voi, keep), nullptr, VariableTable{});
-  EXPECT_EQ(seg.TextView(), "m");
+  EXPECT_EQ(S(seg.TextOf()), "m");
 }
 
 TEST_F(EncodingTest, VariablesSetOrClearWithNegationAndTheNinthEntryIsNeverNegated) {
@@ -99,26 +100,26 @@ TEST_F(EncodingTest, VariablesSetOrClearWithNegationAndTheNinthEntryIsNeverNegat
   seg.Features[0] &= static_cast<uint8_t>(~FeatureBitMask(3));  // u without bk
   ApplyVariables(s.in, seg, Variables(0xFF, {b_hi, b_hi, b_hi, b_hi, b_hi, b_hi, b_hi, b_hi, a_bk}),
                  vars);
-  EXPECT_EQ(seg.TextView(), "a");  // -hi +bk vowel
+  EXPECT_EQ(S(seg.TextOf()), "a");  // -hi +bk vowel
   // An unbound variable counts as "-".
   ApplyVariables(s.in, seg, Variables(0, {static_cast<uint8_t>(32 * 5 + 3)}), vars);
-  EXPECT_EQ(seg.TextView(), "e");
+  EXPECT_EQ(S(seg.TextOf()), "e");
 }
 
 TEST_F(EncodingTest, PaddedDisplayText) {
-  s.in.state.InputLine = "][ kw TH =#";
+  s.in.state.InputLine = T("][ kw TH =#");
   ProcessStatement(s.in);
   auto atom = [&](const std::string& name) {
     for (int n = 1; n <= s.in.inventory.Symbols.AtomCount; ++n)
-      if (AtomName(s.in.inventory, static_cast<uint8_t>(n)) == name)
+      if (S(AtomName(s.in.inventory, static_cast<uint8_t>(n))) == name)
         return std::string{kAtomCode, static_cast<char>(n)};
     return std::string();
   };
   auto print = [&](std::vector<std::string> texts) {
     PrintState state;
-    std::string out;
-    for (const std::string& t : texts) AppendDisplayText(s.in, t, state, out);
-    return out;
+    Text out;
+    for (const std::string& t : texts) AppendDisplayText(s.in, T(t), state, out);
+    return S(out);
   };
   EXPECT_EQ(print({atom("kw"), "a"}), "kwa");  // PadSymbols off: nothing added
   s.in.state.PadSymbols = true;
@@ -133,12 +134,12 @@ TEST_F(EncodingTest, PaddedDisplayText) {
 
 TEST_F(EncodingTest, ResidueTextOfAForm) {
   WordForm f;
-  ReadBaseForm(s.in, f, "th a#p");
-  EXPECT_EQ(FormResidueText(s.in, f), "=?tha#p");
+  ReadBaseForm(s.in, f, T("th a#p"));
+  EXPECT_EQ(S(FormResidueText(s.in, f)), "=?tha#p");
   s.in.state.PadSymbols = true;
-  EXPECT_EQ(FormResidueText(s.in, f), "=?th a#p");
+  EXPECT_EQ(S(FormResidueText(s.in, f)), "=?th a#p");
   WordForm empty;
-  EXPECT_EQ(FormResidueText(s.in, empty), "=?");
+  EXPECT_EQ(S(FormResidueText(s.in, empty)), "=?");
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 
 #include "derive_fixture.h"
 #include "shell/messages.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
 
 std::vector<std::string> Texts(const WordForm& f) {
   std::vector<std::string> out;
-  for (int p = 1; p <= f.Count; ++p) out.emplace_back(f.Segments[p].TextView());
+  for (int p = 1; p <= f.Count; ++p) out.emplace_back(S(f.Segments[p].TextOf()));
   return out;
 }
 
@@ -25,7 +26,7 @@ class WordFormTest : public DeriveTest {
     s.in.state.MessageHistory = {0, 0, 0};
     s.in.state.RuleOk = true;
     WordForm f;
-    ReadBaseForm(s.in, f, text);
+    ReadBaseForm(s.in, f, T(text));
     return f;
   }
 };
@@ -40,7 +41,7 @@ TEST_F(WordFormTest, LongestPhonemeFirstBlanksOnlySeparate) {
   for (int p = 1; p <= 5; ++p) EXPECT_EQ(f.Segments[p].Id, p);
   EXPECT_EQ(f.NextId, 6);
   EXPECT_EQ(f.SavedCount, 5);
-  EXPECT_EQ(f.Saved[1].TextView(), "th");
+  EXPECT_EQ(S(f.Saved[1].TextOf()), "th");
   EXPECT_EQ(Texts(Read("p a")), Texts(Read("pa")));
 }
 
@@ -68,16 +69,16 @@ TEST_F(WordFormTest, OverflowAfter119Segments) {
 }
 
 TEST_F(WordFormTest, AtomsEncodeLongestNameFirst) {
-  s.in.state.InputLine = "][ kw kwa =#";
+  s.in.state.InputLine = T("][ kw kwa =#");
   ProcessStatement(s.in);
   ASSERT_TRUE(s.in.rules.SymbolsDefined);
   WordForm f = Read("kwaa");
   ASSERT_EQ(f.Count, 2);
   EXPECT_EQ(f.Segments[1].Kind, KindPlain);
-  EXPECT_EQ(f.Segments[1].Text[0], 2);
-  EXPECT_EQ(f.Segments[1].Text[1], 1);
-  EXPECT_EQ(AtomName(s.in.inventory, f.Segments[1].Text[2]), "kwa");
-  EXPECT_EQ(f.Segments[2].TextView(), "a");
+  EXPECT_EQ(f.Segments[1].TextLength(), 2);
+  EXPECT_EQ(f.Segments[1].Chars.At(0), 1u);
+  EXPECT_EQ(S(AtomName(s.in.inventory, static_cast<uint8_t>(f.Segments[1].Chars.At(1)))), "kwa");
+  EXPECT_EQ(S(f.Segments[2].TextOf()), "a");
 }
 
 struct BracketCase {

@@ -116,8 +116,7 @@ std::vector<std::string> CsvCells(const std::string& row) {
   return cells;
 }
 
-// Enabled once the engine holds IPA phoneme names (the conversion under way).
-TEST(IpaDemo, DISABLED_ResidueFileDerivesTheTextbookForms) {
+TEST(IpaDemo, ResidueFileDerivesTheTextbookForms) {
   IpaDemoCopy demo;
   ASSERT_EQ(demo.Run("--check ENGLISH.RVB"), 0)
       << demo.dir.ReadFile("out.txt") << demo.dir.ReadFile("err.txt");

@@ -56,15 +56,15 @@ TEST(Program, PlainModeEndsAtXOrAtTheEndOfInput) {
 }
 
 TEST(Program, PipedChartSelectionKeepsTheChartsSpelling) {
-  // The selection line comes through standard input in UTF-8: esh is not a letter of the
-  // program, yet it names its row of the chart.
+  // The selection line comes through standard input in UTF-8: esh names its row of the
+  // chart and is echoed as itself.
   testing::TempDir dir;
   std::filesystem::copy_file(std::filesystem::path(RAVEK_SOURCE_DIR) / "examples" / "IPABASES.CSV",
                              dir.path() / "IPABASES.CSV");
   dir.WriteFile("IN.TXT", "\xca\x83=S a\r\n");
   Result r = RunIn(dir.path(), kRavek + " L/IPABASES.CSV S/OUT.TSV <IN.TXT");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Seg: <U+0283>=S a"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Seg: \xca\x83=S a"), std::string::npos) << r.out;
   const std::string tsv = dir.ReadFile("OUT.TSV");
   EXPECT_NE(tsv.find("\r\nS\t-\t-\t+\t+\t"), std::string::npos) << tsv;
   EXPECT_NE(tsv.find("\r\na\t+\t+\t-\t+\t"), std::string::npos) << tsv;
@@ -72,17 +72,19 @@ TEST(Program, PipedChartSelectionKeepsTheChartsSpelling) {
 
 TEST(Program, Utf8SessionTypesDerivesSavesAndReloads) {
   // Typed in UTF-8, ä once decomposed (a + U+0308) and once composed; the rule set is saved
-  // in UTF-8 and read back. A character the program cannot hold, in an argument or typed,
-  // refuses its line with a message that shows it.
+  // in UTF-8 and read back. IPA in an argument and typed is held as itself.
   testing::TempDir dir;
   dir.WriteFile(
       "IN.TXT",
       "a\xCC\x88 --> e\n<<k\xC3\xA4\nS/UTF\nL/UTF\n<<k\xC3\xA4\xCA\xB0\n<<k\xC3\xA4\nX\n");
   Result r = RunIn(dir.path(), kRavek + " \"$(printf '<<\\312\\203a')\" <IN.TXT");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Atn: Character Not Available: \xCA\x83 U+0283"), std::string::npos)
+  EXPECT_EQ(r.out.find("Character Not Available"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Base Form:                        \xCA\x83"
+                       "a\n"),
+            std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("Atn: Character Not Available: \xCA\xB0 U+02B0"), std::string::npos)
+  EXPECT_NE(r.out.find("  1: \xC3\xA4 --> e                      ke\xCA\xB0"), std::string::npos)
       << r.out;
   EXPECT_EQ(dir.ReadFile("UTF.RVK"), "\xC3\xA4 --> e\r\n");
   // Derived before the save and again after the reload.
@@ -90,6 +92,61 @@ TEST(Program, Utf8SessionTypesDerivesSavesAndReloads) {
   const size_t first = r.out.find(derived);
   ASSERT_NE(first, std::string::npos) << r.out;
   EXPECT_NE(r.out.find(derived, r.out.find("Loaded.")), std::string::npos) << r.out;
+}
+
+TEST(Program, IpaSessionImportsTypesDerivesSavesAndReloads) {
+  // A matrix of IPA segments from the chart (a copy), rules typed in IPA, forms derived,
+  // the rules saved and loaded again, and the same forms derived the same way. The first
+  // base form comes as an argument, the others through standard input.
+  testing::TempDir dir;
+  std::filesystem::copy_file(std::filesystem::path(RAVEK_SOURCE_DIR) / "examples" / "IPABASES.CSV",
+                             dir.path() / "IPABASES.CSV");
+  const std::string esh = "\xCA\x83", eng = "\xC5\x8B", schwa = "\xC9\x99";
+  const std::string tesh = "t\xCD\xA1\xCA\x83", script_g = "\xC9\xA1";
+  dir.WriteFile("IN.TXT", esh + " " + eng + " " + schwa + " i k " + tesh + " n a " + script_g +
+                              "\n"
+                              "[] palatalisation\n"
+                              "k --> " +
+                              tesh + " / __ i\n" + eng + " --> n / __ " + schwa +
+                              "\n"
+                              "<<ki" +
+                              eng + schwa +
+                              "\n"
+                              "<<gi\n"
+                              "S/IPA\n"
+                              "L/IPA\n"
+                              "<<ki" +
+                              eng + schwa +
+                              "\n"
+                              "<<" +
+                              esh + "i" + eng + schwa +
+                              "\n"
+                              "X\n");
+  Result r =
+      RunIn(dir.path(), kRavek + " L/IPABASES.CSV '<<" + esh + "i" + eng + schwa + "' <IN.TXT");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The argument was read before the rules: esh, i, eng and schwa are its four segments.
+  EXPECT_NE(r.out.find("Base Form:                        " + esh + "i" + eng + schwa),
+            std::string::npos)
+      << r.out;
+  // Each rule applies where it should, before the save and after the reload.
+  const std::string first = "  2: k --> " + tesh + " / __ i";
+  const std::string second = "  3: " + eng + " --> n / __ " + schwa;
+  const size_t loaded = r.out.find("Loaded.", r.out.find("L/IPA"));
+  ASSERT_NE(loaded, std::string::npos) << r.out;
+  for (const std::string& rule : {first, second}) {
+    EXPECT_NE(r.out.find(rule), std::string::npos) << rule << "\n" << r.out;
+    EXPECT_NE(r.out.find(rule, loaded), std::string::npos) << rule << "\n" << r.out;
+  }
+  EXPECT_NE(r.out.find(tesh + "in" + schwa, loaded), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(esh + "in" + schwa, loaded), std::string::npos) << r.out;
+  // The ASCII g is named, with the IPA letter the matrix has.
+  EXPECT_NE(r.out.find("Atn: Not a Phoneme: g U+0067, like " + script_g + " U+0261"),
+            std::string::npos)
+      << r.out;
+  // The rules were written in UTF-8, as typed.
+  EXPECT_EQ(dir.ReadFile("IPA.RVK"), "[] palatalisation\r\nk --> " + tesh + " / __ i\r\n" + eng +
+                                         " --> n / __ " + schwa + "\r\n");
 }
 
 TEST(Program, HostileInputNeitherCrashesNorHangs) {

@@ -203,15 +203,17 @@ TEST_F(CApiTest, TypedRuleSetGoesOnPastRefusedLinesAndNamesThem) {
   }
 }
 
-TEST_F(CApiTest, TypedRuleLinesAreComposedAndNameWhatTheEngineLacks) {
+TEST_F(CApiTest, TypedRuleLinesAreComposedAndKeepTheirIpaLetters) {
   std::vector<LineMessage> messages;
   // Line 1 writes the umlaut as a base and a combining mark; line 2 holds an esh, which the
-  // engine lacks: that line is refused with its character, not entered without it.
+  // engine holds as itself.
   const char* text = "i --> a\xcc\x88 / p __\np --> \xca\x83 / __ a\n";
-  EXPECT_EQ(ravek_enter_rules(wb, text, OnLineMessage, &messages), 1);
-  EXPECT_EQ(messages, (std::vector<LineMessage>{{2, 96, "U+0283"}}));
+  EXPECT_EQ(ravek_enter_rules(wb, text, OnLineMessage, &messages), 2);
+  EXPECT_TRUE(messages.empty());
   EXPECT_STREQ(ravek_derive(wb, "pip", nullptr, nullptr), "p\xc3\xa4p");
-  EXPECT_STREQ(ravek_derive(wb, "pa", nullptr, nullptr), "pa");
+  EXPECT_STREQ(ravek_derive(wb, "pa", nullptr, nullptr),
+               "\xca\x83"
+               "a");
 
   // A line keeps 245 characters, not 245 bytes: the last character of this one is its 245th
   // (the umlaut takes two bytes), and the rule needs it.
@@ -262,7 +264,8 @@ TEST(CApiHoldsText, CharactersTheEngineCanHold) {
       {"", 1},
       {"#kyl\xc3\xa4+lla# --> {+syl}\r\n", 1},  // code page 437 letters and line ends
       {"\xce\xb2", 1},                          // Greek beta, held as the sharp s
-      {"a\xca\x83", 0},                         // esh
+      {"a\xca\x83", 1},                         // esh, held as itself
+      {"\xc9\x9b\xcc\x83\xcb\x90", 1},          // a letter, a combining mark and a length mark
       {"a\xcc\x88", 1},                         // a and a combining diaeresis: the umlaut
       {"\xc3", 0},                              // cut inside a character
       {"\xff", 0},                              // not UTF-8
@@ -381,8 +384,8 @@ TEST_F(CApiTest, RefusedChartKeepsTheMatrixAndReportsThroughTheHandler) {
   const std::vector<Case> cases = {
       {"whole chart too large", file, RAVEK_CHART_CSV, nullptr, "147 Segments, at Most 60"},
       {"name not in the chart", file, RAVEK_CHART_CSV, "p zz", "Not in the Chart: zz"},
-      {"name the matrix cannot hold", file, RAVEK_CHART_CSV, "p \xca\x83",
-       "Characters the Matrix Lacks: \xca\x83 (Rename: \xca\x83=new)"},
+      {"name of four characters", file, RAVEK_CHART_CSV, "p=t\xca\x83\xca\xb0\xcb\x90",
+       "Name Too Long (at Most 3 Characters): t\xca\x83\xca\xb0\xcb\x90"},
       {"rename without a name", file, RAVEK_CHART_CSV, "p=", "Rename as name=newname: p="},
       {"ragged row", "seg\tvoc\na\t+\nb\n", RAVEK_CHART_TSV, nullptr,
        "Line 3: 1 Cells, the Header Has 2"},

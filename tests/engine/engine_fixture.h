@@ -14,6 +14,7 @@
 #include "engine/segment_encoding.h"
 #include "engine/statements.h"
 #include "engine/workbench.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 
@@ -28,9 +29,7 @@ struct Message {
 
 class CollectingSink final : public MessageSink {
  public:
-  void Show(int number, std::string_view argument) override {
-    messages.push_back({number, std::string(argument)});
-  }
+  void Show(int number, TextView argument) override { messages.push_back({number, S(argument)}); }
   std::vector<Message> messages;
 };
 
@@ -39,15 +38,15 @@ class RecordingObserver final : public DerivationObserver {
  public:
   RecordingObserver(const Workbench& wb, std::vector<StepAnswer> answers = {})
       : wb_(wb), answers_(std::move(answers)) {}
-  void BaseFormRead(const FormView& form) override { events.push_back("base " + Text(form.form)); }
-  void RuleApplied(int, int number, std::string_view, const WordForm& form) override {
-    events.push_back("applied " + std::to_string(number) + " " + Text(form));
+  void BaseFormRead(const FormView& form) override { events.push_back("base " + Form(form.form)); }
+  void RuleApplied(int, int number, TextView, const WordForm& form) override {
+    events.push_back("applied " + std::to_string(number) + " " + Form(form));
   }
-  void RuleShown(int, int number, std::string_view text) override {
-    events.push_back("shown " + std::to_string(number) + " " + std::string(text));
+  void RuleShown(int, int number, TextView text) override {
+    events.push_back("shown " + std::to_string(number) + " " + S(text));
   }
-  void FormShown(const FormView& form) override { events.push_back("form " + Text(form.form)); }
-  void ShowText(int statement, std::string_view, const FormView&) override {
+  void FormShown(const FormView& form) override { events.push_back("form " + Form(form.form)); }
+  void ShowText(int statement, TextView, const FormView&) override {
     events.push_back("text " + std::to_string(statement));
   }
   StepAnswer Step(int statement) override {
@@ -58,7 +57,7 @@ class RecordingObserver final : public DerivationObserver {
   std::vector<std::string> events;
 
  private:
-  std::string Text(const WordForm& form) const { return FormResidueText(wb_, form).substr(2); }
+  std::string Form(const WordForm& form) const { return S(FormResidueText(wb_, form).substr(2)); }
   const Workbench& wb_;
   std::vector<StepAnswer> answers_;
   size_t next_ = 0;
@@ -75,17 +74,18 @@ class EngineTest : public ::testing::Test {
 
   // Enters each statement; true when all were stored.
   bool Rules(const std::vector<std::string>& lines) {
-    for (std::string line : lines) {
+    for (const std::string& line : lines) {
       wb.State().LineOk = wb.State().RuleOk = true;
-      if (!EnterStatement(wb, line)) return false;
+      Text text = T(line);
+      if (!EnterStatement(wb, text)) return false;
     }
     return true;
   }
 
   std::string Surface(const std::string& form, DerivationObserver* observer = nullptr) {
     wb.State().LineOk = wb.State().RuleOk = true;
-    Derive(wb, form, observer);
-    return wb.derive.DerivedText.substr(2);
+    Derive(wb, T(form), observer);
+    return S(wb.derive.DerivedText.substr(2));
   }
 
   Workbench wb;

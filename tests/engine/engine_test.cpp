@@ -99,7 +99,7 @@ TEST_F(EngineTest, MessagesArriveAsDataWithTheirStatus) {
   for (const Row& r : rows) {
     sink.messages.clear();
     wb.State().LineOk = wb.State().RuleOk = true;
-    std::string line = r.statement;
+    Text line = T(r.statement);
     EnterStatement(wb, line);
     ASSERT_EQ(sink.messages.size(), 1u) << r.statement;
     EXPECT_EQ(sink.messages[0], r.message) << r.statement;
@@ -115,7 +115,7 @@ TEST_F(EngineTest, MessagesWhileLoadingAreLoggedNotShown) {
   EXPECT_TRUE(sink.messages.empty());
   ASSERT_EQ(wb.State().SuppressedCount, 1);
   EXPECT_EQ(wb.State().SuppressedLog[1].message, 57);
-  EXPECT_EQ(wb.State().SuppressedLog[1].argument, "V");
+  EXPECT_EQ(S(wb.State().SuppressedLog[1].argument), "V");
   // Attention messages are shown all the same.
   ReportWith(wb, 29, "");
   EXPECT_EQ(sink.messages, (std::vector<Message>{{29, ""}}));
@@ -126,7 +126,7 @@ TEST_F(EngineTest, WithoutASinkMessagesStillSetTheStatus) {
   Report(wb, 39);
   EXPECT_FALSE(wb.State().LineOk);
   EXPECT_FALSE(wb.State().RuleOk);
-  EXPECT_EQ(wb.State().MessageArgument, "");
+  EXPECT_EQ(S(wb.State().MessageArgument), "");
 }
 
 TEST(MessageText, FixedAndComposedTexts) {
@@ -139,13 +139,13 @@ TEST(MessageText, FixedAndComposedTexts) {
 
 TEST_F(EngineTest, RuleTextRoundTrip) {
   ASSERT_TRUE(Rules({"a --> e", "[] a remark", "e --> i / __ p"}));
-  const std::string bytes = RuleFileBytes(wb);
+  const std::string bytes = S(RuleFileText(wb));
   EXPECT_EQ(bytes, "a --> e\r\n[] a remark\r\ne --> i / __ p\r\n");
   Workbench other;
   LoadDeriveMatrix(other.inventory);
   LoadRuleText(other, bytes + "\x1a" + "u --> a\r\n");
   EXPECT_EQ(other.rules.Count(), 3);  // the end-of-file byte ends the text
-  EXPECT_EQ(RuleFileBytes(other), bytes);
+  EXPECT_EQ(S(RuleFileText(other)), bytes);
 }
 
 TEST_F(EngineTest, RuleTextStopsAtARefusedStatement) {
@@ -177,7 +177,7 @@ std::vector<ResiduePair> ManyPairs() {
   std::vector<ResiduePair> pairs;
   for (int k = 0; k < 600; ++k) {
     const std::string& b = bases[static_cast<size_t>(k) % bases.size()];
-    pairs.push_back({b, k % 7 == 0 ? "wrong" : b});
+    pairs.push_back({T(b), T(k % 7 == 0 ? "wrong" : b)});
   }
   return pairs;
 }
@@ -186,7 +186,7 @@ TEST_F(EngineTest, CopiesDeriveOnTwoThreadsAndAgree) {
   ASSERT_TRUE(Rules({"[>", "p --> b / a __ a", "<]", "{+voc} --> {+hi} / __ m", "a --> e"}));
   const std::vector<ResiduePair> pairs = ManyPairs();
   std::vector<std::string> serial;
-  for (const ResiduePair& p : pairs) serial.push_back(Surface(p.base));
+  for (const ResiduePair& p : pairs) serial.push_back(Surface(S(p.base)));
 
   std::vector<std::vector<std::string>> results(2);
   std::vector<Workbench> copies(2, wb);
@@ -197,7 +197,7 @@ TEST_F(EngineTest, CopiesDeriveOnTwoThreadsAndAgree) {
     threads.emplace_back([&, t] {
       for (const ResiduePair& p : pairs) {
         Derive(copies[t], p.base, nullptr);
-        results[t].push_back(copies[t].derive.DerivedText.substr(2));
+        results[t].push_back(S(copies[t].derive.DerivedText.substr(2)));
       }
     });
   for (std::thread& t : threads) t.join();
@@ -207,14 +207,15 @@ TEST_F(EngineTest, CopiesDeriveOnTwoThreadsAndAgree) {
 
 TEST_F(EngineTest, ResidueCheckIsTheSameOnAnyNumberOfThreads) {
   ASSERT_TRUE(Rules({"a --> e"}));
-  const std::vector<ResiduePair> pairs = {{"pap", "pep"}, {"pap", "pap"}, {"m", "m"}, {"a", "i"}};
+  const std::vector<ResiduePair> pairs = {
+      {U"pap", U"pep"}, {U"pap", U"pap"}, {U"m", U"m"}, {U"a", U"i"}};
   const std::vector<ResidueMismatch> one = CheckResidue(wb, pairs, 1);
   ASSERT_EQ(one.size(), 2u);
   EXPECT_EQ(one[0].index, 1u);
-  EXPECT_EQ(one[0].derived, "pep");
+  EXPECT_EQ(S(one[0].derived), "pep");
   EXPECT_EQ(one[1].index, 3u);
-  EXPECT_EQ(one[1].expected, "i");
-  EXPECT_EQ(one[1].derived, "e");
+  EXPECT_EQ(S(one[1].expected), "i");
+  EXPECT_EQ(S(one[1].derived), "e");
   const std::vector<ResiduePair> many = ManyPairs();
   const std::vector<ResidueMismatch> serial = CheckResidue(wb, many, 1);
   EXPECT_FALSE(serial.empty());

@@ -5,54 +5,53 @@
 #include <gtest/gtest.h>
 
 #include "engine/rule_text.h"
+#include "support/cp437_text.h"
 
 namespace ravek {
 namespace {
+
+using testing::T;
 
 TEST(TextEncoding, FilesDecodeByWhatTheyAre) {
   struct Case {
     const char* what;
     std::string bytes;
     TextEncoding encoding;
-    std::vector<std::string> lines;  // in code page 437
-    std::vector<char32_t> unavailable;
+    std::vector<Text> lines;
   };
   const Case cases[] = {
-      {"ASCII", "a --> e\r\nb\r\n", TextEncoding::kUtf8, {"a --> e", "b"}, {}},
-      {"UTF-8", "__ \xC3\xA4\r\n\xCE\xB1\r\n", TextEncoding::kUtf8, {"__ \x84", "\xE0"}, {}},
-      {"code page 437", "__ \x84\r\n\xE0\r\n", TextEncoding::kCp437, {"__ \x84", "\xE0"}, {}},
+      {"ASCII", "a --> e\r\nb\r\n", TextEncoding::kUtf8, {U"a --> e", U"b"}},
+      {"UTF-8", "__ \xC3\xA4\r\n\xCE\xB1\r\n", TextEncoding::kUtf8, {T("__ \x84"), T("\xE0")}},
+      {"code page 437", "__ \x84\r\n\xE0\r\n", TextEncoding::kCp437, {T("__ \x84"), T("\xE0")}},
       // One byte that cannot be UTF-8 makes the whole file code page 437.
-      {"mixed", "\xC3\xA4\r\n\x84\r\n", TextEncoding::kCp437, {"\xC3\xA4", "\x84"}, {}},
-      {"cut UTF-8", "ok\r\n\xC3", TextEncoding::kCp437, {"ok", "\xC3"}, {}},
-      {"byte-order mark", "\xEF\xBB\xBF\xC3\xA4\r\n", TextEncoding::kUtf8, {"\x84"}, {}},
+      {"mixed", "\xC3\xA4\r\n\x84\r\n", TextEncoding::kCp437, {T("\xC3\xA4"), T("\x84")}},
+      {"cut UTF-8", "ok\r\n\xC3", TextEncoding::kCp437, {U"ok", T("\xC3")}},
+      {"byte-order mark", "\xEF\xBB\xBF\xC3\xA4\r\n", TextEncoding::kUtf8, {T("\x84")}},
       // The same three bytes before code page text are the text's own (∩╗┐).
       {"code page mark bytes",
        "\xEF\xBB\xBF\x84\r\n",
        TextEncoding::kCp437,
-       {"\xEF\xBB\xBF\x84"},
-       {}},
-      {"line feeds", "a\nb\n", TextEncoding::kUtf8, {"a", "b"}, {}},
-      {"decomposed", "a\xCC\x88\r\n", TextEncoding::kUtf8, {"\x84"}, {}},
-      {"IPA", "\xCA\x83i\xC5\x8B\r\n", TextEncoding::kUtf8, {"i"}, {U'\u0283', U'\u014B'}},
-      // A mark that composes with nothing: the letter and the mark are each named once.
+       {T("\xEF\xBB\xBF\x84")}},
+      {"line feeds", "a\nb\n", TextEncoding::kUtf8, {U"a", U"b"}},
+      {"decomposed", "a\xCC\x88\r\n", TextEncoding::kUtf8, {T("\x84")}},
+      // Characters beyond the code page are held as themselves.
+      {"IPA", "\xCA\x83i\xC5\x8B\r\n", TextEncoding::kUtf8, {U"\u0283i\u014B"}},
+      // A mark that composes with nothing stays a character of its own after its letter.
       {"nasal vowel",
        "\xC9\x9B\xCC\x83k\xC9\x9B\r\n",
        TextEncoding::kUtf8,
-       {"k"},
-       {U'\u025B', U'\u0303'}},
+       {U"\u025B\u0303k\u025B"}},
+      // Latin-1 letters the code page lacks keep their own values, apart from its bytes.
+      {"Latin-1 beyond the code page",
+       "\xC3\xB0\r\n",
+       TextEncoding::kUtf8,
+       {Text(1, kMovedLatin1 + 0xF0)}},
   };
   for (const Case& c : cases) {
     TextEncoding encoding;
-    std::vector<RuleFileLine> lines = DecodeRuleFile(c.bytes, encoding);
+    std::vector<Text> lines = DecodeRuleFile(c.bytes, encoding);
     EXPECT_EQ(encoding, c.encoding) << c.what;
-    std::vector<std::string> texts;
-    std::vector<char32_t> unavailable;
-    for (const RuleFileLine& l : lines) {
-      texts.push_back(l.text);
-      unavailable.insert(unavailable.end(), l.unavailable.begin(), l.unavailable.end());
-    }
-    EXPECT_EQ(texts, c.lines) << c.what;
-    EXPECT_EQ(unavailable, c.unavailable) << c.what;
+    EXPECT_EQ(lines, c.lines) << c.what;
   }
 }
 
@@ -61,25 +60,30 @@ TEST(TextEncoding, Utf8LinesAreCutByCharacters) {
   std::string line;
   for (int k = 0; k < 300; ++k) line += "\xC3\xA4";
   TextEncoding encoding;
-  std::vector<RuleFileLine> lines = DecodeRuleFile(line + "\r\n", encoding);
+  std::vector<Text> lines = DecodeRuleFile(line + "\r\n", encoding);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].text, std::string(245, '\x84'));
+  EXPECT_EQ(lines[0], Text(245, 0x84));
 }
 
 TEST(TextEncoding, WrittenTextKeepsLineEndsAndItsEncoding) {
-  const std::string text = "__ \x84 \xFE\r\n";
-  EXPECT_EQ(EncodeText(text, TextEncoding::kCp437), text);
+  const Text text = T("__ \x84 \xFE\r\n");
+  EXPECT_EQ(EncodeText(text, TextEncoding::kCp437), "__ \x84 \xFE\r\n");
   EXPECT_EQ(EncodeText(text, TextEncoding::kUtf8), "__ \xC3\xA4 \xE2\x96\xA0\r\n");
   // Control bytes stay themselves in UTF-8 (not their glyphs).
-  EXPECT_EQ(EncodeText(std::string("\x01\t\x84", 3), TextEncoding::kUtf8), "\x01\t\xC3\xA4");
+  EXPECT_EQ(EncodeText(T(std::string("\x01\t\x84", 3)), TextEncoding::kUtf8), "\x01\t\xC3\xA4");
   // Each encoding reads back what it wrote.
   for (TextEncoding e : {TextEncoding::kCp437, TextEncoding::kUtf8}) {
     const std::string bytes = EncodeText(text, e);
     EXPECT_EQ(DetectTextEncoding(bytes), e);
-    std::vector<char32_t> unavailable;
-    EXPECT_EQ(DecodeText(bytes, e, unavailable), text);
-    EXPECT_TRUE(unavailable.empty());
+    EXPECT_EQ(DecodeText(bytes, e), text);
   }
+  // IPA is written in UTF-8 and read back the same; code page 437 cannot hold it.
+  const Text ipa = U"\u0283i\u014B\u0259 t\u0283\u02B0 \u025B\u0303\u02D0\r\n";
+  EXPECT_FALSE(FitsCp437(ipa));
+  EXPECT_TRUE(FitsCp437(text));
+  const std::string utf8 = EncodeText(ipa, TextEncoding::kUtf8);
+  EXPECT_EQ(DetectTextEncoding(utf8), TextEncoding::kUtf8);
+  EXPECT_EQ(DecodeText(utf8, TextEncoding::kUtf8), ipa);
 }
 
 }  // namespace

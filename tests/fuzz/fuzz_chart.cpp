@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!import.ok) return 0;
   Require(import.features.size() <= static_cast<size_t>(kMaxFeatures));
   Require(import.phonemes.size() <= static_cast<size_t>(kMaxPhonemes));
-  for (const std::string& f : import.features)
+  for (const Text& f : import.features)
     Require(!f.empty() && f.size() <= static_cast<size_t>(kFeatureNameCapacity));
   for (const PhonemeSpec& p : import.phonemes)
     Require(p.name.size() <= static_cast<size_t>(kPhonemeNameCapacity) &&

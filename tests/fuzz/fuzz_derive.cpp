@@ -183,14 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int statements = 1 + r.Byte() % 10;
   for (int k = 0; k < statements && r.More(); ++k) {
-    in.state.InputLine = MakeLine(r);
+    in.state.InputLine = TextFromCp437(MakeLine(r));
     in.state.LineOk = true;
     in.state.RuleOk = true;
     ProcessStatement(in);
   }
   int forms = 1 + r.Byte() % 4;
   for (int k = 0; k < forms; ++k) {
-    std::string form = MakeForm(r);
+    const Text form = TextFromCp437(MakeForm(r));
     in.state.LineOk = true;
     in.state.RuleOk = true;
     if (k == 0) {

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto in = std::make_unique<Interpreter>(keys, files, std::vector<std::string>{});
   in->help.OtherDirectories.clear();
   for (const char* request : {"?", "?/toc", "?/rule", "?/s", "?/zzzz", "?!", "?/sm"}) {
-    in->state.InputLine = request;
+    in->state.InputLine = TextFromCp437(request);
     in->state.LineOk = true;
     HelpCommand(*in);
     if (in->help.IndexLoaded) {

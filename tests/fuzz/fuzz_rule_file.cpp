@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(ReadRuleSetFile(*in));
   Require(in->rules.Count() <= static_cast<int>(lines.size()));
   // What was stored is written back as a rule-set file that reads back the same.
-  const std::string once = RuleFileBytes(*in);
-  const std::vector<std::string> again = SplitRuleFile(once);
+  const std::string once = EncodeText(RuleFileText(*in), TextEncoding::kUtf8);
+  TextEncoding encoding;
+  const std::vector<Text> again = DecodeRuleFile(once, encoding);
   Require(again.size() == static_cast<size_t>(in->rules.Count()));
   for (int i = 1; i <= in->rules.Count(); ++i) Require(again[i - 1] == in->rules.Text(i));
   return 0;

@@ -38,7 +38,7 @@ void LoadMatrix(SegmentInventory& inv) {
 }
 
 void Enter(Interpreter& in, const std::string& line) {
-  in.state.InputLine = line;
+  in.state.InputLine = TextFromCp437(line);
   in.state.LineOk = true;
   ProcessStatement(in);
 }

@@ -24,6 +24,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 namespace fs = std::filesystem;
 using testing::TempDir;
 
@@ -82,7 +85,7 @@ class SnapshotKeys : public Keyboard {
     keys.pop_front();
     return k;
   }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::optional<Text> ReadLine() override { return std::nullopt; }
 };
 
 std::string IndexRecord(const std::string& key, const std::vector<int>& files) {
@@ -183,7 +186,7 @@ class HelpTest : public ::testing::Test {
   // Runs one help line with the keys given.
   void Help(const std::string& line, const std::string& typed = "") {
     keys.Type(typed);
-    in.state.InputLine = line;
+    in.state.InputLine = T(line);
     HelpCommand(in);
   }
   // The screen shown at the n-th key read (0-based).
@@ -734,7 +737,7 @@ TEST_F(HelpTest, FoldersSearchedInOrder) {
   lower_in.help.OtherDirectories.clear();
   ResetCategoryColours(lower_in.state);
   lower_keys.Type("q");
-  lower_in.state.InputLine = "?/rule";
+  lower_in.state.InputLine = T("?/rule");
   HelpCommand(lower_in);
   ASSERT_EQ(lower_keys.shots.size(), 1u);
   EXPECT_NE(lower_keys.shots[0].Find("     A rule rewrites."), 0) << lower_keys.shots[0].Text();

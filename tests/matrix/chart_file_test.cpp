@@ -17,6 +17,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 namespace fs = std::filesystem;
 using testing::LineSession;
 using testing::Session;
@@ -34,7 +37,7 @@ const std::string kSmallTsv =
 
 std::string Names(const SegmentInventory& inv) {
   std::string out;
-  for (int i = 1; i <= inv.PhonemeCount; ++i) out += inv.Phonemes[i].Name + " ";
+  for (int i = 1; i <= inv.PhonemeCount; ++i) out += S(inv.Phonemes[i].Name) + " ";
   return out;
 }
 
@@ -88,8 +91,13 @@ TEST(ChartFile, PlainSelectionTakesTheChartsOwnSpelling) {
   CopyIpaChart(t.dir);
   ASSERT_TRUE(t.Line("L/IPABASES.CSV")) << t.ScreenText();
   EXPECT_EQ(Names(t.in.inventory), "S ts g a ");
-  EXPECT_NE(t.FindRow("Seg: <U+0283>=S t<U+032A><U+0361>s<U+032A>=ts <U+0261>=g a"), 0)
-      << t.ScreenText();
+  // The answer is echoed with its IPA letters and marks as typed.
+  bool echoed = false;
+  for (int r = 1; r <= kScreenRows; ++r)
+    echoed = echoed ||
+             t.in.screen.RowUtf8(r).find(
+                 "Seg: \xca\x83=S t\xcc\xaa\xcd\xa1s\xcc\xaa=ts \xc9\xa1=g a") != std::string::npos;
+  EXPECT_TRUE(echoed) << t.ScreenText();
 }
 
 TEST(ChartFile, RefusalsKeepThePresentMatrix) {
@@ -107,8 +115,8 @@ TEST(ChartFile, RefusalsKeepThePresentMatrix) {
       {"segment not in the chart", big, "s1 zz", "Not in the Chart: zz"},
       {"empty answer", big, "", "Chart Not Loaded."},
       {"bad rename", big, "s1=", "Rename as name=newname: s1="},
-      {"name the matrix cannot hold", "seg,voc\n\xca\x83,+\n", "\xca\x83",
-       "Characters the Matrix Lacks: <U+0283>"},
+      {"name over three characters", "seg,voc\nt\xca\x83\xca\xb0\xcb\x90,+\n",
+       "t\xca\x83\xca\xb0\xcb\x90", "Name Too Long (at Most 3 Characters)"},
   };
   for (const Case& c : cases) {
     LineSession t({c.answer, "D"});
@@ -132,7 +140,7 @@ TEST(ChartFile, SmallChartLoadsWithoutADialogueAndReportsItsZeros) {
   s.dir.WriteFile("SMALL.TSV", kSmallTsv);
   ASSERT_TRUE(s.Line("L/SMALL.TSV")) << s.ScreenText();
   EXPECT_EQ(Names(s.in.inventory), "a m h ");
-  EXPECT_EQ(s.in.inventory.Features[2].Name, "nasa");
+  EXPECT_EQ(S(s.in.inventory.Features[2].Name), "nasa");
   EXPECT_EQ(s.in.inventory.Phonemes[3].Signs[1], '-');
   EXPECT_NE(s.FindRow("     0 Read as - in 1 Cells: nasa 1"), 0) << s.ScreenText();
   EXPECT_EQ(s.keys.Remaining(), 0u);

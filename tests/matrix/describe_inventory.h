@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/segment_inventory.h"
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -11,15 +12,16 @@ namespace ravek {
 inline std::string Describe(const SegmentInventory& inv) {
   std::string d = "F" + std::to_string(inv.FeatureCount) + " P" + std::to_string(inv.PhonemeCount) +
                   " VB" + std::to_string(inv.VectorBytes) + " W" +
-                  std::to_string(inv.NameColumnWidth) + " L" + inv.Letters + "\n";
+                  std::to_string(inv.NameColumnWidth) + " L" + Utf8FromText(inv.Letters) + "\n";
   for (int k = 1; k <= inv.FeatureCount; ++k) {
     const FeatureEntry& f = inv.Features[k];
-    d += f.Name + "/" + std::to_string(f.ByteNumber) + "/" + std::to_string(f.BitMask) + " ";
+    d += Utf8FromText(f.Name) + "/" + std::to_string(f.ByteNumber) + "/" +
+         std::to_string(f.BitMask) + " ";
   }
   d += "\n";
   for (int i = 1; i <= inv.PhonemeCount; ++i) {
     const PhonemeEntry& p = inv.Phonemes[i];
-    d += p.Name + ":" + std::string(p.Signs.begin(), p.Signs.end()) + ":" +
+    d += Utf8FromText(p.Name) + ":" + std::string(p.Signs.begin(), p.Signs.end()) + ":" +
          std::to_string(p.Vector[0]) + "," + std::to_string(p.Vector[1]) + "," +
          std::to_string(p.Vector[2]) + " n" + std::to_string(inv.NameOrder[i]) + " v" +
          std::to_string(inv.VectorOrder[i]) + "\n";

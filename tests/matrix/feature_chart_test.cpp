@@ -16,6 +16,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 namespace fs = std::filesystem;
 
 // The shipped chart, read from a copy in a temporary folder.
@@ -72,33 +75,42 @@ TEST(FeatureChart, IpaChartWithASelectionKeepsTheFilesValues) {
   ASSERT_EQ(parse.chart->features.size(), 24u);
   const ChartCharacters chars = ProgramChartCharacters();
 
-  // The whole chart is too large, and most of its names need renaming.
+  // The whole chart is too large, and its names of more than three characters (a
+  // combining mark counts as one) need renaming; IPA letters are kept as they are.
   ChartImport whole = ImportFeatureChart(*parse.chart, nullptr, chars);
   EXPECT_FALSE(whole.ok);
   EXPECT_TRUE(HasLine(whole.errors, "147 Segments, at Most 60")) << Joined(whole.errors);
-  EXPECT_TRUE(HasLine(whole.errors, "Characters the Matrix Lacks: \xca\x83 (Rename: \xca\x83=new)"))
+  EXPECT_TRUE(HasLine(whole.errors,
+                      "Name Too Long (at Most 3 Characters): t\xcc\xaa\xcd\xa1s\xcc\xaa "
+                      "(Rename: t\xcc\xaa\xcd\xa1s\xcc\xaa=new)"))
       << Joined(whole.errors);
+  EXPECT_FALSE(HasLine(whole.errors, "\xca\x83 (Rename")) << Joined(whole.errors);
 
-  const auto picks = Picks("\xca\x83=S p t\xcc\xaa\xcd\xa1s\xcc\xaa=ts \xc9\xa1=g a \xc3\xa6 i u");
+  const auto picks = Picks("\xca\x83=S p t\xcc\xaa\xcd\xa1s\xcc\xaa=ts \xc9\xa1 a \xc3\xa6 i u");
   ChartImport import = ImportFeatureChart(*parse.chart, &picks, chars);
   ASSERT_TRUE(import.ok) << Joined(import.errors);
   ASSERT_EQ(import.phonemes.size(), 8u);
 
   // Selected in the order given, renamed, and with the file's cells.
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"S", "\xca\x83"}, {"p", "p"}, {"ts", "t\xcc\xaa\xcd\xa1s\xcc\xaa"},
-      {"g", "\xc9\xa1"}, {"a", "a"}, {"\x91", "\xc3\xa6"},
-      {"i", "i"},        {"u", "u"}};
+      {"S", "\xca\x83"},
+      {"p", "p"},
+      {"ts", "t\xcc\xaa\xcd\xa1s\xcc\xaa"},
+      {"\xc9\xa1", "\xc9\xa1"},
+      {"a", "a"},
+      {"\xc3\xa6", "\xc3\xa6"},
+      {"i", "i"},
+      {"u", "u"}};
   for (size_t k = 0; k < expected.size(); ++k) {
-    EXPECT_EQ(import.phonemes[k].name, expected[k].first);
+    EXPECT_EQ(Utf8FromText(import.phonemes[k].name), expected[k].first);
     EXPECT_EQ(import.phonemes[k].signs, RowOfFile(text, expected[k].second)) << expected[k].first;
   }
   EXPECT_EQ(import.phonemes[0].signs, "--++---+----++----------");  // the row of S, read by eye
 
   // Features beyond four characters are shortened, and the mapping is told.
-  EXPECT_EQ(import.features[4], "delr");
-  EXPECT_EQ(import.features[20], "tens");
-  EXPECT_EQ(import.features[0], "syl");
+  EXPECT_EQ(import.features[4], U"delr");
+  EXPECT_EQ(import.features[20], U"tens");
+  EXPECT_EQ(import.features[0], U"syl");
   EXPECT_TRUE(HasLine(import.notes, "Feature velaric Shortened to vela")) << Joined(import.notes);
   // "0" cells of the kept rows, counted per feature: i and u leave distr and others open.
   EXPECT_TRUE(HasLine(import.notes, "0 Read as - in ")) << Joined(import.notes);
@@ -117,9 +129,10 @@ TEST(FeatureChart, SelectionRefusalsNameTheSegment) {
   const std::vector<Case> cases = {
       {"p zz", "Not in the Chart: zz"},
       {"p p", "Picked Twice: p"},
-      {"p " + tts, "Characters the Matrix Lacks: " + tts + " (Rename: " + tts + "=new)"},
+      {"p " + tts, "Name Too Long (at Most 3 Characters): " + tts + " (Rename: " + tts + "=new)"},
       {"p=ptsk", "Name Too Long (at Most 3 Characters): ptsk"},
-      {"p=\xca\x83", "Characters the Matrix Lacks: \xca\x83"},
+      {"p=t\xca\x83\xca\xb0\xcb\x90",
+       "Name Too Long (at Most 3 Characters): t\xca\x83\xca\xb0\xcb\x90"},
       {"p t=p", "Two Segments Named p: p and t"},
   };
   for (const Case& c : cases) {
@@ -166,12 +179,12 @@ TEST(FeatureChart, HandMadeTsv) {
 
   ChartImport import = ImportFeatureChart(*parse.chart, nullptr, ProgramChartCharacters());
   ASSERT_TRUE(import.ok) << Joined(import.errors);
-  EXPECT_EQ(import.features, (std::vector<std::string>{"voc", "cons", "nasa"}));
+  EXPECT_EQ(import.features, (std::vector<Text>{U"voc", U"cons", U"nasa"}));
   const std::vector<std::pair<std::string, std::string>> rows = {
       {"a", "+--"}, {"m", "-++"}, {"h", "---"}, {"q", "---"}};
   ASSERT_EQ(import.phonemes.size(), rows.size());
   for (size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(import.phonemes[k].name, rows[k].first);
+    EXPECT_EQ(S(import.phonemes[k].name), rows[k].first);
     EXPECT_EQ(import.phonemes[k].signs, rows[k].second) << rows[k].first;
   }
   EXPECT_EQ(import.notes, (std::vector<std::string>{"Feature nasal Shortened to nasa",
@@ -224,7 +237,7 @@ TEST(FeatureChart, FeatureNamesAreUniqueInTheProgramsCharacters) {
   ASSERT_TRUE(parse.chart) << Joined(parse.errors);
   ChartImport import = ImportFeatureChart(*parse.chart, nullptr, ProgramChartCharacters());
   ASSERT_TRUE(import.ok) << Joined(import.errors);
-  EXPECT_EQ(import.features, (std::vector<std::string>{"voi1", "voi2", "voic", "ab"}));
+  EXPECT_EQ(import.features, (std::vector<Text>{U"voi1", U"voi2", U"voic", U"ab"}));
   EXPECT_TRUE(HasLine(import.notes, "Feature voiced Shortened to voi1"));
   EXPECT_TRUE(HasLine(import.notes, "Feature voicex Shortened to voi2"));
 
@@ -240,7 +253,7 @@ TEST(FeatureChart, FeatureNamesAreUniqueInTheProgramsCharacters) {
 TEST(FeatureChart, WrittenChartReadsBackWithQuotedNames) {
   // Names that need quotes in CSV: a comma, a double quote, a blank at the edge; and a
   // letter outside ASCII, written in UTF-8.
-  const std::vector<std::string> features = {"voc", "a,b", "hi"};
+  const std::vector<Text> features = {U"voc", U"a,b", U"hi"};
   const std::vector<PhonemeSpec> phonemes = {
       {",", "+-+"}, {"\"", "--+"}, {" a", "+++"}, {"\x87", "---"}};
   const ChartCharacters chars = ProgramChartCharacters();
@@ -257,20 +270,21 @@ TEST(FeatureChart, WrittenChartReadsBackWithQuotedNames) {
       EXPECT_EQ(import.phonemes[k].signs, phonemes[k].signs);
     }
   }
-  EXPECT_EQ(WriteFeatureChart({"voc"}, {{"\"", "+"}, {"\x87", "-"}}, ChartFormat::Csv, chars),
+  EXPECT_EQ(WriteFeatureChart({U"voc"}, {{"\"", "+"}, {"\x87", "-"}}, ChartFormat::Csv, chars),
             "segment,voc\r\n\"\"\"\",+\r\n\xc3\xa7,-\r\n");
 }
 
 TEST(FeatureChart, NamesCrossIntoTheProgramsCharacters) {
-  EXPECT_EQ(ProgramTextOf("ab"), "ab");
-  EXPECT_EQ(ProgramTextOf("\xc3\xa7"), "\x87");         // c cedilla
-  EXPECT_EQ(ProgramTextOf("\xce\xb2"), "\xe1");         // Greek beta
-  EXPECT_EQ(ProgramTextOf("\xca\x83"), std::nullopt);   // esh
-  EXPECT_EQ(ProgramTextOf("c\xcc\xa7"), "\x87");        // c and a combining cedilla
-  EXPECT_EQ(ProgramTextOf("t\xcc\xaa"), std::nullopt);  // t and a combining bridge
-  EXPECT_EQ(ProgramTextOf("\xff"), std::nullopt);       // no UTF-8
-  EXPECT_EQ(ProgramTextOf("a\x01"), std::nullopt);      // a control character
-  EXPECT_EQ(ScreenTextOf("\xca\x83=S \xc3\xa7"), "<U+0283>=S \x87");
+  EXPECT_EQ(ProgramTextOf("ab"), T("ab"));
+  EXPECT_EQ(ProgramTextOf("\xc3\xa7"), T("\x87"));                  // c cedilla
+  EXPECT_EQ(ProgramTextOf("\xce\xb2"), T("\xe1"));                  // Greek beta
+  EXPECT_EQ(ProgramTextOf("\xca\x83"), U"\u0283");                  // esh, kept as itself
+  EXPECT_EQ(ProgramTextOf("c\xcc\xa7"), T("\x87"));                 // c and a combining cedilla
+  EXPECT_EQ(ProgramTextOf("t\xcc\xaa"), U"t\u032A");                // t and a combining bridge
+  EXPECT_EQ(ProgramTextOf("t\xca\x83\xca\xb0"), U"t\u0283\u02B0");  // three characters
+  EXPECT_EQ(ProgramTextOf("\xff"), std::nullopt);                   // no UTF-8
+  EXPECT_EQ(ProgramTextOf("a\x01"), std::nullopt);                  // a control character
+  EXPECT_EQ(ScreenTextOf("\xca\x83=S \xc3\xa7\x01"), U"\u0283=S " + T("\x87") + U"<U+0001>");
   EXPECT_EQ(ChartFormatOf("X.csv"), ChartFormat::Csv);
   EXPECT_EQ(ChartFormatOf("DIR/X.TSV"), ChartFormat::Tsv);
   EXPECT_EQ(ChartFormatOf("X.CSV.MAX"), std::nullopt);

@@ -13,6 +13,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Session;
 
 struct Fixture {
@@ -89,12 +92,12 @@ TEST(InventoryDisplay, SymbolsListsMatrixAtomsAndAbbreviations) {
 TEST(InventoryDisplay, TranscriptUntouchedAndStillOpen) {
   Fixture f;
   f.Enter("a --> b");
-  f.s.in.state.InputLine = "T";
+  f.s.in.state.InputLine = T("T");
   TranscriptCommand(f.s.in);
   ASSERT_TRUE(f.s.in.state.TranscriptOpen);
   f.D("D");
   EXPECT_TRUE(f.s.in.state.TranscriptOpen);
-  f.s.in.state.InputLine = "T";
+  f.s.in.state.InputLine = T("T");
   TranscriptCommand(f.s.in);
   EXPECT_EQ(f.s.dir.ReadFile("TRANS.TXT"), "\r\n");
 }

@@ -76,7 +76,7 @@ class RecordingKeyboard : public Keyboard {
     items_.pop_front();
     return k;
   }
-  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::optional<Text> ReadLine() override { return std::nullopt; }
 
   std::vector<Shot> shots;
 
@@ -119,13 +119,13 @@ struct EditorSession {
   std::string Phonemes() const {
     std::string out;
     for (int i = 1; i <= in.inventory.PhonemeCount; ++i)
-      out += (i > 1 ? "," : "") + in.inventory.Phonemes[i].Name;
+      out += (i > 1 ? "," : "") + testing::S(in.inventory.Phonemes[i].Name);
     return out;
   }
   std::string Features() const {
     std::string out;
     for (int k = 1; k <= in.inventory.FeatureCount; ++k)
-      out += (k > 1 ? "," : "") + in.inventory.Features[k].Name;
+      out += (k > 1 ? "," : "") + testing::S(in.inventory.Features[k].Name);
     return out;
   }
   // Phoneme i's signs for the real features.

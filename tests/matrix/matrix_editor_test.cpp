@@ -17,6 +17,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Ch;
 using testing::EditorSession;
 using testing::kCellsStatus;
@@ -135,7 +138,7 @@ TEST(MatrixEditor, ThreeCharacterNameWidensEveryColumnAndIsSavedToTheTemporaryFi
   auto saved = ReadBack(s, "_RVLTMP.MAX");
   EXPECT_EQ(saved->FeatureCount, 3);
   EXPECT_EQ(saved->PhonemeCount, 3);
-  EXPECT_EQ(saved->Phonemes[1].Name, "tsh");
+  EXPECT_EQ(S(saved->Phonemes[1].Name), "tsh");
 }
 
 TEST(MatrixEditor, NamesComposeAndStopAtTheirLimits) {
@@ -436,7 +439,7 @@ TEST(MatrixEditor, TwentyFourFeaturesScrollTheFeatureRows) {
   EXPECT_EQ(s.keys.shots[2].Row(2), "f1   - -");
   EXPECT_EQ(s.keys.shots[2].Row(24), "f23  - -");
   EXPECT_EQ(s.in.inventory.FeatureCount, 24);
-  EXPECT_EQ(s.in.inventory.Features[24].Name, "last");
+  EXPECT_EQ(S(s.in.inventory.Features[24].Name), "last");
   EXPECT_EQ(s.in.inventory.Phonemes[1].Signs[23], '+');
   auto saved = ReadBack(s, "_RVLTMP.MAX");
   EXPECT_EQ(saved->FeatureCount, 24);
@@ -470,7 +473,7 @@ TEST(MatrixEditor, PagesScrollAndTheSpareColumnCanAlwaysBeReached) {
     s.keys.Push({kCtrlRight, Ch('z'), kEnter, kF9});
     s.Run();
     EXPECT_EQ(s.in.inventory.PhonemeCount, 38);
-    EXPECT_EQ(s.in.inventory.Phonemes[38].Name, "z");
+    EXPECT_EQ(S(s.in.inventory.Phonemes[38].Name), "z");
   }
 }
 

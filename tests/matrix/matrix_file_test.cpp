@@ -22,6 +22,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Session;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -104,10 +107,10 @@ TEST_F(MatrixFiles, OneFeatureOnePhonemeIsThirteenBytes) {
   Load("READ.MAX");
   const SegmentInventory& inv = s.in.inventory;
   ASSERT_EQ(inv.FeatureCount, 1);
-  EXPECT_EQ(inv.Features[1].Name, "voc");
+  EXPECT_EQ(S(inv.Features[1].Name), "voc");
   EXPECT_EQ(inv.Features[1].BitMask, 0x80);
   ASSERT_EQ(inv.PhonemeCount, 1);
-  EXPECT_EQ(inv.Phonemes[1].Name, "a");
+  EXPECT_EQ(S(inv.Phonemes[1].Name), "a");
   EXPECT_EQ(inv.Phonemes[1].Signs[0], '+');
   EXPECT_EQ(inv.Phonemes[1].Signs[1], '-');
   EXPECT_EQ(inv.NameColumnWidth, 2);
@@ -151,7 +154,7 @@ TEST_F(MatrixFiles, EveryByteValueIsData) {
 
   SegmentInventory back;
   ASSERT_EQ(ReadMatrixBytes(bytes, back), MatrixReadResult::Ok);
-  EXPECT_EQ(back.Phonemes[1].Name, "\x1a\r\n");
+  EXPECT_EQ(S(back.Phonemes[1].Name), "\x1a\r\n");
   EXPECT_EQ(back.Phonemes[1].Vector, (FeatureVector{26, 13, 10}));
 }
 
@@ -299,7 +302,7 @@ TEST_F(MatrixFiles, QuietReloadAfterEditing) {
 
 TEST_F(MatrixFiles, LoadCommandFindsLowerCaseFiles) {
   s.dir.WriteFile("phon.max", kVocA);
-  s.in.state.InputLine = "L/PHON.MAX";
+  s.in.state.InputLine = T("L/PHON.MAX");
   s.in.state.LineOk = true;
   LoadCommand(s.in);
   EXPECT_EQ(s.in.inventory.PhonemeCount, 1);
@@ -410,7 +413,7 @@ TEST_F(MatrixFiles, ExitWordingAndRealCounts) {
   EXPECT_EQ(bytes.substr(0, 2), Bytes({6, 8}));
   SegmentInventory back;
   ASSERT_EQ(ReadMatrixBytes(bytes, back), MatrixReadResult::Ok);
-  EXPECT_EQ(back.Phonemes[7].Name, "v");
+  EXPECT_EQ(S(back.Phonemes[7].Name), "v");
 
   // Inside the editor the counts hold a spare column and row, which are not written.
   s.in.inventory.ExitSave = false;
@@ -451,7 +454,7 @@ TEST_F(MatrixFiles, ExitOffersToSaveAnEditedMatrix) {
 
 TEST_F(MatrixFiles, RecompileReloadsTheEditedMatrixQuietly) {
   ClearRuleStore(s.in);
-  s.in.state.InputLine = "a --> i / __ t";
+  s.in.state.InputLine = T("a --> i / __ t");
   s.in.state.LineOk = true;
   ProcessStatement(s.in);  // no matrix yet: compiled as a string
   ASSERT_EQ(s.in.rules.Count(), 1);

@@ -15,6 +15,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 namespace fs = std::filesystem;
 using testing::TempDir;
 
@@ -420,9 +423,9 @@ TEST_F(DosFilesTest, TextReaderTakesCrLfAndLfLineEnds) {
   dir.WriteFile("LINES.RVB", "one\r\ntwo\n\r\nlast");
   TextReader reader;
   ASSERT_TRUE(reader.Open(files, "lines.rvb"));
-  std::vector<std::string> lines;
+  std::vector<Text> lines;
   while (auto line = reader.ReadLine()) lines.push_back(*line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "last"}));
+  EXPECT_EQ(lines, (std::vector<Text>{U"one", U"two", U"", U"last"}));
   EXPECT_FALSE(reader.Open(files, "MISSING.RVB"));
   EXPECT_FALSE(reader.ReadLine().has_value());
 }
@@ -431,34 +434,22 @@ TEST_F(DosFilesTest, TextReaderDecodesEachFileByItsEncoding) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::vector<std::string> lines;
-    std::vector<std::vector<char32_t>> unavailable;
+    std::vector<Text> lines;
   };
   const Case cases[] = {
-      {"UTF-8 with mark",
-       "\xEF\xBB\xBF<<k\xC3\xA4\n=?k\xCA\x83\r\n",
-       {"<<k\x84", "=?k"},
-       {{}, {U'\u0283'}}},
-      {"code page 437", "\xEF\xBB\xBF\x84\r\n", {"\xEF\xBB\xBF\x84"}, {{}}},
+      {"UTF-8 with mark", "\xEF\xBB\xBF<<k\xC3\xA4\n=?k\xCA\x83\r\n", {T("<<k\x84"), U"=?k\u0283"}},
+      {"code page 437", "\xEF\xBB\xBF\x84\r\n", {T("\xEF\xBB\xBF\x84")}},
       // Decided at the first line that is not ASCII, by the rest of the file.
-      {"UTF-8 after ASCII", "ok\r\n\xC3\xA4\r\n", {"ok", "\x84"}, {{}, {}}},
-      {"invalid further on",
-       "ok\r\n\xC3\xA4\r\nx\x84\r\n",
-       {"ok", "\xC3\xA4", "x\x84"},
-       {{}, {}, {}}},
+      {"UTF-8 after ASCII", "ok\r\n\xC3\xA4\r\n", {U"ok", T("\x84")}},
+      {"invalid further on", "ok\r\n\xC3\xA4\r\nx\x84\r\n", {U"ok", T("\xC3\xA4"), T("x\x84")}},
   };
   for (const Case& c : cases) {
     dir.WriteFile("ENC.RVB", c.bytes);
     TextReader reader;
     ASSERT_TRUE(reader.Open(files, "ENC.RVB")) << c.what;
-    std::vector<std::string> lines;
-    std::vector<std::vector<char32_t>> unavailable;
-    while (auto line = reader.ReadLine()) {
-      lines.push_back(*line);
-      unavailable.push_back(reader.LineUnavailable());
-    }
+    std::vector<Text> lines;
+    while (auto line = reader.ReadLine()) lines.push_back(*line);
     EXPECT_EQ(lines, c.lines) << c.what;
-    EXPECT_EQ(unavailable, c.unavailable) << c.what;
   }
 }
 

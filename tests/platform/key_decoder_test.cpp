@@ -107,8 +107,9 @@ TEST(KeyDecoder, DecodesSequencesCharactersAndControlKeys) {
       {"\xE2\x95\x94", true, Kind::kKey, PlainKey(201), 3},  // ╔
       {"\xC3", true, Kind::kNeedMore, none, 0},
       {"\xC3", false, Kind::kIgnored, none, 1},
-      {"\xE2\x82\xAC", true, Kind::kIgnored, none, 3},  // € is not in the code page
-      {"\xE2\x98\xBA", true, Kind::kIgnored, none, 3},  // ☺ would act as Ctrl-A
+      {"\xE2\x82\xAC", true, Kind::kKey, PlainKey(U'\u20AC'), 3},  // beyond the code page
+      {"\xCA\x83", true, Kind::kKey, PlainKey(U'\u0283'), 2},      // IPA esh
+      {"\xE2\x98\xBA", true, Kind::kIgnored, none, 3},             // ☺ would act as Ctrl-A
       {"\xFF", true, Kind::kIgnored, none, 1},
       {"\x80", true, Kind::kIgnored, none, 1},
       {"", true, Kind::kNeedMore, none, 0},
@@ -186,14 +187,19 @@ TEST(KeyDecoder, LettersWithCombiningMarksComposeOrLeaveTheMarkNamed) {
                       "ka\xCC\x88"
                       "e\xCC\x81"),
             (std::vector<Key>{PlainKey('k'), PlainKey(0x84), PlainKey(0x82)}));
-  // e + tilde has no letter: the e comes alone and the tilde is named as not available.
-  KeyDecoder::Result base = decoder.Decode("e\xCC\x83", false);
+  // e + tilde is one letter beyond the code page; it arrives as itself.
+  KeyDecoder::Result nasal = decoder.Decode("e\xCC\x83", false);
+  EXPECT_EQ(nasal.kind, Kind::kKey);
+  EXPECT_EQ(nasal.key.code, U'\u1EBD');
+  EXPECT_EQ(nasal.consumed, 3u);
+  // A mark that composes with nothing comes as a key of its own.
+  KeyDecoder::Result base = decoder.Decode("\xC9\x9B\xCC\x83", false);
   EXPECT_EQ(base.kind, Kind::kKey);
-  EXPECT_EQ(base.key.code, 'e');
-  EXPECT_EQ(base.consumed, 1u);
+  EXPECT_EQ(base.key.code, U'\u025B');
+  EXPECT_EQ(base.consumed, 2u);
   KeyDecoder::Result mark = decoder.Decode("\xCC\x83", false);
-  EXPECT_EQ(mark.kind, Kind::kIgnored);
-  EXPECT_EQ(mark.unavailable, U'\u0303');
+  EXPECT_EQ(mark.kind, Kind::kKey);
+  EXPECT_EQ(mark.key.code, U'\u0303');
 }
 
 TEST(KeyDecoder, TheTerminalsOwnMeaningWinsOverTheCommonOne) {

@@ -10,9 +10,13 @@
 #include <sstream>
 
 #include "platform/text_screen.h"
+#include "support/cp437_text.h"
 
 namespace ravek {
 namespace {
+
+using testing::S;
+using testing::T;
 
 class PlainOutputTest : public ::testing::Test {
  protected:
@@ -152,10 +156,10 @@ TEST(StdinLines, ReadsLinesWithEitherLineEndUntilTheEnd) {
   StdinLines lines(in);
   EXPECT_TRUE(lines.LineMode());
   EXPECT_FALSE(lines.KeyWaiting());
-  EXPECT_EQ(lines.ReadLine(), "first");
-  EXPECT_EQ(lines.ReadLine(), "second");
-  EXPECT_EQ(lines.ReadLine(), "");
-  EXPECT_EQ(lines.ReadLine(), "last without end");
+  EXPECT_EQ(lines.ReadLine(), T("first"));
+  EXPECT_EQ(lines.ReadLine(), T("second"));
+  EXPECT_EQ(lines.ReadLine(), T(""));
+  EXPECT_EQ(lines.ReadLine(), T("last without end"));
   EXPECT_EQ(lines.ReadLine(), std::nullopt);
   EXPECT_EQ(lines.ReadKey(), std::nullopt);
 }
@@ -182,16 +186,14 @@ TEST(StdinLines, ControlBytesBadUtf8AndHugeLinesAreTamed) {
   std::istringstream in(input);
   StdinLines lines(in);
   // Not UTF-8: the line is code page 437, and only its control bytes go.
-  EXPECT_EQ(lines.ReadLine(), "abc\xff\xfe\td \xCE\xB1 \xE2\x82\xAC!");
-  EXPECT_TRUE(lines.TakeUnavailable().empty());
-  // UTF-8: α is in the code page, € is not and is handed over rather than lost.
-  EXPECT_EQ(lines.ReadLine(), "d \xE0 !");
-  EXPECT_EQ(lines.TakeUnavailable(), std::vector<char32_t>{U'\u20AC'});
-  std::optional<std::string> huge = lines.ReadLine();
+  EXPECT_EQ(lines.ReadLine(), T("abc\xff\xfe\td \xCE\xB1 \xE2\x82\xAC!"));
+  // UTF-8: α is the code page's letter, € is held as itself.
+  EXPECT_EQ(lines.ReadLine(), T("d \xE0 ") + U"\u20AC!");
+  std::optional<Text> huge = lines.ReadLine();
   ASSERT_TRUE(huge.has_value());
-  EXPECT_EQ(*huge, std::string(StdinLines::kMaxLineBytes, 'z'));
-  EXPECT_EQ(lines.ReadLine(), "[A");
-  EXPECT_EQ(lines.ReadLine(), "after");
+  EXPECT_EQ(*huge, Text(StdinLines::kMaxLineBytes, 'z'));
+  EXPECT_EQ(lines.ReadLine(), T("[A"));
+  EXPECT_EQ(lines.ReadLine(), T("after"));
   EXPECT_EQ(lines.ReadLine(), std::nullopt);
 }
 
@@ -200,7 +202,7 @@ TEST(StdinLines, Utf8LinesKeepWhatTheCodePageLacks) {
   std::istringstream in("\xCA\x83=S t\xCC\xAA\x01\r\n\xCA\x83=S\n");
   StdinLines lines(in);
   EXPECT_EQ(lines.ReadLineUtf8(), "\xCA\x83=S t\xCC\xAA");
-  EXPECT_EQ(lines.ReadLine(), "=S");  // the same line in code page 437
+  EXPECT_EQ(lines.ReadLine(), U"\u0283=S");  // the same line as program text
   EXPECT_EQ(lines.ReadLineUtf8(), std::nullopt);
   EXPECT_TRUE(lines.EndOfInput());
 }

@@ -6,6 +6,7 @@
 
 #include "engine/notation.h"
 #include "rules_fixture.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(CompilerTest, PhonemeElementCarriesItsVector) {
   ASSERT_TRUE(Enter("th -->"));
   const CompiledElement& e = Store().Elements(1)[0];
   const PhonemeEntry& th = s.in.inventory.Phonemes[8];
-  ASSERT_EQ(th.Name, "th");
+  ASSERT_EQ(S(th.Name), "th");
   EXPECT_EQ(e.Type(), ElemPhoneme);
   EXPECT_EQ(e.VectorByte(1), th.Vector[0]);
   EXPECT_EQ(e.VectorByte(2), th.Vector[1]);
@@ -211,7 +212,7 @@ TEST_F(CompilerTest, LinkOfAParenthesisOnTheEdge) {
   CompileState st;
   st.Entry.Kind = KindRule;
   s.in.state.RuleOk = true;
-  std::string line = "a --> b / (c) d __";
+  Text line = U"a --> b / (c) d __";
   CompileStatement(s.in, st, line);
   EXPECT_FALSE(s.in.state.RuleOk);
   EXPECT_EQ(LastMessage(), 47);
@@ -310,7 +311,7 @@ TEST(CompilerWithoutMatrix, CompilesAsString) {
     ClearRuleStore(s.in);
     ClearInventory(s.in);
     s.in.state.MessageHistory = {0, 0, 0};
-    s.in.state.InputLine = c.line;
+    s.in.state.InputLine = T(c.line);
     int before = s.in.rules.NextRuleNumber;
     ProcessStatement(s.in);
     EXPECT_EQ(s.in.rules.NextRuleNumber == before + 1, c.stored);
@@ -327,7 +328,7 @@ TEST(CompilerWithoutMatrix, NoteAboutStringsComesOnce) {
   ClearInventory(s.in);
   for (const char* line : {"a --> b", "c --> d", "e --> f"}) {
     s.in.state.MessageHistory = {0, 0, 0};
-    s.in.state.InputLine = line;
+    s.in.state.InputLine = T(line);
     ProcessStatement(s.in);
     EXPECT_EQ(s.in.state.MessageHistory[0], line[0] == 'a' ? 58 : 0) << line;
   }
@@ -336,7 +337,7 @@ TEST(CompilerWithoutMatrix, NoteAboutStringsComesOnce) {
   // Clearing the matrix lets the note come again.
   ClearInventory(s.in);
   s.in.state.MessageHistory = {0, 0, 0};
-  s.in.state.InputLine = "g --> h";
+  s.in.state.InputLine = T("g --> h");
   ProcessStatement(s.in);
   EXPECT_EQ(s.in.state.MessageHistory[0], 58);
 }
@@ -347,7 +348,7 @@ TEST(CompilerWithoutMatrix, NoteIsNotedWhileLoading) {
   ClearInventory(s.in);
   s.in.state.LoadingQuiet = true;
   for (const char* line : {"a --> b", "c --> d"}) {
-    s.in.state.InputLine = line;
+    s.in.state.InputLine = T(line);
     ProcessStatement(s.in);
   }
   EXPECT_TRUE(s.in.inventory.CompiledAsString);

@@ -71,7 +71,7 @@ TEST(Inventory, NameOrderAndLetterIndex) {
     SetUpMatrix(inv, Features(1), ph);
     int p = static_cast<int>(c.names.size());
     EXPECT_EQ(Order(inv.NameOrder, p), c.name_order) << c.names[0];
-    EXPECT_EQ(inv.Letters, c.letters);
+    EXPECT_EQ(S(inv.Letters), c.letters);
     EXPECT_EQ(std::vector<int>(inv.LetterTop.begin() + 1,
                                inv.LetterTop.begin() + 1 + static_cast<int>(c.letters.size())),
               c.letter_top);
@@ -85,9 +85,9 @@ TEST(Inventory, LookupByNameFindsTheLongest) {
     const char* text;
     int phoneme;
   } cases[] = {{"tsa", 3}, {"ta", 1}, {"thus", 2}, {"x", 0}, {"", 0}};
-  for (const Case& c : cases) EXPECT_EQ(PhonemeAtStart(inv, c.text), c.phoneme) << c.text;
-  EXPECT_EQ(FindPhonemeByName(inv, "th"), 2);
-  EXPECT_EQ(FindPhonemeByName(inv, "tha"), 0);
+  for (const Case& c : cases) EXPECT_EQ(PhonemeAtStart(inv, T(c.text)), c.phoneme) << c.text;
+  EXPECT_EQ(FindPhonemeByName(inv, U"th"), 2);
+  EXPECT_EQ(FindPhonemeByName(inv, U"tha"), 0);
 }
 
 TEST(Inventory, VectorOrder) {
@@ -141,8 +141,8 @@ TEST_F(RulesTest, ClearInventoryEmptiesTheMatrixOnly) {
   }
   // Atoms and abbreviations stay defined.
   EXPECT_EQ(inv.Symbols.Count, 1);
-  EXPECT_EQ(AtomName(inv, 1), "kp");
-  EXPECT_EQ(PhonemeAtStart(inv, "a"), 0);
+  EXPECT_EQ(S(AtomName(inv, 1)), "kp");
+  EXPECT_EQ(PhonemeAtStart(inv, U"a"), 0);
 }
 
 TEST_F(RulesTest, RefusedSymbolLeavesTheTableAsItWas) {
@@ -150,7 +150,7 @@ TEST_F(RulesTest, RefusedSymbolLeavesTheTableAsItWas) {
   ASSERT_TRUE(Enter("][ kp gb =#"));
   SymbolTable before = s.in.inventory.Symbols;
   for (std::string_view name : {"kp", "th", "a"}) {
-    EXPECT_FALSE(AddSymbol(s.in, name, 0)) << name;
+    EXPECT_FALSE(AddSymbol(s.in, T(name), 0)) << name;
     const SymbolTable& now = s.in.inventory.Symbols;
     EXPECT_EQ(now.Count, before.Count);
     EXPECT_EQ(now.Letters, before.Letters);

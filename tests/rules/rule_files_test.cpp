@@ -19,6 +19,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Describe;
 using testing::Image;
 using testing::Session;
@@ -32,7 +35,7 @@ class RuleFiles : public ::testing::Test {
 
   bool Enter(const std::string& line) {
     const int before = s.in.rules.Count();
-    s.in.state.InputLine = line;
+    s.in.state.InputLine = T(line);
     s.in.state.LineOk = true;
     ProcessStatement(s.in);
     return s.in.rules.Count() == before + 1;
@@ -42,7 +45,7 @@ class RuleFiles : public ::testing::Test {
   }
   // A command line as the main loop hands it over.
   void Command(const std::string& line) {
-    s.in.state.InputLine = line;
+    s.in.state.InputLine = T(line);
     s.in.state.LineOk = true;
     s.in.state.InsertMode = false;
     s.in.state.RangeFrom = 0;
@@ -50,7 +53,7 @@ class RuleFiles : public ::testing::Test {
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
-    for (int i = 1; i <= s.in.rules.Count(); ++i) out.emplace_back(s.in.rules.Text(i));
+    for (int i = 1; i <= s.in.rules.Count(); ++i) out.emplace_back(S(s.in.rules.Text(i)));
     return out;
   }
   // Keys that replace the whole line in the editor, which starts with the cursor at 1.
@@ -183,18 +186,28 @@ TEST_F(RuleFiles, SavedRuleSetKeepsTheEncodingItWasReadIn) {
   EXPECT_EQ(s.dir.ReadFile("NEW.RVK"), "[] new\r\na --> \xC3\xA4\r\n");
 }
 
-TEST_F(RuleFiles, LineWithACharacterTheProgramCannotHoldStopsTheLoad) {
+TEST_F(RuleFiles, LinesInIpaLoadAndSaveAsTheyAre) {
   EnterAll({"[] old"});
-  // U+0283 and U+0261 are not in the code page; the first line is read, the second refused.
-  s.dir.WriteFile("IPA.RVK", "[] one\r\n\xCA\x83 --> \xC9\xA1\r\n[] three\r\n");
+  // U+0283 and U+0261 are not in the code page: the file is UTF-8 and its lines are held
+  // as they are, and written back the same.
+  const std::string bytes = "[] one\r\n\xCA\x83 --> \xC9\xA1\r\n[] three\r\n";
+  s.dir.WriteFile("IPA.RVK", bytes);
   Command("L/IPA");
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"[] one"}));
-  // The message shows the character itself, which only the screen can hold.
-  const int row = s.FindRow("Atn: Character Not Available: ? U+0283");
-  ASSERT_NE(row, 0) << s.ScreenText();
-  EXPECT_EQ(s.in.screen.RowUtf8(row), "Atn: Character Not Available: \xCA\x83 U+0283");
-  EXPECT_TRUE(Shows("Atn: Character Not Available: ? U+0261, like g U+0067")) << s.ScreenText();
-  EXPECT_FALSE(Shows("Loaded."));
+  std::vector<std::string> texts;
+  for (int i = 1; i <= s.in.rules.Count(); ++i) texts.push_back(Utf8FromText(s.in.rules.Text(i)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"[] one", "\xCA\x83 --> \xC9\xA1", "[] three"}));
+  EXPECT_TRUE(Shows("Loaded.")) << s.ScreenText();
+  Command("S/BACK");
+  EXPECT_EQ(s.dir.ReadFile("BACK.RVK"), bytes);
+  // A rule set read in code page 437 is written in UTF-8 once it holds IPA.
+  s.dir.WriteFile("OLD.RVK", "[] \x84\r\n");
+  Command("L/OLD");
+  s.in.state.InputLine = U"\u0283 --> s";
+  s.in.state.LineOk = true;
+  ProcessStatement(s.in);
+  ASSERT_EQ(s.in.rules.Count(), 2);
+  Command("S/OLD");
+  EXPECT_EQ(s.dir.ReadFile("OLD.RVK"), "[] \xC3\xA4\r\n\xCA\x83 --> s\r\n");
 }
 
 TEST_F(RuleFiles, RefusedLineStopsTheLoadAndKeepsWhatWasRead) {
@@ -523,13 +536,13 @@ TEST_F(RuleFiles, RecompileAfterADefinitionKeepsUnsavedWorkAndTheRuleSetName) {
   EXPECT_TRUE(s.in.state.DefinitionsChanged);
   ASSERT_TRUE(s.in.state.RulesUnsaved);
 
-  s.in.state.InputLine = "kata";
+  s.in.state.InputLine = T("kata");
   s.in.state.LineOk = true;
   RecompileBeforeDerivation(s.in);
   EXPECT_TRUE(s.in.state.LineOk) << s.ScreenText();
   EXPECT_TRUE(Shows("     Recompiling..")) << s.ScreenText();
   EXPECT_TRUE(Shows("     Recompiled.")) << s.ScreenText();
-  EXPECT_EQ(s.in.state.InputLine, "kata");
+  EXPECT_EQ(S(s.in.state.InputLine), "kata");
   EXPECT_EQ(Texts(), (std::vector<std::string>{"[] set", "][ ts =#", "ts --> s / __ a"}));
   EXPECT_EQ(Describe(s.in.rules.Elements(3)), atom);
   EXPECT_EQ(s.in.state.RuleSetFileName, "SET.RVK");

@@ -51,13 +51,13 @@ inline std::string Describe(const CompiledElement& e) {
     case ElemIndex:
       return s + "n" + std::to_string(e.IndexByte());
     case ElemLiteral: {
-      std::string t(e.Text());
+      std::string t = testing::S(e.Text());
       if (!t.empty() && t[0] == 1)
         return s + "@" + std::to_string(t.size() > 1 ? (uint8_t)t[1] : 0);
       return s + "'" + t + "'";
     }
     case ElemPhoneme:
-      return s + "/" + std::string(e.Text()) + "/";
+      return s + "/" + testing::S(e.Text()) + "/";
     case ElemBundle:
       std::snprintf(buf, sizeof buf, "{%02x%02x%02x/%02x%02x%02x}", e.ValueByte(1), e.ValueByte(2),
                     e.ValueByte(3), e.MaskByte(1), e.MaskByte(2), e.MaskByte(3));
@@ -96,7 +96,7 @@ inline std::string Describe(std::span<const CompiledElement> elements) {
 
 // A snapshot of everything the store holds, to compare byte for byte.
 struct StoreImage {
-  std::vector<char> text;
+  std::vector<Char> text;
   std::vector<CompiledElement> elements;
   std::vector<std::array<int, 8>> entries;
   std::array<int, 4> counters{};
@@ -128,7 +128,7 @@ class RulesTest : public ::testing::Test {
   // queued, a refused line's "Rec: " prompt meets the end of input and gives up.
   bool Enter(const std::string& line) {
     int before = s.in.rules.NextRuleNumber;
-    s.in.state.InputLine = line;
+    s.in.state.InputLine = T(line);
     s.in.state.LineOk = true;
     ProcessStatement(s.in);
     return s.in.rules.NextRuleNumber == before + 1;
@@ -147,7 +147,7 @@ class RulesTest : public ::testing::Test {
   const RuleStore& Store() const { return s.in.rules; }
   const StatementEntry& Last() const { return s.in.rules.Entry(s.in.rules.Count()); }
   std::string LastElements() const { return Describe(s.in.rules.Elements(s.in.rules.Count())); }
-  std::string LastText() const { return std::string(s.in.rules.Text(s.in.rules.Count())); }
+  std::string LastText() const { return S(s.in.rules.Text(s.in.rules.Count())); }
   bool ScreenHas(const std::string& text) const { return s.FindRow(text) != 0; }
 
   Session s;

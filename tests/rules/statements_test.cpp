@@ -96,7 +96,7 @@ TEST_F(StatementsTest, ClassificationTable) {
     if (stored && c.stored) {
       EXPECT_EQ(Last().Kind, c.kind);
       EXPECT_EQ(LastText(), c.text ? c.text : c.line);
-      EXPECT_EQ(s.in.state.InputLine, LastText());
+      EXPECT_EQ(S(s.in.state.InputLine), LastText());
     }
   }
 }
@@ -152,9 +152,9 @@ TEST_F(StatementsTest, WhereConditionRewrites) {
       {"wh", "wh"},
   };
   for (const Case& c : cases) {
-    std::string line = c.line;
+    Text line = T(c.line);
     RewriteWhereCondition(line);
-    EXPECT_EQ(line, c.rewritten) << c.line;
+    EXPECT_EQ(S(line), c.rewritten) << c.line;
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(StatementsTest, RefusedLineCorrectedAtRec) {
   s.keys.TypeLine("x --> y");
   EXPECT_TRUE(Enter("x --> {+vox} / a"));
   EXPECT_EQ(LastText(), "x --> y");
-  EXPECT_EQ(s.in.state.InputLine, "x --> y");
+  EXPECT_EQ(S(s.in.state.InputLine), "x --> y");
   EXPECT_TRUE(s.in.state.LineOk);
   EXPECT_TRUE(ScreenHas("Rec: "));
 }
@@ -216,8 +216,7 @@ TEST_F(StatementsTest, RecPutsTheCursorWhereReadingStopped) {
     s.keys.Push(PlainKey(kKeyReturn));
     s.keys.Push(PlainKey(kKeyEscape));
     EXPECT_FALSE(Enter(line)) << line;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.in.editor.LineHistory.data())), marked)
-        << line;
+    EXPECT_EQ(S(TextView(s.in.editor.LineHistory.data())), marked) << line;
     EXPECT_EQ(s.keys.Remaining(), 0u) << line;
   }
 }

@@ -28,7 +28,7 @@ class StoreTest : public RulesTest {
 
   std::vector<std::string> Texts() {
     std::vector<std::string> t;
-    for (int i = 1; i <= Store().Count(); ++i) t.emplace_back(Store().Text(i));
+    for (int i = 1; i <= Store().Count(); ++i) t.emplace_back(S(Store().Text(i)));
     return t;
   }
 };
@@ -206,7 +206,7 @@ TEST_F(StoreTest, ClearRuleStoreResetsTheRulesAndTheShellStateThatFollowsThem) {
   st.MessageHistory = {5, 6, 7};
   st.SuppressedCount = 3;
   st.SuppressedLog[2].message = 57;
-  st.SuppressedLog[2].argument = "x";
+  st.SuppressedLog[2].argument = U"x";
   ClearRuleStore(s.in);
   const RuleStore& rs = Store();
   EXPECT_EQ(rs.NextRuleNumber, 1);
@@ -226,7 +226,7 @@ TEST_F(StoreTest, ClearRuleStoreResetsTheRulesAndTheShellStateThatFollowsThem) {
   EXPECT_EQ(st.MessageHistory, (std::array<uint8_t, 3>{82, 82, 7}));
   EXPECT_EQ(st.SuppressedCount, 0);
   EXPECT_EQ(st.SuppressedLog[2].message, 0);
-  EXPECT_EQ(st.SuppressedLog[2].argument, "");
+  EXPECT_EQ(S(st.SuppressedLog[2].argument), "");
   for (char c : rs.RuleTextSpace) ASSERT_EQ(c, 0);
   for (const CompiledElement& e : rs.CompiledRuleSpace) ASSERT_EQ(e, CompiledElement{});
 }

@@ -17,12 +17,13 @@ class SymbolsTest : public RulesTest {
   const SymbolTable& Symbols() const { return s.in.inventory.Symbols; }
   std::vector<std::string> Names() const {
     std::vector<std::string> n;
-    for (int i = 1; i <= Symbols().Count; ++i) n.push_back(Symbols().Entries[i].Name);
+    for (int i = 1; i <= Symbols().Count; ++i) n.push_back(S(Symbols().Entries[i].Name));
     return n;
   }
-  std::string Encoded(std::string text) {
+  std::string Encoded(const std::string& cp437) {
+    Text text = T(cp437);
     EncodeSymbols(s.in.inventory, text);
-    return text;
+    return S(text);
   }
 };
 
@@ -64,10 +65,10 @@ TEST_F(SymbolsTest, AbbreviationDefinitions) {
   EXPECT_EQ(Last().Kind, KindAbbreviation);
   EXPECT_EQ(Names(), std::vector<std::string>{"V"});
   EXPECT_EQ(Symbols().Entries[1].ExpansionNumber, 1);
-  EXPECT_EQ(s.in.inventory.Expansions.Texts[1], "{+voc}");
+  EXPECT_EQ(S(s.in.inventory.Expansions.Texts[1]), "{+voc}");
   // A later expansion is stored with the earlier name replaced.
   ASSERT_TRUE(Enter("][ Vn == V {+nas}"));
-  EXPECT_EQ(s.in.inventory.Expansions.Texts[2], "{+voc} {+nas}");
+  EXPECT_EQ(S(s.in.inventory.Expansions.Texts[2]), "{+voc} {+nas}");
   // Rules see the expansion.
   ASSERT_TRUE(Enter("Vn --> a"));
   EXPECT_EQ(LastElements(), "2:{800000/800000} 2:{080000/080000} 4:/a/");
@@ -138,7 +139,7 @@ TEST_F(SymbolsTest, SymbolTableCapacity) {
   EXPECT_EQ(Symbols().Count, 100);
   EXPECT_EQ(Names(), [&] {
     std::vector<std::string> n;
-    for (int i = 1; i <= before.Count; ++i) n.push_back(before.Entries[i].Name);
+    for (int i = 1; i <= before.Count; ++i) n.push_back(S(before.Entries[i].Name));
     return n;
   }());
   EXPECT_EQ(Symbols().Letters, before.Letters);
@@ -147,7 +148,7 @@ TEST_F(SymbolsTest, SymbolTableCapacity) {
 TEST_F(SymbolsTest, SymbolLetterIndex) {
   ASSERT_TRUE(Enter("][ kw gb kp gw =#"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"gb", "gw", "kp", "kw"}));
-  EXPECT_EQ(Symbols().Letters, "gk");
+  EXPECT_EQ(S(Symbols().Letters), "gk");
   EXPECT_EQ(Symbols().First[1], 1);
   EXPECT_EQ(Symbols().Last[1], 2);
   EXPECT_EQ(Symbols().First[2], 3);
@@ -192,12 +193,12 @@ TEST_F(SymbolsTest, AtomsKeepTheirIdentityWhenTheTableGrows) {
   ASSERT_EQ(Names(), (std::vector<std::string>{"ch", "kh"}));
   const CompiledElement& e = Store().Elements(2)[0];
   ASSERT_EQ(e.Text().size(), 2u);
-  EXPECT_EQ(AtomName(s.in.inventory, static_cast<uint8_t>(e.Text()[1])), "kh");
-  EXPECT_EQ(Encoded("kh"), std::string(e.Text()));
+  EXPECT_EQ(S(AtomName(s.in.inventory, static_cast<uint8_t>(e.Text()[1]))), "kh");
+  EXPECT_EQ(Encoded("kh"), S(e.Text()));
   EXPECT_EQ(Encoded("ch"), (std::string{kAtomCode, 2}));
   ASSERT_TRUE(Enter("kh --> a"));
   EXPECT_EQ(LastElements(), before);
-  EXPECT_EQ(AtomName(s.in.inventory, 3), "");
+  EXPECT_EQ(S(AtomName(s.in.inventory, 3)), "");
 }
 
 TEST_F(SymbolsTest, FindPhonemeAtStart) {
@@ -210,10 +211,10 @@ TEST_F(SymbolsTest, FindPhonemeAtStart) {
       {"x", "", "x"},         {" ta", "t", "ta"}, {"", "", ""},
   };
   for (const Case& c : cases) {
-    std::string text = c.text;
+    Text text = T(c.text);
     int p = FindPhonemeAtStart(s.in, text);
-    EXPECT_EQ(p ? s.in.inventory.Phonemes[p].Name : std::string(), c.found) << c.text;
-    EXPECT_EQ(text, c.left) << c.text;
+    EXPECT_EQ(p ? S(s.in.inventory.Phonemes[p].Name) : std::string(), c.found) << c.text;
+    EXPECT_EQ(S(text), c.left) << c.text;
   }
 }
 
@@ -231,9 +232,9 @@ TEST_F(SymbolsTest, MarkBraces) {
       {"x", "x"},
   };
   for (const Case& c : cases) {
-    std::string line = c.line;
+    Text line = T(c.line);
     MarkBraces(line);
-    EXPECT_EQ(line, c.marked) << c.line;
+    EXPECT_EQ(S(line), c.marked) << c.line;
   }
 }
 
@@ -242,10 +243,10 @@ TEST_F(SymbolsTest, MarkBracesIdentifierBytesFormNoTokens) {
   // two bytes must not become another "{|". At column 124 the identifier is "|" (124), which
   // with a typed "}" behind it must not become a "|}".
   for (size_t column : {123u, 124u}) {
-    std::string line = std::string(column - 1, 'x') + "{|" + (column == 123 ? "|" : "}");
+    Text line = T(std::string(column - 1, 'x') + "{|" + (column == 123 ? "|" : "}"));
     MarkBraces(line);
     int markers = 0;
-    for (char c : line) markers += (c == kOpenBraceMarker || c == kCloseBraceMarker);
+    for (Char c : line) markers += (c == kOpenBraceMarker || c == kCloseBraceMarker);
     EXPECT_EQ(markers, 1) << column;
     EXPECT_EQ(static_cast<uint8_t>(line[column]), column);
   }

@@ -14,6 +14,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Session;
 
 const std::string kOldRules = "[] first\r\n";
@@ -50,7 +53,7 @@ TEST(ExitSave, AFailedSaveAtExitKeepsTheSession) {
     for (const std::string& l : c.lines) s.keys.TypeLine(l);
     EXPECT_EQ(s.Run(), c.status) << c.what << "\n" << s.ScreenText();
     ASSERT_EQ(s.in.rules.Count(), 2) << c.what;
-    EXPECT_EQ(s.in.rules.Text(2), "[] precious edit") << c.what;
+    EXPECT_EQ(S(s.in.rules.Text(2)), "[] precious edit") << c.what;
     if (c.saved_to) {
       EXPECT_EQ(s.dir.ReadFile(c.saved_to), kOldRules + "[] precious edit\r\n") << c.what;
     } else {

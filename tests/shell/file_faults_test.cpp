@@ -13,6 +13,8 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+
 using testing::Session;
 
 const std::string kOldRules = "a --> b / c __\r\n";
@@ -41,8 +43,8 @@ std::function<void(Session&)> Run(std::vector<std::string> lines) {
 }
 
 bool WorkKept(Session& s) {
-  if (s.in.inventory.PhonemeCount == 2) return s.in.inventory.Phonemes[2].Name == "p";
-  return s.in.rules.Count() == 2 && s.in.rules.Text(2) == kAdded;
+  if (s.in.inventory.PhonemeCount == 2) return S(s.in.inventory.Phonemes[2].Name) == "p";
+  return s.in.rules.Count() == 2 && S(s.in.rules.Text(2)) == kAdded;
 }
 
 // Every row the session showed, as the plain backend would have written it.

@@ -11,6 +11,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Session;
 
 const std::string kMatrix = std::string(
@@ -25,7 +28,7 @@ class LoadCommandTest : public ::testing::Test {
     ClearInventory(s.in);
   }
   void Load(const std::string& line) {
-    s.in.state.InputLine = line;
+    s.in.state.InputLine = T(line);
     s.in.state.LineOk = true;
     DispatchCommand(s.in);
   }
@@ -59,7 +62,7 @@ TEST_F(LoadCommandTest, MatrixAndRuleSetOfOneBaseName) {
     Session t;
     t.dir.WriteFile("PAIR.MAX", kMatrix);
     t.dir.WriteFile("pair.rvk", "a --> b\r\n");
-    t.in.state.InputLine = line;
+    t.in.state.InputLine = T(line);
     t.in.state.LineOk = true;
     DispatchCommand(t.in);
     EXPECT_EQ(t.in.inventory.FeatureCount, 1) << line;

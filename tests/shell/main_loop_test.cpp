@@ -11,6 +11,9 @@
 namespace ravek {
 namespace {
 
+using testing::S;
+using testing::T;
+
 using testing::Session;
 
 // Row of the closing picture's first grid line after X: 24 blanks and the pattern.
@@ -122,7 +125,7 @@ TEST(Messages, ArgumentFollowsTextAndIsEmptied) {
   ShowMessageWith(s.in, 57, "th that is far too long to keep");
   EXPECT_NE(s.FindRow("     Ignoring Redefinition of th that is far too l"), 0) << s.ScreenText();
   EXPECT_TRUE(s.in.state.MessageArgument.empty());
-  s.in.state.MessageArgument = "left over";
+  s.in.state.MessageArgument = U"left over";
   ShowMessage(s.in, 78);
   EXPECT_EQ(s.Row(24), "     Loaded.");
 }
@@ -149,7 +152,7 @@ TEST(Messages, SuppressedWhileLoading) {
   EXPECT_EQ(s.in.state.SuppressedCount, 2);
   EXPECT_EQ(s.in.state.SuppressedLog[1].rule_number, 7);
   EXPECT_EQ(s.in.state.SuppressedLog[1].message, 57);
-  EXPECT_EQ(s.in.state.SuppressedLog[1].argument, "th");
+  EXPECT_EQ(S(s.in.state.SuppressedLog[1].argument), "th");
   EXPECT_EQ(s.in.state.SuppressedLog[2].message, 65);
   s.in.state.LoadingQuiet = false;
   ShowMessage(s.in, 81);

@@ -152,7 +152,7 @@ TEST(Residue, CountsPastThe16BitRange) {
   s.in.state.ResidueMode = true;
   s.in.state.ResidueForms = 32767;
   s.in.state.LineOk = true;
-  ResidueStep(s.in, "ab", "=?ab");
+  ResidueStep(s.in, U"ab", U"=?ab");
   s.in.state.LineOk = true;
   ReadBatchLine(s.in);  // the end of the file: the totals
   EXPECT_NE(s.FindRow("Res: Total Residue: 0 in 32768"), 0) << s.ScreenText();

@@ -122,12 +122,10 @@ TEST(TableCommand, ASessionTableHoldsTheFirstThousandForms) {
 struct Listener : DerivationEvents {
   bool detail = false;
   std::vector<std::string> forms;  // the form after each rule, as handed on
-  void BaseFormRead(std::string_view) override {}
-  void RuleApplied(int, std::string_view, std::string_view form) override {
-    forms.emplace_back(form);
-  }
+  void BaseFormRead(TextView) override {}
+  void RuleApplied(int, TextView, TextView form) override { forms.push_back(Utf8FromText(form)); }
   bool WantsRuleDetail() const override { return detail; }
-  void SurfaceForm(std::string_view, bool) override {}
+  void SurfaceForm(TextView, bool) override {}
 };
 
 // Rule texts and forms are asked for only while the table keeps its forms or the next

@@ -68,7 +68,7 @@ int Session::Run() {
 
 static bool DispatchOneLine(Interpreter& in, const std::string& line) {
   in.state.LineOk = true;
-  in.state.InputLine = line;
+  in.state.InputLine = T(line);
   DispatchLine(in);
   return in.state.LineOk;
 }

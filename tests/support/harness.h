@@ -11,6 +11,7 @@
 
 #include "platform/keyboard.h"
 #include "shell/interpreter.h"
+#include "support/cp437_text.h"
 
 namespace ravek::testing {
 

@@ -263,16 +263,18 @@ test("files entered by hand give the program's derivations and residue marks", a
   assert.deepEqual(rows.filter((r) => r.mark === "match").map((r) => r.base), ["#talo+lla#", "#task#"]);
   assert.match(await cdp.eval(`document.getElementById("residue-summary").textContent`), /^Total Residue: 3 in 5 /);
 
-  // A letter the engine does not hold is named, not silently lost.
+  // An IPA letter is held as itself: the form derives with it and nothing is named.
   await cdp.type("#forms", "#ʃa#");
-  await cdp.until(`document.getElementById("forms-unheld").textContent !== ""`, "the unheld letter");
-  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "Refused, as ravek does not hold them yet: ʃ");
-  assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ʃ']").classList.contains("unheld")`), true);
+  await cdp.until(`document.querySelector("#results tbody tr .base")?.textContent === "#ʃa#"`, "the IPA form");
+  assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => r.surface), ["#ʃa#"]);
+  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "");
+  assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ʃ']").classList.contains("unheld")`), false);
   assert.equal(await cdp.eval(`document.querySelector("#palette button[data-letter='ä']").classList.contains("unheld")`), false);
 
   // A letter typed as base and combining mark is the engine's letter: nothing is named.
   await cdp.type("#forms", "#kyla\u0308+lla#");
-  await cdp.until(`document.getElementById("forms-unheld").textContent === ""`, "the composed letter");
+  await cdp.until(`document.querySelector("#results tbody tr .base")?.textContent !== "#ʃa#"`, "the composed letter");
+  assert.equal(await cdp.eval(`document.getElementById("forms-unheld").textContent`), "");
   assert.deepEqual((await cdp.eval(rowsExpr)).map((r) => r.surface), ["#kylä+llä#"]);
 
   // A typed form and a step through its rules.
@@ -295,13 +297,10 @@ test("files entered by hand give the program's derivations and residue marks", a
   assert.equal(await cdp.eval(`document.querySelector("#rule-messages li").textContent`), "line 1Not Identifiable as Rule!");
   assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
 
-  // A rule line with a letter the engine does not hold is refused and named with it, the
-  // others still entered.
+  // A rule line in IPA is entered with the others.
   await cdp.type("#rules", "t --> ʃ / __ #\n" + rules);
-  await cdp.until(`document.querySelector("#rule-messages li")?.textContent.includes("U+0283")`, "the refused IPA line");
-  assert.deepEqual(await cdp.eval(`[...document.querySelectorAll("#rule-messages li")].map((li) => li.textContent)`),
-    ["line 1Character Not Available: U+0283"]);
-  assert.equal(await cdp.eval(`document.getElementById("rules-status").textContent`), "32 statements stored, 1 line refused:");
+  await cdp.until(`document.getElementById("rules-status").textContent === "33 statements stored."`, "the IPA rule line");
+  assert.equal(await cdp.eval(`document.querySelectorAll("#rule-messages li").length`), 0);
 
   // The demo button replaces all of it with the demo.
   await cdp.eval(`document.getElementById("demo").click()`);
