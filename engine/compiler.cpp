@@ -63,13 +63,14 @@ Text NormalisedPart(TextView text) {
   return s;
 }
 
-// Greek variable letters of code page 437 stand for A to E.
+// Greek variable letters of code page 437 stand for A to E (beta typed as itself too).
 int VariableLetter(Char c) {
   if (c >= 'A' && c <= 'H') return c - 'A';
   switch (c) {
     case 224:  // alpha
       return 0;
-    case 225:  // beta (sharp s)
+    case 225:     // beta (sharp s)
+    case 0x03B2:  // Greek beta, as a Unicode keyboard types it
       return 1;
     case 226:  // Gamma
       return 2;

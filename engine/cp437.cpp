@@ -46,8 +46,6 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
     if (kGlyphs[b] == cp) return static_cast<uint8_t>(b);
   // Common alternative spellings of letters the code page shows one way.
   switch (cp) {
-    case 0x03B2:  // Greek small beta is shown by the German sharp s
-      return 225;
     case 0x03BC:  // Greek small mu
       return 230;
     case 0x2126:  // ohm sign

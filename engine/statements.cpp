@@ -27,7 +27,7 @@ struct Keyword {
 };
 
 bool IsSpecSign(Char c) {
-  return c == '+' || c == '-' || (c >= 'A' && c <= 'H') || (c >= 224 && c <= 235);
+  return c == '+' || c == '-' || (c >= 'A' && c <= 'H') || (c >= 224 && c <= 235) || c == 0x03B2;
 }
 
 bool IsNameChar(Char c) {

@@ -87,6 +87,21 @@ TEST_F(DeriveTest, BundlesAndVariables) {
   });
 }
 
+// The variable B may be written B, as code page 437's sharp s (225), or as the Greek beta a
+// Unicode keyboard types, which the program holds as a letter of its own.
+TEST_F(DeriveTest, GreekVariableLettersInEitherSpelling) {
+  for (const Text& b : {Text(U"B"), Text(1, Char{225}), Text(U"\u03B2")}) {
+    ClearRuleStore(s.in);
+    s.in.state.InputLine = U"{+voc} --> {" + b + U" bk} / {+voc " + b + U" bk} {-voc} __";
+    s.in.state.LineOk = s.in.state.RuleOk = true;
+    ProcessStatement(s.in);
+    ASSERT_EQ(s.in.rules.NextRuleNumber, 2) << S(b);
+    EXPECT_EQ(Derive("abi").surface, "abu") << S(b);
+  }
+  EXPECT_EQ(CharFromCodePoint(0x03B2), Char{0x03B2});
+  EXPECT_EQ(CodePointOfChar(225), char32_t{0x00DF});
+}
+
 TEST_F(DeriveTest, UnrepresentableSegmentAndItsRecovery) {
   Check({
       {{"{+voc} --> {+nas}"}, "pa", "p" + kNoPhoneme, {1}},

@@ -263,7 +263,7 @@ TEST(CApiHoldsText, CharactersTheEngineCanHold) {
   const std::vector<Row> rows = {
       {"", 1},
       {"#kyl\xc3\xa4+lla# --> {+syl}\r\n", 1},  // code page 437 letters and line ends
-      {"\xce\xb2", 1},                          // Greek beta, held as the sharp s
+      {"\xce\xb2", 1},                          // Greek beta, held as itself
       {"a\xca\x83", 1},                         // esh, held as itself
       {"\xc9\x9b\xcc\x83\xcb\x90", 1},          // a letter, a combining mark and a length mark
       {"a\xcc\x88", 1},                         // a and a combining diaeresis: the umlaut

@@ -241,12 +241,12 @@ TEST(FeatureChart, FeatureNamesAreUniqueInTheProgramsCharacters) {
   EXPECT_TRUE(HasLine(import.notes, "Feature voiced Shortened to voi1"));
   EXPECT_TRUE(HasLine(import.notes, "Feature voicex Shortened to voi2"));
 
-  // Greek beta and German sharp s are one letter of the program.
-  parse = ParseFeatureChart("s,\xce\xb2,\xc3\x9f\np,+,-\n", ChartFormat::Csv);
+  // Greek mu and the micro sign are one letter of the program.
+  parse = ParseFeatureChart("s,\xce\xbc,\xc2\xb5\np,+,-\n", ChartFormat::Csv);
   ASSERT_TRUE(parse.chart) << Joined(parse.errors);
   import = ImportFeatureChart(*parse.chart, nullptr, ProgramChartCharacters());
   EXPECT_FALSE(import.ok);
-  EXPECT_TRUE(HasLine(import.errors, "Feature \xc3\x9f Twice in the Program's Characters"))
+  EXPECT_TRUE(HasLine(import.errors, "Feature \xc2\xb5 Twice in the Program's Characters"))
       << Joined(import.errors);
 }
 
@@ -277,7 +277,8 @@ TEST(FeatureChart, WrittenChartReadsBackWithQuotedNames) {
 TEST(FeatureChart, NamesCrossIntoTheProgramsCharacters) {
   EXPECT_EQ(ProgramTextOf("ab"), T("ab"));
   EXPECT_EQ(ProgramTextOf("\xc3\xa7"), T("\x87"));                  // c cedilla
-  EXPECT_EQ(ProgramTextOf("\xce\xb2"), T("\xe1"));                  // Greek beta
+  EXPECT_EQ(ProgramTextOf("\xce\xb2"), U"\u03B2");                  // Greek beta, the IPA letter
+  EXPECT_EQ(ProgramTextOf("\xce\xbc"), T("\xe6"));                  // Greek mu, the micro sign
   EXPECT_EQ(ProgramTextOf("\xca\x83"), U"\u0283");                  // esh, kept as itself
   EXPECT_EQ(ProgramTextOf("c\xcc\xa7"), T("\x87"));                 // c and a combining cedilla
   EXPECT_EQ(ProgramTextOf("t\xcc\xaa"), U"t\u032A");                // t and a combining bridge
