@@ -195,7 +195,10 @@ bool WriteChartFile(Interpreter& in, int feature_count, int phoneme_count) {
 
 void SaveChartCommand(Interpreter& in) {
   ShellState& st = in.state;
-  std::string name = Cp437FromText(st.InputLine.substr(std::min<size_t>(2, st.InputLine.size())));
+  const std::optional<std::string> typed =
+      FileNameBytes(in, TextView(st.InputLine).substr(std::min<size_t>(2, st.InputLine.size())));
+  if (!typed) return;
+  std::string name = *typed;
   RemoveBlanks(name);
   if (in.inventory.FeatureCount == 0 || in.inventory.PhonemeCount == 0) {
     ShowMessage(in, 28);  // no matrix to write

@@ -36,6 +36,16 @@ bool HasWildcard(std::string_view name) {
 
 }  // namespace
 
+std::optional<std::string> FileNameBytes(Interpreter& in, TextView text) {
+  for (Char c : text) {
+    if (c < 256) continue;
+    in.CharacterNotAvailable(CodePointOfChar(c));
+    in.state.LineOk = false;
+    return std::nullopt;
+  }
+  return Cp437FromText(text);
+}
+
 FileKind FileKindOf(std::string_view name) {
   if (Contains(name, ".RVB")) return FileKind::BatchFile;
   if (Contains(name, ".RV")) return FileKind::RuleSetFile;

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -17,6 +20,12 @@ enum class FileKind : uint8_t { None, RuleSetFile, MatrixFile, BatchFile, ChartF
 // The program's own temporary files in the current directory.
 inline constexpr std::string_view kTemporaryRuleSet = "_RVLTMP.RVK";
 inline constexpr std::string_view kTemporaryMatrix = "_RVLTMP.MAX";
+
+// The bytes of a file name typed in a command line. File names hold only code page 437
+// characters: for a name with another one, shows "Character Not Available" with the first
+// such character (the work on the line stops) and returns nothing, rather than a name
+// with the character changed.
+std::optional<std::string> FileNameBytes(Interpreter& in, TextView text);
 
 // The type of an (upper-case) name by the extension found anywhere in it: ".RVB" a batch
 // file, any other ".RV" a rule set, ".MAX" or ".MX" a matrix, ".CSV" or ".TSV" a feature

@@ -63,8 +63,10 @@ bool OfferToSaveRules(Interpreter& in) {
 
 void LoadCommand(Interpreter& in) {
   ShellState& st = in.state;
-  std::string argument =
-      Cp437FromText(st.InputLine.substr(std::min<size_t>(2, st.InputLine.size())));
+  const std::optional<std::string> typed =
+      FileNameBytes(in, TextView(st.InputLine).substr(std::min<size_t>(2, st.InputLine.size())));
+  if (!typed) return;
+  std::string argument = *typed;
   RemoveBlanks(argument);
 
   if (argument.size() > 2 && argument.back() == '*') {

@@ -125,7 +125,9 @@ void WriteRuleFile(Interpreter& in) {
 bool SaveRules(Interpreter& in) {
   ShellState& st = in.state;
   st.WriteFailed = false;
-  std::string line = Cp437FromText(st.InputLine);
+  const std::optional<std::string> typed = FileNameBytes(in, st.InputLine);
+  if (!typed) return false;
+  std::string line = *typed;
   if (!line.empty()) line.erase(0, 1);
   if (!line.empty() && line[0] == '/') line.erase(0, 1);
   RemoveBlanks(line);
@@ -239,8 +241,10 @@ void RemoveRules(Interpreter& in) {
       ShowMessageWith(in, 95, IntToText(st.RangeFrom));
     }
   }
-  if (st.LineOk && st.RangeIsText) {
-    const std::string name = TrimTrailingBlanks(Cp437FromText(st.InputLine));
+  std::optional<std::string> typed;
+  if (st.LineOk && st.RangeIsText) typed = FileNameBytes(in, st.InputLine);
+  if (typed) {
+    const std::string name = TrimTrailingBlanks(*typed);
     if (name == "matrix" && in.inventory.FeatureCount > 1) {
       ClearInventory(in);
     } else if (RefusedFromBatch(in, name)) {

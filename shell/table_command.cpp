@@ -23,7 +23,10 @@ void Refuse(Interpreter& in, const std::string& reason) {
 
 void WriteTableCommand(Interpreter& in) {
   const Text& line = in.state.InputLine;
-  std::string rest = line.size() > 2 ? Cp437FromText(line.substr(2)) : std::string();
+  const std::optional<std::string> typed =
+      FileNameBytes(in, line.size() > 2 ? TextView(line).substr(2) : TextView());
+  if (!typed) return;
+  std::string rest = *typed;
   NormaliseBlanks(rest);
   if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
   const size_t blank = rest.find(' ');

@@ -65,7 +65,9 @@ void TranscriptCommand(Interpreter& in) {
     return;
   }
   if (st.InputLine.size() > 5) {
-    std::string name = Cp437FromText(st.InputLine.substr(2));
+    const std::optional<std::string> typed = FileNameBytes(in, TextView(st.InputLine).substr(2));
+    if (!typed) return;
+    std::string name = *typed;
     NormaliseBlanks(name);
     UpperCaseText(name);
     bool letter_start = !name.empty() && name[0] >= 'A' && name[0] <= 'Z';

@@ -2,11 +2,13 @@
 // the end of input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/harness.h"
 
@@ -147,6 +149,29 @@ TEST(Program, IpaSessionImportsTypesDerivesSavesAndReloads) {
   // The rules were written in UTF-8, as typed.
   EXPECT_EQ(dir.ReadFile("IPA.RVK"), "[] palatalisation\r\nk --> " + tesh + " / __ i\r\n" + eng +
                                          " --> n / __ " + schwa + "\r\n");
+}
+
+// File names hold only code page 437 characters: a command naming a file with another one
+// says so, and neither reads, writes nor deletes a file of a changed name.
+TEST(Program, FileNamesBeyondTheCodePageAreRefusedAloud) {
+  const char* commands[] = {"L/\u0283.RVK",  "L/\u0283.RVB",   "S/\u0283.RVK", "S/\u0283.CSV",
+                            "T/\u0283X.TXT", "W/MD \u0283.MD", "R/\u0283.RVK", "R/\u0283*"};
+  for (const char* command : commands) {
+    testing::TempDir dir;
+    dir.WriteFile("?.RVK", "keep");
+    const std::string input = std::string("[] rule\na --> b\n<<a\n") + command + "\nX\nn\n";
+    dir.WriteFile("input", input);
+    const Result r = RunIn(dir.path(), kRavek + " <input");
+    EXPECT_NE(r.out.find("Character Not Available: \u0283 U+0283"), std::string::npos)
+        << command << "\n"
+        << r.out;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"?.RVK", "input"})) << command;
+    EXPECT_EQ(dir.ReadFile("?.RVK"), "keep") << command;
+  }
 }
 
 TEST(Program, HostileInputNeitherCrashesNorHangs) {
