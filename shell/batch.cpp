@@ -231,9 +231,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
 
 void EndDerivationLine(Interpreter& in) {
   if (in.state.ResidueMode) {
-    WritePrompt(in, U"Res: ");
-    WriteScreen(in, IntToText(in.state.ResidueForms));
-    in.screen.Put('\r');
+    WriteCountInPlace(in, U"Res: ", in.state.ResidueForms);
   } else {
     ScreenLineEnd(in);
   }
