@@ -163,20 +163,20 @@ void TextScreen::LineEnd() {
 
 void TextScreen::WriteCountInPlace(TextView prompt, uint8_t prompt_attr, int64_t count,
                                    uint8_t count_attr) {
-  std::array<Char, 24> digits;
-  const int width = CountText(count, digits);
   KeptCount& k = count_;
   if (k.pending) {
-    // The same count line again, no shorter: it covers the one kept.
-    if (k.row == row_ && k.prompt_attr == prompt_attr && k.count_attr == count_attr &&
-        width >= k.width &&
+    // The same count line again with a count no smaller, so no shorter: it covers the one
+    // kept. Its digits are not needed until it is drawn.
+    if (count >= k.value && k.value >= 0 && k.row == row_ && k.prompt_attr == prompt_attr &&
+        k.count_attr == count_attr &&
         TextView(k.prompt.data(), static_cast<size_t>(k.prompt_length)) == prompt) {
       k.value = count;
-      k.width = width;
       return;
     }
     DrawCount();
   }
+  std::array<Char, 24> digits;
+  const int width = CountText(count, digits);
   bool plain = column_ == 1 && attr_ == count_attr &&
                prompt.size() + static_cast<size_t>(width) < static_cast<size_t>(kScreenColumns);
   for (Char c : prompt) plain = plain && c < 256 && c != 7 && c != 8 && c != 10 && c != 13;
@@ -193,7 +193,6 @@ void TextScreen::WriteCountInPlace(TextView prompt, uint8_t prompt_attr, int64_t
   k.prompt_attr = prompt_attr;
   k.count_attr = count_attr;
   k.value = count;
-  k.width = width;
   k.row = row_;
   k.pending = true;
 }

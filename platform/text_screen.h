@@ -94,7 +94,9 @@ class TextScreen {
   // count_attr, then a carriage return. Only the latest count is kept and drawn when anything
   // else is done with the screen or it is read, so the cells, cursor and attribute always
   // come out as if every count had been written in turn (each covers the one before: a count
-  // never gets shorter without the one before being drawn first).
+  // never gets shorter without the one before being drawn first). A count that would not
+  // fit the row, that does not start in column 1 in count_attr or whose prompt holds control
+  // characters is written at once.
   void WriteCountInPlace(TextView prompt, uint8_t prompt_attr, int64_t count, uint8_t count_attr);
   // Draws a kept count now (the readers and every other change do it themselves).
   void Settle() const {
@@ -177,7 +179,6 @@ class TextScreen {
     uint8_t prompt_attr = 0;
     uint8_t count_attr = 0;
     int64_t value = 0;
-    int width = 0;  // characters of value
     int row = 1;
   };
 
