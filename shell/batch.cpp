@@ -231,7 +231,8 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
 
 void EndDerivationLine(Interpreter& in) {
   if (in.state.ResidueMode) {
-    WriteCountInPlace(in, U"Res: ", in.state.ResidueForms);
+    static constexpr TextView kCountPrompt = U"Res: ";  // its length known when compiled
+    WriteCountInPlace(in, kCountPrompt, in.state.ResidueForms);
   } else {
     ScreenLineEnd(in);
   }
