@@ -81,6 +81,12 @@ void WriteScreenLine(Console& in, std::string_view text) {
   in.screen.LineEnd();
 }
 
+void WriteCountInPlace(Console& in, TextView prompt, int64_t count) {
+  in.screen.WriteCountInPlace(prompt.substr(0, 255),
+                              CategoryAttribute(in.Record(), TextCategory::Prompt), count,
+                              CategoryAttribute(in.Record(), TextCategory::Normal));
+}
+
 void ScreenLineEnd(Console& in) {
   in.screen.LineEnd();
 }

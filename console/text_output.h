@@ -35,6 +35,9 @@ void WriteScreen(Console& in, std::string_view text);
 void WriteScreenLine(Console& in, TextView text);
 void WriteScreenLine(Console& in, std::string_view text);
 void ScreenLineEnd(Console& in);
+// A running count: the prompt as WritePrompt writes it, the number in the Normal colours and
+// the cursor back at column 1, drawn only when it can be seen (TextScreen::WriteCountInPlace).
+void WriteCountInPlace(Console& in, TextView prompt, int64_t count);
 // From the cursor's column up to and including column 79: ch; then a line end if asked.
 void FillToLineEnd(Console& in, char ch, bool newline);
 // Text written only to the transcript (nothing happens when it is closed).

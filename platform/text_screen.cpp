@@ -20,6 +20,7 @@ TextScreen::TextScreen() {
 }
 
 void TextScreen::MoveCursor(int column, int row) {
+  Settle();
   column = std::clamp(column, 1, kScreenColumns);
   row = std::clamp(row, 1, kScreenRows);
   if (row != row_) LeaveRow();
@@ -35,10 +36,12 @@ void TextScreen::LeaveRow() {
 }
 
 void TextScreen::FinishCurrentRow() {
+  Settle();
   LeaveRow();
 }
 
 void TextScreen::FinishDrawnRows() {
+  Settle();
   for (int r = 1; r <= kScreenRows; ++r) {
     if (r == row_ || !dirty_[r]) continue;
     dirty_[r] = false;
@@ -47,6 +50,7 @@ void TextScreen::FinishDrawnRows() {
 }
 
 void TextScreen::ScrollUp() {
+  Settle();
   // The old top row becomes the new bottom row, blank.
   Cell* old_top = &cells_[Index(1, 1)];
   std::fill(old_top, old_top + kScreenColumns, Cell{' ', attr_});
@@ -69,6 +73,7 @@ void TextScreen::LineFeed() {
 }
 
 void TextScreen::Put(uint8_t ch) {
+  Settle();
   switch (ch) {
     case 13:
       column_ = 1;
@@ -116,6 +121,7 @@ void TextScreen::PutChar(Char c) {
 }
 
 void TextScreen::PutCodePoint(char32_t cp) {
+  Settle();
   if (!IsCombiningMark(cp)) {
     const Char ch = CharFromCodePoint(cp);
     if (ch < 256)
@@ -155,17 +161,84 @@ void TextScreen::LineEnd() {
   Put(10);
 }
 
+void TextScreen::WriteCountInPlace(TextView prompt, uint8_t prompt_attr, int64_t count,
+                                   uint8_t count_attr) {
+  KeptCount& k = count_;
+  if (k.pending) {
+    // The same count line again with a count no smaller, so no shorter: it covers the one
+    // kept. Its digits are not needed until it is drawn.
+    if (count >= k.value && k.value >= 0 && k.row == row_ && k.prompt_attr == prompt_attr &&
+        k.count_attr == count_attr &&
+        TextView(k.prompt.data(), static_cast<size_t>(k.prompt_length)) == prompt) {
+      k.value = count;
+      return;
+    }
+    DrawCount();
+  }
+  std::array<Char, 24> digits;
+  const int width = CountText(count, digits);
+  bool plain = column_ == 1 && attr_ == count_attr &&
+               prompt.size() + static_cast<size_t>(width) < static_cast<size_t>(kScreenColumns);
+  for (Char c : prompt) plain = plain && c < 256 && c != 7 && c != 8 && c != 10 && c != 13;
+  if (!plain) {
+    attr_ = prompt_attr;
+    Write(prompt);
+    attr_ = count_attr;
+    Write(TextView(digits.data(), static_cast<size_t>(width)));
+    Put(13);
+    return;
+  }
+  std::copy(prompt.begin(), prompt.end(), k.prompt.begin());
+  k.prompt_length = static_cast<int>(prompt.size());
+  k.prompt_attr = prompt_attr;
+  k.count_attr = count_attr;
+  k.value = count;
+  k.row = row_;
+  k.pending = true;
+}
+
+int TextScreen::CountText(int64_t count, std::array<Char, 24>& digits) {
+  std::array<Char, 24> reversed;
+  int n = 0;
+  const bool negative = count < 0;
+  // Digits of the magnitude from the lowest; unsigned, so the smallest value has one too.
+  uint64_t m = negative ? 0 - static_cast<uint64_t>(count) : static_cast<uint64_t>(count);
+  do {
+    reversed[static_cast<size_t>(n++)] = static_cast<Char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  int w = 0;
+  if (negative) digits[static_cast<size_t>(w++)] = '-';
+  while (n > 0) digits[static_cast<size_t>(w++)] = reversed[static_cast<size_t>(--n)];
+  return w;
+}
+
+void TextScreen::DrawCount() const {
+  KeptCount& k = count_;
+  k.pending = false;
+  std::array<Char, 24> digits;
+  const int width = CountText(k.value, digits);
+  int column = 1;
+  for (int i = 0; i < k.prompt_length; ++i)
+    cells_[Index(column++, k.row)] = Cell{k.prompt[static_cast<size_t>(i)], k.prompt_attr};
+  for (int i = 0; i < width; ++i)
+    cells_[Index(column++, k.row)] = Cell{digits[static_cast<size_t>(i)], k.count_attr};
+  dirty_[k.row] = true;
+}
+
 void TextScreen::PutCellAt(int column, int row, Char ch, uint8_t attr) {
   PutCellAt(column, row, Cell{ch, attr});
 }
 
 void TextScreen::PutCellAt(int column, int row, const Cell& cell) {
+  Settle();
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   cells_[Index(column, row)] = cell;
   dirty_[row] = true;
 }
 
 void TextScreen::ClearScreen() {
+  Settle();
   LeaveRow();
   cells_.fill(Cell{' ', attr_});
   top_ = 0;
@@ -177,6 +250,7 @@ void TextScreen::ClearScreen() {
 }
 
 void TextScreen::ClearToEndOfRow() {
+  Settle();
   for (int c = column_; c <= kScreenColumns; ++c) cells_[Index(c, row_)] = Cell{' ', attr_};
 }
 
@@ -206,6 +280,7 @@ std::string TextScreen::RowTrimmed(int row) const {
 }
 
 SavedScreen TextScreen::Save() {
+  Settle();
   LeaveRow();
   SavedScreen s;
   for (int r = 1; r <= kScreenRows; ++r)
@@ -218,6 +293,7 @@ SavedScreen TextScreen::Save() {
 }
 
 void TextScreen::Restore(const SavedScreen& saved) {
+  Settle();
   cells_ = saved.cells;
   top_ = 0;
   column_ = saved.column;

@@ -90,6 +90,18 @@ class TextScreen {
   void WriteUtf8(std::string_view text);
   // A line end: carriage return and line feed.
   void LineEnd();
+  // A running count rewritten in place again and again: prompt in prompt_attr, the number in
+  // count_attr, then a carriage return. Only the latest count is kept and drawn when anything
+  // else is done with the screen or it is read, so the cells, cursor and attribute always
+  // come out as if every count had been written in turn (each covers the one before: a count
+  // never gets shorter without the one before being drawn first). A count that would not
+  // fit the row, that does not start in column 1 in count_attr or whose prompt holds control
+  // characters is written at once.
+  void WriteCountInPlace(TextView prompt, uint8_t prompt_attr, int64_t count, uint8_t count_attr);
+  // Draws a kept count now (the readers and every other change do it themselves).
+  void Settle() const {
+    if (count_.pending) DrawCount();
+  }
   // Writes a glyph without moving the cursor and without interpreting control bytes.
   void PutCellAt(int column, int row, Char ch, uint8_t attr);
   void PutCellAt(int column, int row, const Cell& cell);
@@ -99,8 +111,14 @@ class TextScreen {
   void ClearToEndOfRow();
   void ScrollUp();
 
-  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
-  const Cell* Row(int row) const { return &cells_[Index(1, row)]; }
+  const Cell& At(int column, int row) const {
+    Settle();
+    return cells_[Index(column, row)];
+  }
+  const Cell* Row(int row) const {
+    Settle();
+    return &cells_[Index(1, row)];
+  }
   // The row's characters as code page 437 bytes, trailing blanks kept (80 bytes); a
   // character the code page lacks reads as "?", and marks are left out.
   std::string RowText(int row) const;
@@ -147,10 +165,28 @@ class TextScreen {
   void LeaveRow();
   // Writes ch at the cursor in the current attribute and moves on (wrapping at column 80).
   void PlaceCell(Char ch);
+  // The kept count into the cells of the cursor's row from column 1.
+  void DrawCount() const;
+  static int CountText(int64_t count, std::array<Char, 24>& digits);
 
-  std::array<Cell, kScreenColumns * kScreenRows> cells_;
+  // A count kept by WriteCountInPlace. It is kept only when the cursor stands in column 1 in
+  // the count's attribute and prompt and count fit the row in cells of their own; drawing it
+  // then changes neither cursor nor attribute.
+  struct KeptCount {
+    bool pending = false;
+    std::array<Char, kScreenColumns> prompt{};
+    int prompt_length = 0;
+    uint8_t prompt_attr = 0;
+    uint8_t count_attr = 0;
+    int64_t value = 0;
+    int row = 1;
+  };
+
+  // Mutable for the kept count alone, which a reader draws before it reads.
+  mutable std::array<Cell, kScreenColumns * kScreenRows> cells_;
   int top_ = 0;
-  std::array<bool, kScreenRows + 1> dirty_{};
+  mutable std::array<bool, kScreenRows + 1> dirty_{};
+  mutable KeptCount count_;
   int column_ = 1;
   int row_ = 1;
   uint8_t attr_ = 0x0F;

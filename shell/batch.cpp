@@ -231,9 +231,8 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
 
 void EndDerivationLine(Interpreter& in) {
   if (in.state.ResidueMode) {
-    WritePrompt(in, U"Res: ");
-    WriteScreen(in, IntToText(in.state.ResidueForms));
-    in.screen.Put('\r');
+    static constexpr TextView kCountPrompt = U"Res: ";  // its length known when compiled
+    WriteCountInPlace(in, kCountPrompt, in.state.ResidueForms);
   } else {
     ScreenLineEnd(in);
   }
