@@ -193,6 +193,7 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
     ShowList(in, list, list_column, list_row);
   }
 
+  list = NfcText(list);  // names are found as forms are read: a letter and its mark as one
   if (list.size() > 2) {
     size_t pos = 0;
     const int first = FindPhoneme(inv, p, NextWord(list, pos));

@@ -363,6 +363,9 @@ Text ReadName(Interpreter& in, MatrixEditor& ed, int max_length, bool feature, i
     } else {
       return name;
     }
+    // A letter and its mark as one character where Unicode has one: the name is then found
+    // in forms, which are read so, and its limit counts that one.
+    name = NfcText(name);
     const int end = PutText(in, column, row, name, TextCategory::Prompt);
     in.screen.MoveCursor(std::min(end, kScreenColumns), row);
     key = in.keyboard.ReadKey();
