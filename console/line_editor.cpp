@@ -282,6 +282,7 @@ void Editor::Run() {
       case kCtrlC:
       case kCtrlY:
         line_.clear();
+        LayOut();
         ed_.LineAbandoned = true;
         done = true;
         break;
