@@ -2,6 +2,7 @@
 // IPA letter of a mnemonic at the cursor, the bell for any other key, pasted keys as they
 // are; and the layout of combining marks, which take no column of their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "editor_fixture.h"
 #include "engine/text.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_keyboard.h"
 
 namespace ravek::testing {
 namespace {
@@ -94,6 +96,39 @@ TEST_F(EditorTest, TheInputEndingAfterTheComposingKeyAbandonsTheLine) {
   // The next line starts without a composition pending.
   Edit("", KeySeq().Text("N").Enter());
   EXPECT_EQ(Utf8(in.state.InputLine), "N");
+}
+
+// The bytes a terminal sends, through its keyboard into the editor: Ctrl-P is byte 16, and
+// the bracketed-paste markers make the keys between them pasted.
+TEST(ComposingKeyFromTheTerminal, TypedBytesComposeAndPastedOnesDoNot) {
+  struct Case {
+    std::string bytes;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"\x10N\r", "ŋ"},
+      {"e\x10~\r", "ẽ"},
+      {"\x1b[200~\x10N\x1b[201~\r", "N"},
+      {"\x1b[200~a\x1b[201~\x10:\r", "aː"},
+  };
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], c.bytes.data(), c.bytes.size()),
+              static_cast<ssize_t>(c.bytes.size()));
+    ::close(fds[1]);
+    {
+      TerminalKeyboard keyboard(fds[0], KeyDecoder(CommonKeySequences()));
+      TempDir dir;
+      DosFiles files(dir.path().string());
+      Interpreter in(keyboard, files, {});
+      in.screen.MoveCursor(1, kScreenRows);
+      EditLine(in);
+      EXPECT_FALSE(in.editor.LineAbandoned) << c.line;
+      EXPECT_EQ(Utf8(in.state.InputLine), c.line);
+    }
+    ::close(fds[0]);
+  }
 }
 
 // --- Combining marks on the screen ----------------------------------------------------------
