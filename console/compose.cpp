@@ -161,4 +161,9 @@ std::optional<Char> ComposeIpa(Char mnemonic) {
   return CharFromCodePoint(kIpaByMnemonic[mnemonic]);
 }
 
+std::optional<Char> ComposeIpaKey(const Key& key) {
+  if (key.Extended() || key.pasted) return std::nullopt;
+  return ComposeIpa(key.code);
+}
+
 }  // namespace ravek

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "engine/cp437.h"
+#include "platform/keyboard.h"
 
 namespace ravek {
 
@@ -31,5 +32,13 @@ std::span<const IpaComposition> IpaCompositions();
 // combining mark (a tilde, a ring below, the tie bar, ...) is returned as the mark alone: it
 // belongs to the character before it.
 std::optional<Char> ComposeIpa(Char mnemonic);
+
+// The key starts an IPA composition: the composing key typed, not pasted.
+inline bool IsComposeIpaKey(const Key& key) {
+  return key.code == kComposeIpaKey && !key.pasted;
+}
+// What the key after the composing key gives: ComposeIpa of a typed printable key. An
+// extended key, a pasted one or a key outside the table gives nothing (the caller beeps).
+std::optional<Char> ComposeIpaKey(const Key& key);
 
 }  // namespace ravek

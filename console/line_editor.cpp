@@ -53,39 +53,64 @@ class Editor {
  private:
   int Length() const { return static_cast<int>(line_.size()); }
 
-  // Screen place of line position p (1-based); values outside 1..255 are held at the ends.
-  int ColumnOf(int p) const {
-    p = std::clamp(p, 1, 255);
-    return (p - 1) % kSegmentLength + kFirstColumn;
+  // The line's layout on the screen: a combining mark takes no column of its own, so line
+  // positions and screen cells differ once the line holds one. Made again after each change.
+  void LayOut() { layout_ = LayOutCells(line_, screen_.Attribute()); }
+  // The cell (0-based from the line's start) where the cursor stands before position p.
+  int CellOf(int p) const {
+    if (p > Length()) return static_cast<int>(layout_.cells.size());
+    return layout_.cell_of[std::max(p, 1) - 1];
   }
-  int RowOfPosition(int p) const {
-    p = std::clamp(p, 1, 255);
-    return RowOf[std::min((p - 1) / kSegmentLength, kSegments - 1)];
+  // True when the cursor may stand before position p: not between a letter and its marks.
+  bool StartsCell(int p) const { return p <= 1 || layout_.StartsCell(p - 1); }
+  // Moves the cursor on past the marks of the letter before it.
+  void SnapCursor() {
+    while (!StartsCell(Cursor)) ++Cursor;
+  }
+  // The position where cell `cell` begins; cells past the end are the line's end.
+  int PlaceOfCell(int cell) const { return static_cast<int>(layout_.PlaceOfCell(cell)) + 1; }
+
+  // Screen place of a cell; cells outside the four rows are held at the ends.
+  int ColumnOfCell(int cell) const {
+    cell = std::clamp(cell, 0, 254);
+    return cell % kSegmentLength + kFirstColumn;
+  }
+  int RowOfCell(int cell) const {
+    cell = std::clamp(cell, 0, 254);
+    return RowOf[std::min(cell / kSegmentLength, kSegments - 1)];
   }
 
-  void PlaceCursor() { screen_.MoveCursor(ColumnOf(Cursor), RowOfPosition(Cursor)); }
-  void DrawAt(int p, Char ch) {
-    screen_.PutCellAt(ColumnOf(p), RowOfPosition(p), ch, screen_.Attribute());
+  void PlaceCursor() {
+    const int cell = CellOf(Cursor);
+    screen_.MoveCursor(ColumnOfCell(cell), RowOfCell(cell));
   }
-  // Redraws the line from position p to its end.
+  // Redraws the line from the cell before position p (whose marks an edit at p may have
+  // changed) to its end, and blanks the cells after it that showed a longer line before.
   void DrawFrom(int p) {
-    for (int q = std::max(p, 1); q <= Length(); ++q) DrawAt(q, line_[q - 1]);
+    LayOut();
+    const int cells = static_cast<int>(layout_.cells.size());
+    for (int k = CellOf(std::max(p - 1, 1)); k < cells; ++k)
+      screen_.PutCellAt(ColumnOfCell(k), RowOfCell(k), layout_.cells[k]);
+    for (int k = cells; k < drawn_cells_; ++k)
+      screen_.PutCellAt(ColumnOfCell(k), RowOfCell(k), ' ', screen_.Attribute());
+    drawn_cells_ = cells;
   }
   // Blanks the screen from the place after the line's end to the end of the rows the line
   // occupies (a recall that replaced a longer text leaves nothing of it behind).
   void ClearAfterLine() {
-    const int from = Length() + 1;
-    for (int c = ColumnOf(from); c <= kScreenColumns; ++c)
-      screen_.PutCellAt(c, RowOfPosition(from), ' ', screen_.Attribute());
-    for (int s = (from - 1) / kSegmentLength + 1; s <= ExtraRows; ++s)
+    const int from = static_cast<int>(layout_.cells.size());
+    for (int c = ColumnOfCell(from); c <= kScreenColumns; ++c)
+      screen_.PutCellAt(c, RowOfCell(from), ' ', screen_.Attribute());
+    for (int s = from / kSegmentLength + 1; s <= ExtraRows; ++s)
       for (int c = kFirstColumn; c <= kScreenColumns; ++c)
         screen_.PutCellAt(c, RowOf[s], ' ', screen_.Attribute());
   }
 
-  // Gives the line as many rows as its length needs: the screen scrolls up one row for each
+  // Gives the line as many rows as its cells need: the screen scrolls up one row for each
   // missing row and the rows already in use move up with it.
   void AdjustRows() {
-    const int needed = Length() / kSegmentLength;
+    LayOut();
+    const int needed = static_cast<int>(layout_.cells.size()) / kSegmentLength;
     if (needed <= ExtraRows) return;
     for (int i = ExtraRows; i < needed; ++i) {
       screen_.MoveCursor(kScreenColumns, kScreenRows);
@@ -110,10 +135,11 @@ class Editor {
     AdjustRows();
     DrawFrom(at);
   }
-  // A typed character may compose with the one before it; pasted text goes in as it is.
-  void InsertTyped(Char c, bool pasted) {
+  // A typed character may compose with the one before it; pasted text, and a letter
+  // composed with the composing key, go in as they are.
+  void InsertTyped(Char c, bool compose) {
     const Char before = Cursor > 1 ? line_[Cursor - 2] : 0;
-    if (Cursor > 1 && !pasted && before < 256 && c < 256) {
+    if (Cursor > 1 && compose && before < 256 && c < 256) {
       if (auto composed = ComposeCharacter(static_cast<uint8_t>(before), static_cast<uint8_t>(c))) {
         line_.erase(Cursor - 2, 1);
         --Cursor;
@@ -126,12 +152,25 @@ class Editor {
     AdjustRows();
     DrawFrom(at);
   }
-  // Deletes the character at position p, if there is one, and redraws from there.
-  void DeleteAt(int p) {
+  // The key after the composing key: a mnemonic of the IPA table puts its character in at
+  // the cursor; any other key beeps and does nothing else.
+  void ComposeAfterKey(const Key& key) {
+    if (std::optional<Char> ipa = ComposeIpaKey(key))
+      InsertTyped(*ipa, false);
+    else
+      screen_.Put(7);
+  }
+  // Deletes `count` characters from position p, as many as there are, and redraws.
+  void DeleteAt(int p, int count = 1) {
     if (p < 1 || p > Length()) return;
-    line_.erase(p - 1, 1);
+    line_.erase(p - 1, count);
     DrawFrom(p);
-    DrawAt(Length() + 1, ' ');
+  }
+  // The number of characters of the cell that begins at position p: a letter and its marks.
+  int CellLength(int p) const {
+    int q = p + 1;
+    while (q <= Length() && !StartsCell(q)) ++q;
+    return q - p;
   }
 
   void Recall();
@@ -146,6 +185,8 @@ class Editor {
   LineEditorState& ed_;
 
   int Cursor = 1;
+  CellLayout layout_;
+  int drawn_cells_ = 0;  // cells the line occupies on the screen
   std::array<int, kSegments> RowOf{kScreenRows, kScreenRows, kScreenRows, kScreenRows};
   int ExtraRows = 0;
 };
@@ -184,12 +225,21 @@ void Editor::Run() {
   AdjustRows();
   DrawFrom(1);
   Cursor = std::clamp(ed_.StartPlace, 1, Length() + 1);
+  SnapCursor();
   ed_.StartPlace = 0;
+  ed_.ComposePending = false;
   PlaceCursor();
 
   bool done = false;
   while (!done) {
     std::optional<Key> key = in_.keyboard.ReadKey();
+    if (key && ed_.ComposePending) {
+      ed_.ComposePending = false;
+      ComposeAfterKey(*key);
+      SnapCursor();
+      PlaceCursor();
+      continue;
+    }
     Char code;
     if (!key) {
       code = kKeyEscape;  // the end of input abandons the line
@@ -232,6 +282,7 @@ void Editor::Run() {
       case kCtrlC:
       case kCtrlY:
         line_.clear();
+        LayOut();
         ed_.LineAbandoned = true;
         done = true;
         break;
@@ -242,19 +293,20 @@ void Editor::Run() {
         }
         break;
       case kCtrlG:
-        DeleteAt(Cursor);
+        DeleteAt(Cursor, CellLength(Cursor));
         break;
+      // The cursor moves by cells: over a letter and its marks at once.
       case kCtrlS:
-        --Cursor;
+        for (--Cursor; !StartsCell(Cursor);) --Cursor;
         break;
       case kCtrlD:
-        ++Cursor;
+        Cursor += CellLength(Cursor);
         break;
       case kCtrlE:
-        Cursor -= kSegmentLength;
+        Cursor = CellOf(Cursor) < kSegmentLength ? 1 : PlaceOfCell(CellOf(Cursor) - kSegmentLength);
         break;
       case kCtrlX:
-        Cursor += kSegmentLength;
+        Cursor = PlaceOfCell(CellOf(Cursor) + kSegmentLength);
         break;
       case kCtrlR:
         Recall();
@@ -271,14 +323,24 @@ void Editor::Run() {
       case kCtrlB:
         InsertText(U"{||}", 2);
         break;
+      case kComposeIpaKey:
+        ed_.ComposePending = key && IsComposeIpaKey(*key);
+        break;
       default:
-        if (code >= 32 && code != 255) InsertTyped(code, key && key->pasted);
+        if (code >= 32 && code != 255) InsertTyped(code, !(key && key->pasted));
         break;
     }
     Cursor = std::clamp(Cursor, 1, Length() + 1);
+    // After an edit the cursor stands after a letter's marks, not between them; a recall
+    // keeps it at the start of the recalled text, where the next recall replaces it.
+    if (code != kCtrlR) SnapCursor();
     PlaceCursor();
   }
 
+  // A mark composed or typed after its letter is read with it as one character, where
+  // Unicode has one for the pair.
+  line_ = NfcText(line_);
+  if (Length() > kInputLineCapacity) line_.resize(kInputLineCapacity);
   StoreInHistory(ed_, line_);
   screen_.MoveCursor(1, kScreenRows);
   screen_.LineEnd();

@@ -26,6 +26,8 @@ struct LineEditorState {
   // Where the cursor stands when the next edit begins (1-based; 0 is the line's start).
   // Each edit uses it once and sets it back to 0.
   int StartPlace = 0;
+  // The composing key (Ctrl-P) was typed: the next key is a mnemonic of the IPA table.
+  bool ComposePending = false;
 };
 
 }  // namespace ravek

@@ -51,6 +51,11 @@ Text TextFromUtf8(std::string_view utf8) {
   return out;
 }
 
+Text NfcText(TextView text) {
+  if (FitsCp437(text)) return Text(text);
+  return TextFromUtf8(Utf8FromText(text));
+}
+
 void AppendUtf8FromText(std::string& out, TextView text) {
   // Most text is ASCII: it is written into room made at once, and only the rest one
   // character at a time.

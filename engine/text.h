@@ -23,6 +23,9 @@ std::string Cp437FromText(TextView text);
 bool FitsCp437(TextView text);
 // UTF-8 in NFC, each character its Char; bytes that are no UTF-8 are left out.
 Text TextFromUtf8(std::string_view utf8);
+// The text in NFC (a letter and the marks after it as one character where Unicode has
+// one); a text of code page characters alone is in NFC already and comes back as it is.
+Text NfcText(TextView text);
 // The text in UTF-8: code page characters as their glyphs, control values below 32 as
 // themselves (line ends among them).
 std::string Utf8FromText(TextView text);

@@ -15,6 +15,40 @@ void AppendCellUtf8(const Cell& cell, std::string& out) {
   }
 }
 
+CellLayout LayOutCells(TextView text, uint8_t attr) {
+  CellLayout out;
+  out.cell_of.reserve(text.size());
+  out.cells.reserve(text.size());
+  for (Char c : text) {
+    const char32_t cp = CodePointOfChar(c);
+    if (!IsCombiningMark(cp)) {
+      out.cell_of.push_back(static_cast<int>(out.cells.size()));
+      out.cells.push_back(Cell{c, attr});
+      continue;
+    }
+    if (!out.cells.empty()) {
+      auto& marks = out.cells.back().marks;
+      auto free = std::find(marks.begin(), marks.end(), char32_t{0});
+      if (free != marks.end()) {
+        *free = cp;
+        out.cell_of.push_back(static_cast<int>(out.cells.size()) - 1);
+        continue;
+      }
+    }
+    out.cell_of.push_back(static_cast<int>(out.cells.size()));
+    if (out.cells.empty())
+      out.cells.push_back(Cell{U'\u25CC', attr, {cp}});
+    else
+      out.cells.push_back(Cell{'?', attr});
+  }
+  return out;
+}
+
+size_t CellLayout::PlaceOfCell(int cell) const {
+  auto it = std::lower_bound(cell_of.begin(), cell_of.end(), cell);
+  return static_cast<size_t>(it - cell_of.begin());
+}
+
 TextScreen::TextScreen() {
   cells_.fill(Cell{' ', 0x07});
 }
@@ -235,6 +269,14 @@ void TextScreen::PutCellAt(int column, int row, const Cell& cell) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   cells_[Index(column, row)] = cell;
   dirty_[row] = true;
+}
+
+int TextScreen::PutTextAt(int column, int row, TextView text, uint8_t attr) {
+  for (const Cell& cell : LayOutCells(text, attr).cells) {
+    if (column > kScreenColumns) break;
+    PutCellAt(column++, row, cell);
+  }
+  return column;
 }
 
 void TextScreen::ClearScreen() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/cp437.h"
 #include "engine/text.h"
@@ -30,6 +31,22 @@ struct Cell {
 
 // The cell as UTF-8: its character's glyph (a blank for 0) and its marks.
 void AppendCellUtf8(const Cell& cell, std::string& out);
+
+// A text laid out in cells as the screen shows it: a combining mark joins the cell of the
+// character before it, so it takes no column. A mark with no character before it stands on
+// a dotted circle, and one more than a cell holds is a "?" of its own, as PutCodePoint shows
+// them. cell_of[i] is the cell that shows text[i]; the place after the text is cells.size().
+struct CellLayout {
+  std::vector<Cell> cells;
+  std::vector<int> cell_of;
+  // True when a cursor may stand before text[i]: not between a character and its marks.
+  bool StartsCell(size_t i) const {
+    return i == 0 || i >= cell_of.size() || cell_of[i] != cell_of[i - 1];
+  }
+  // The place in the text where cell `cell` begins (the text's end past the last cell).
+  size_t PlaceOfCell(int cell) const;
+};
+CellLayout LayOutCells(TextView text, uint8_t attr);
 
 // A copy of the whole screen (the 4000 bytes of the PC's text memory) with its cursor.
 struct SavedScreen {
@@ -105,6 +122,9 @@ class TextScreen {
   // Writes a glyph without moving the cursor and without interpreting control bytes.
   void PutCellAt(int column, int row, Char ch, uint8_t attr);
   void PutCellAt(int column, int row, const Cell& cell);
+  // The text's cells (LayOutCells) from the column on, never past column 80; returns the
+  // column after the last cell.
+  int PutTextAt(int column, int row, TextView text, uint8_t attr);
 
   void ClearScreen();
   // Blanks from the cursor to the end of its row in the current attribute; cursor stays.

@@ -87,11 +87,12 @@ void ShowList(Interpreter& in, const Text& list, int column, int row) {
   SetCategory(in, TextCategory::Normal);
   s.MoveCursor(column, row);
   s.ClearToEndOfRow();
+  // The end of the list when it is longer than the row; a mark takes no column.
   const size_t room = static_cast<size_t>(kScreenColumns - column);
-  const TextView shown = TextView(list).substr(list.size() > room ? list.size() - room : 0);
-  const uint8_t attr = s.Attribute();
+  const CellLayout layout = LayOutCells(list, s.Attribute());
+  const size_t first = layout.cells.size() > room ? layout.cells.size() - room : 0;
   int c = column;
-  for (Char ch : shown) s.PutCellAt(c++, row, static_cast<uint8_t>(ch), attr);
+  for (size_t k = first; k < layout.cells.size(); ++k) s.PutCellAt(c++, row, layout.cells[k]);
   s.MoveCursor(c, row);
 }
 
@@ -154,8 +155,8 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
   const int list_column = in.screen.CursorColumn();
   const int list_row = in.screen.CursorRow();
 
-  // The list key by key: characters from the blank up, composing with the one before; the
-  // first control key ends it.
+  // The list key by key: characters from the blank up, composing with the one before (not
+  // when pasted), or an IPA letter after the composing key; any other control key ends it.
   Text list;
   for (;;) {
     std::optional<Key> key = in.keyboard.ReadKey();
@@ -163,11 +164,25 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
       ed.Leaving = true;
       break;
     }
+    if (IsComposeIpaKey(*key)) {
+      key = in.keyboard.ReadKey();
+      if (!key) {
+        ed.Leaving = true;
+        break;
+      }
+      const std::optional<Char> ipa = ComposeIpaKey(*key);
+      if (ipa && list.size() < static_cast<size_t>(kInputLineCapacity))
+        list.push_back(*ipa);
+      else if (!ipa)
+        RingBell(in);
+      ShowList(in, list, list_column, list_row);
+      continue;
+    }
     if (key->Extended() || key->code < 32) break;
     if (list.size() < static_cast<size_t>(kInputLineCapacity)) {
       list.push_back(static_cast<Char>(key->code));
       const Char before = list.size() >= 2 ? list[list.size() - 2] : 0;
-      if (list.size() >= 2 && before < 256 && key->code < 256) {
+      if (list.size() >= 2 && !key->pasted && before < 256 && key->code < 256) {
         if (std::optional<uint8_t> c =
                 ComposeCharacter(static_cast<uint8_t>(before), static_cast<uint8_t>(key->code))) {
           list.pop_back();
@@ -178,6 +193,7 @@ void Compare(Interpreter& in, MatrixEditor& ed) {
     ShowList(in, list, list_column, list_row);
   }
 
+  list = NfcText(list);  // names are found as forms are read: a letter and its mark as one
   if (list.size() > 2) {
     size_t pos = 0;
     const int first = FindPhoneme(inv, p, NextWord(list, pos));

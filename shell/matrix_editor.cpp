@@ -74,12 +74,9 @@ uint8_t Attr(const Interpreter& in, TextCategory category) {
 
 // Writes the text cell by cell from the column on, never past column 80: nothing wraps or
 // scrolls.
-void PutText(Interpreter& in, int column, int row, TextView text, TextCategory category) {
-  const uint8_t attr = Attr(in, category);
-  for (Char c : text) {
-    if (column > kScreenColumns) break;
-    in.screen.PutCellAt(column++, row, static_cast<uint8_t>(c), attr);
-  }
+// A combining mark joins the character before it. Returns the column after the text.
+int PutText(Interpreter& in, int column, int row, TextView text, TextCategory category) {
+  return in.screen.PutTextAt(column, row, text, Attr(in, category));
 }
 
 // The feature name at the left of its row, if the row shows a real feature.
@@ -317,56 +314,66 @@ bool NameCharacter(Char c) {
 
 // Reads a name of at most `max_length` characters written from (column, row). An extended
 // key as the first key ends the reading with an empty name, after Ins, Del or F3 did their
-// work. Each typed character composes with the one before it when the pair composes; the
-// key that ends the name (any key that is not a name character, or the key after the name
-// reached its maximum length) is consumed.
+// work. Each typed character composes with the one before it when the pair composes, and
+// the composing key and a mnemonic give an IPA letter; the key that ends the name (any key
+// that is not a name character, or the key after the name reached its maximum length) is
+// consumed.
 Text ReadName(Interpreter& in, MatrixEditor& ed, int max_length, bool feature, int column,
               int row) {
-  std::optional<Key> key = in.keyboard.ReadKey();
-  if (!key) {
-    ed.Leaving = true;
-    return {};
-  }
-  if (key->Extended()) {
-    switch (key->scan) {
-      case scan::kIns:
-        Insert(in, ed, feature);
-        break;
-      case scan::kDel:
-        Delete(in, ed, feature);
-        break;
-      case scan::kF3:
-        Move(in, ed, feature);
-        break;
-      default:
-        break;
-    }
-    return {};
-  }
-  if (!NameCharacter(key->code)) return {};
   Text name;
-  Char c = key->code;
+  std::optional<Key> key = in.keyboard.ReadKey();
   for (;;) {
-    std::optional<uint8_t> composed;
-    if (!name.empty() && name.back() < 256 && c < 256)
-      composed = ComposeCharacter(static_cast<uint8_t>(name.back()), static_cast<uint8_t>(c));
-    if (composed)
-      name.back() = static_cast<Char>(*composed);
-    else
-      name.push_back(static_cast<Char>(c));
-    PutText(in, column, row, name, TextCategory::Prompt);
-    in.screen.MoveCursor(std::min<int>(column + static_cast<int>(name.size()), kScreenColumns),
-                         row);
-    key = in.keyboard.ReadKey();
     if (!key) {
       ed.Leaving = true;
-      break;
+      return name;
     }
-    if (static_cast<int>(name.size()) >= max_length) break;
-    if (key->Extended() || !NameCharacter(key->code)) break;
-    c = key->code;
+    if (name.empty() && key->Extended()) {
+      switch (key->scan) {
+        case scan::kIns:
+          Insert(in, ed, feature);
+          break;
+        case scan::kDel:
+          Delete(in, ed, feature);
+          break;
+        case scan::kF3:
+          Move(in, ed, feature);
+          break;
+        default:
+          break;
+      }
+      return {};
+    }
+    if (IsComposeIpaKey(*key)) {
+      key = in.keyboard.ReadKey();
+      if (!key) continue;
+      if (std::optional<Char> ipa = ComposeIpaKey(*key))
+        name.push_back(*ipa);
+      else
+        in.screen.Put(7);  // no IPA letter: the bell, nothing else
+    } else if (!key->Extended() && NameCharacter(key->code)) {
+      // Pasted text goes in as it is.
+      std::optional<uint8_t> composed;
+      const Char c = key->code;
+      if (!key->pasted && !name.empty() && name.back() < 256 && c < 256)
+        composed = ComposeCharacter(static_cast<uint8_t>(name.back()), static_cast<uint8_t>(c));
+      if (composed)
+        name.back() = static_cast<Char>(*composed);
+      else
+        name.push_back(c);
+    } else {
+      return name;
+    }
+    // A letter and its mark as one character where Unicode has one: the name is then found
+    // in forms, which are read so, and its limit counts that one.
+    name = NfcText(name);
+    const int end = PutText(in, column, row, name, TextCategory::Prompt);
+    in.screen.MoveCursor(std::min(end, kScreenColumns), row);
+    key = in.keyboard.ReadKey();
+    if (static_cast<int>(name.size()) >= max_length) {
+      if (!key) ed.Leaving = true;
+      return name;
+    }
   }
-  return name;
 }
 
 // ---- The two name entries ---------------------------------------------------------------

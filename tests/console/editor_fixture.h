@@ -55,10 +55,12 @@ struct KeySeq {
 // The state seen when a key was asked for: the result of all keys before it.
 struct Snapshot {
   std::string line;
+  Text text;  // the line itself
   int column = 0;
   int row = 0;
   bool bell = false;
   std::array<std::string, kScreenRows + 1> rows;  // 1-based, trimmed
+  std::array<std::string, kScreenRows + 1> utf8;  // the same in UTF-8, marks included
 };
 
 class ProbeKeyboard : public Keyboard {
@@ -90,10 +92,14 @@ class EditorTest : public ::testing::Test {
   Snapshot Take() {
     Snapshot s;
     s.line = S(in.state.InputLine);
+    s.text = in.state.InputLine;
     s.column = in.screen.CursorColumn();
     s.row = in.screen.CursorRow();
     s.bell = in.screen.TakeBellPending();
-    for (int r = 1; r <= kScreenRows; ++r) s.rows[r] = in.screen.RowTrimmed(r);
+    for (int r = 1; r <= kScreenRows; ++r) {
+      s.rows[r] = in.screen.RowTrimmed(r);
+      s.utf8[r] = in.screen.RowUtf8(r);
+    }
     return s;
   }
 
@@ -105,10 +111,11 @@ class EditorTest : public ::testing::Test {
   }
 
   // Prompts, sets the line to `prefill`, and edits it with `keys`.
-  void Edit(const std::string& prefill, const KeySeq& keys) {
+  void Edit(const std::string& prefill, const KeySeq& keys) { EditText(T(prefill), keys); }
+  void EditText(const Text& prefill, const KeySeq& keys) {
     snapshots.clear();
     Prompt();
-    in.state.InputLine = T(prefill);
+    in.state.InputLine = prefill;
     keyboard.keys.assign(keys.keys.begin(), keys.keys.end());
     (void)in.screen.TakeBellPending();
     EditLine(in);

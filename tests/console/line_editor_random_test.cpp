@@ -1,5 +1,6 @@
 // Random key sequences against the editor: whatever is typed, the cursor stays within the
-// line, the line within 245 characters, the screen shows exactly the line in its place and
+// line, the line within 245 characters, the screen shows exactly the line's cells (a
+// combining mark on the letter before it) in their place and
 // nothing outside the line's rows changes except by scrolling, and the history holds only
 // whole lines of three or more characters.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "console/line_editor.h"
 #include "editor_fixture.h"
+#include "platform/text_screen.h"
 #include "support/cp437_text.h"
 
 namespace ravek::testing {
@@ -23,12 +25,12 @@ Key RandomKey(std::mt19937& rng) {
   if (kind < 35) return PlainKey(static_cast<uint8_t>(32 + pick(223)));  // 32..254
   if (kind < 50) {
     // Keys that compose, so that composition happens often.
-    static constexpr char kComposing[] = "'`^\"0aA,~|&eEoOucCnNtTsSy";
+    static constexpr char kComposing[] = "'`^\"0aA,~|&eEoOucCnNtTsSy_[:";
     return PlainKey(static_cast<uint8_t>(kComposing[pick(sizeof kComposing - 1)]));
   }
   if (kind < 60) return PlainKey(18);  // recall
   if (kind < 68) {
-    static constexpr uint8_t kEditing[] = {1, 2, 4, 5, 7, 8, 19, 20, 22, 24};
+    static constexpr uint8_t kEditing[] = {1, 2, 4, 5, 7, 8, 16, 16, 16, 19, 20, 22, 24};
     return PlainKey(kEditing[pick(sizeof kEditing)]);
   }
   if (kind < 84) {
@@ -52,23 +54,24 @@ class RandomEditing : public EditorTest {
   // Checks the state the editor shows when it asks for a key. Returns a description of the
   // first fault, or an empty text.
   std::string Check() {
-    const std::string line = S(in.state.InputLine);
-    const int length = static_cast<int>(line.size());
+    const int length = static_cast<int>(in.state.InputLine.size());
+    const CellLayout layout = LayOutCells(in.state.InputLine, in.screen.Attribute());
+    const int cells = static_cast<int>(layout.cells.size());
     std::ostringstream fault;
     if (length > 245) fault << "line of " << length;
-    extra_ = std::max(extra_, length / 74);
+    extra_ = std::max(extra_, cells / 74);
     const int top = 25 - extra_;
 
     const int column = in.screen.CursorColumn(), row = in.screen.CursorRow();
     if (column < 6 || column > 79 || row < top) fault << " cursor at " << column << "," << row;
     const int p = PositionAt(column, row, top);
-    if (p < 1 || p > length + 1) fault << " cursor position " << p << " of " << length;
+    if (p < 1 || p > cells + 1) fault << " cursor in cell " << p << " of " << cells;
 
     for (int q = 1; q <= (extra_ + 1) * 74; ++q) {
-      const uint8_t want = q <= length ? static_cast<uint8_t>(line[q - 1]) : ' ';
-      const uint8_t got = in.screen.At((q - 1) % 74 + 6, top + (q - 1) / 74).ch;
-      if (want != got) {
-        fault << " position " << q << " shows " << int(got) << " not " << int(want);
+      const Cell want = q <= cells ? layout.cells[q - 1] : Cell{' ', in.screen.Attribute()};
+      const Cell& got = in.screen.At((q - 1) % 74 + 6, top + (q - 1) / 74);
+      if (want.ch != got.ch || want.marks != got.marks) {
+        fault << " cell " << q << " shows " << int(got.ch) << " not " << int(want.ch);
         break;
       }
     }

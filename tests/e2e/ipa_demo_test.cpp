@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "console/line_editor.h"
+#include "console/text_output.h"
 #include "engine/feature_chart.h"
+#include "engine/text.h"
 #include "engine/unicode.h"
+#include "shell/main_loop.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -165,6 +169,47 @@ TEST(IpaDemo, ResidueFileDerivesTheTextbookForms) {
     EXPECT_EQ(rows["Surface form"].at(col), c.surface);
     for (int r = 0; r < static_cast<int>(kRules.size()); ++r)
       EXPECT_EQ(rows[kRules[r]].at(col) != "\u2014", r == c.rule) << kRules[r];
+  }
+}
+
+// Base forms typed with the composing key on a plain keyboard, in a session with the demo's
+// chart and rules loaded from copies: each line goes through the line editor, as typed, and
+// derives as the textbook gives it.
+TEST(IpaDemo, FormsTypedWithTheComposingKeyDerive) {
+  testing::Session s;
+  for (const char* name : {"ENGLISH.CSV", "ENGLISH.RVK"})
+    fs::copy_file(kExamples / name, s.dir.path() / name);
+  s.Start();
+  ASSERT_TRUE(s.Line("L/ENGLISH.CSV")) << s.ScreenText();
+  ASSERT_TRUE(s.Line("L/ENGLISH")) << s.ScreenText();
+  struct Case {
+    std::string keys;  // "^" stands for Ctrl-P
+    std::string base, surface;
+  };
+  const std::vector<Case> cases = {
+      {"<<#w^I^S+z#", "#wɪʃ+z#", "#wɪʃ+ɪz#"},
+      {"<<#m^{t^_^S+z#", "#mæt\u0361ʃ+z#", "#mæt\u0361ʃ+ɪz#"},
+      {"<<#w^O^:k+d#", "#wɔːk+d#", "#wɔːk+t#"},
+      {"<<#m^I^T+z#", "#mɪθ+z#", "#mɪθ+s#"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    for (char k : c.keys) s.keys.Push(PlainKey(k == '^' ? 16 : static_cast<uint8_t>(k)));
+    s.keys.Push(PlainKey(kKeyReturn));
+    WritePrompt(s.in, U"Rvl: ");
+    s.in.state.InputLine.clear();
+    EditLine(s.in);
+    EXPECT_EQ(Utf8FromText(s.in.state.InputLine), "<<" + c.base);
+    s.in.state.LineOk = true;
+    DispatchLine(s.in);
+    std::string screen;
+    for (int r = 1; r <= kScreenRows; ++r) screen += s.in.screen.RowUtf8(r) + "\n";
+    EXPECT_NE(screen.find("Base Form:                        " + c.base + "\n"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("\n                                  " + c.surface + "\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("Atn:"), std::string::npos) << screen;
   }
 }
 

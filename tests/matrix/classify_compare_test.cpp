@@ -10,6 +10,7 @@
 namespace ravek {
 namespace {
 
+using testing::Ch;
 using testing::EditorSession;
 using testing::kCellsStatus;
 using testing::kEnter;
@@ -152,6 +153,42 @@ TEST(Compare, TheListIsShownComposedAsItIsTyped) {
   const auto& typing = s.keys.shots.at(0);
   EXPECT_EQ(typing.Row(24).substr(0, 14), "     Enter: \xa0") << typing.Text();
   EXPECT_TRUE(StartsWith(typing.Row(25), kCompareStatus)) << typing.Row(25);
+}
+
+TEST(Compare, TheComposingKeyGivesIpaLettersInTheList) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;  // the list
+    std::string common;
+    bool bell;
+  };
+  const Key ctrl_p{16, 0};
+  const std::vector<Case> cases = {
+      {"eng and t", {ctrl_p, Ch('N'), Ch(' '), Ch('t')}, "{ -voc +cons}", false},
+      // e and the tilde are read as the one character the matrix names.
+      {"e with a tilde",
+       {Ch('e'), ctrl_p, Ch('~'), Ch(' '), ctrl_p, Ch('@')},
+       "{ +voc -cons}",
+       false},
+      // Any other key after it beeps and is not typed; the list goes on.
+      {"unknown mnemonic",
+       {ctrl_p, Ch('b'), ctrl_p, Ch('N'), Ch(' '), Ch('t')},
+       "{ -voc +cons}",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorSession s;
+    s.Matrix({"voc", "cons", "nas"},
+             {{U"\u014B", "-++"}, {U"\u0259", "+--"}, {U"\u1EBD", "+-+"}, {"t", "-+-"}});
+    s.keys.Push(kF6);
+    s.keys.Push(c.keys);
+    s.keys.Push({kMark, kEnter, kMark, kEnter, kF9});
+    s.Run();
+    ASSERT_EQ(s.keys.shots.size(), 2u);
+    EXPECT_EQ(s.keys.shots[0].bell, c.bell);
+    EXPECT_EQ(s.keys.shots[1].Row(20), "     Common: " + c.common) << s.keys.shots[1].Text();
+  }
 }
 
 TEST(Compare, UnknownPhonemesAndShortLists) {

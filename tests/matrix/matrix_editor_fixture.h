@@ -35,6 +35,13 @@ struct Shot {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
   }
+  // The row in UTF-8 with the marks of its cells, trailing blanks removed.
+  std::string RowUtf8(int r) const {
+    std::string out;
+    for (int c = 1; c <= kScreenColumns; ++c) AppendCellUtf8(At(c, r), out);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
   std::string Text() const {
     std::string out;
     for (int r = 1; r <= kScreenRows; ++r) out += Row(r) + "\n";

@@ -155,6 +155,89 @@ TEST(MatrixEditor, NamesComposeAndStopAtTheirLimits) {
   ExpectEdits(cases);
 }
 
+constexpr Key kCtrlP{16, 0};
+
+Key Pasted(char c) {
+  return Key{static_cast<uint8_t>(c), 0, true};
+}
+
+TEST(MatrixEditor, TheComposingKeyGivesIpaLettersInNames) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+    std::string phonemes, features;  // UTF-8
+    bool bell;
+  };
+  const std::vector<Case> cases = {
+      {"eng", {kUp, kCtrlP, Ch('N'), kEnter, kF9}, "ŋ,t,n", "voc,cons,nas", false},
+      {"after a letter",
+       {kUp, Ch('t'), kCtrlP, Ch('S'), kEnter, kF9},
+       "tʃ,t,n",
+       "voc,cons,nas",
+       false},
+      // The name is kept in NFC: e and the tilde are one character, so the length mark and
+      // aspiration still fit in the three.
+      {"mark in NFC",
+       {kUp, Ch('e'), kCtrlP, Ch('~'), kCtrlP, Ch(':'), kCtrlP, Ch('h'), kEnter, kF9},
+       "ẽːʰ,t,n",
+       "voc,cons,nas",
+       false},
+      {"feature name",
+       {kLeft, Ch('l'), Ch('o'), kCtrlP, Ch('N'), kEnter, kF9},
+       "a,t,n",
+       "loŋ,cons,nas",
+       false},
+      // Any other key after it beeps and does nothing else: the name goes on or stays.
+      {"then Enter",
+       {kUp, Ch('x'), kCtrlP, kEnter, Ch('y'), kEnter, kF9},
+       "xy,t,n",
+       "voc,cons,nas",
+       true},
+      {"unknown mnemonic", {kUp, kCtrlP, Ch('b'), kEnter, kF9}, "a,t,n", "voc,cons,nas", true},
+      {"twice", {kUp, kCtrlP, kCtrlP, Ch('N'), kEnter, kF9}, "N,t,n", "voc,cons,nas", true},
+      // Pasted keys go in as they are: a pasted Ctrl-P ends the name like any control key.
+      {"pasted accent",
+       {kUp, Pasted('\''), Pasted('a'), kEnter, kF9},
+       "'a,t,n",
+       "voc,cons,nas",
+       false},
+      {"pasted Ctrl-P", {kUp, Ch('x'), Key{16, 0, true}, kF9}, "x,t,n", "voc,cons,nas", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditorSession s;
+    SmallMatrix(s);
+    std::vector<Key> keys = c.keys;
+    keys.insert(keys.end() - 1, kMark);
+    s.keys.Push(keys);
+    s.Run();
+    std::string phonemes, features;
+    for (int i = 1; i <= s.in.inventory.PhonemeCount; ++i)
+      phonemes += (i > 1 ? "," : "") + Utf8FromText(s.in.inventory.Phonemes[i].Name);
+    for (int k = 1; k <= s.in.inventory.FeatureCount; ++k)
+      features += (k > 1 ? "," : "") + Utf8FromText(s.in.inventory.Features[k].Name);
+    EXPECT_EQ(phonemes, c.phonemes);
+    EXPECT_EQ(features, c.features);
+    ASSERT_EQ(s.keys.shots.size(), 1u);
+    EXPECT_EQ(s.keys.shots[0].bell, c.bell);
+  }
+}
+
+TEST(MatrixEditor, AMarkInANameTakesNoColumn) {
+  EditorSession s;
+  SmallMatrix(s);
+  // Open e with a tilde has no character of its own: two characters in one column.
+  s.keys.Push({kUp, kCtrlP, Ch('E'), kCtrlP, Ch('~'), kMark, kEnter, kMark, kF9});
+  s.Run();
+  const auto& typing = s.keys.shots.at(0);
+  EXPECT_EQ(typing.column, 7);
+  EXPECT_EQ(typing.row, 1);
+  EXPECT_EQ(typing.RowUtf8(1).substr(0, 5 + std::string("ɛ̃").size()), "     ɛ̃");
+  EXPECT_EQ(typing.At(7, 1).ch, U' ');
+  // Shown so in the matrix afterwards, each name in its column.
+  EXPECT_EQ(s.keys.shots.at(1).RowUtf8(1), "     ɛ̃  t  n");
+}
+
 TEST(MatrixEditor, RightPastTheLastPhonemeEntersTheSpareColumn) {
   {
     EditorSession s;

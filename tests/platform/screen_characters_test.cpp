@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/plain_io.h"
 #include "platform/text_screen.h"
@@ -47,6 +49,53 @@ TEST(TextScreen, CombiningMarksRideOnTheCharacterBefore) {
   s.WriteUtf8("\xCC\xA5");
   s.WriteUtf8("\xCC\x80\xCC\x81\xCC\x82\xFF");
   EXPECT_EQ(s.RowUtf8(2), "\xE2\x97\x8C\xCC\xA5\xCC\x80\xCC\x81??");
+}
+
+TEST(CellLayout, PlacesEachCharacterAsTheScreenWritesIt) {
+  struct Case {
+    std::u32string text;
+    std::vector<int> cell_of;  // of each character
+  };
+  const Case cases[] = {
+      {U"abc", {0, 1, 2}},
+      {U"e\u0303x", {0, 0, 1}},                                  // the tilde on e
+      {U"\u025B\u0303\u02D0", {0, 0, 1}},                        // the length mark is a letter
+      {U"t\u0361\u0283", {0, 0, 1}},                             // the tie bar on t
+      {U"\u0303a", {0, 1}},                                      // on a dotted circle
+      {U"a\u0303\u0325\u0329\u032A\u0300", {0, 0, 0, 0, 1, 1}},  // three marks a cell, then a "?"
+      {U"", {}},
+  };
+  for (const Case& c : cases) {
+    Text text;
+    for (char32_t cp : c.text) text.push_back(CharFromCodePoint(cp));
+    const CellLayout layout = LayOutCells(text, 0x1E);
+    EXPECT_EQ(layout.cell_of, c.cell_of);
+    // The same cells as the teletype writing of the text.
+    TextScreen s;
+    s.SetAttribute(0x1E);
+    s.MoveCursor(1, 1);
+    s.Write(TextView(text));
+    ASSERT_EQ(static_cast<int>(layout.cells.size()), s.CursorColumn() - 1);
+    for (size_t k = 0; k < layout.cells.size(); ++k)
+      EXPECT_EQ(layout.cells[k], s.At(static_cast<int>(k) + 1, 1)) << k;
+    // Each cell begins where its first character is; past the last, the text's end.
+    for (size_t i = 0; i < text.size(); ++i) {
+      EXPECT_EQ(layout.StartsCell(i), i == 0 || c.cell_of[i] != c.cell_of[i - 1]) << i;
+      if (layout.StartsCell(i)) {
+        EXPECT_EQ(layout.PlaceOfCell(c.cell_of[i]), i);
+      }
+    }
+    EXPECT_EQ(layout.PlaceOfCell(static_cast<int>(layout.cells.size()) + 5), text.size());
+  }
+}
+
+TEST(TextScreen, PutTextAtStopsAtTheLastColumn) {
+  TextScreen s;
+  s.MoveCursor(3, 4);
+  EXPECT_EQ(s.PutTextAt(77, 2, U"e\u0303abcd", 0x07), 81);
+  EXPECT_EQ(s.RowUtf8(2), std::string(76, ' ') + "e\u0303abc");
+  EXPECT_EQ(s.CursorColumn(), 3);  // the cursor stays
+  EXPECT_EQ(s.CursorRow(), 4);
 }
 
 TEST(TextScreen, PlainOutputWritesEveryCharacterAndMark) {
