@@ -42,17 +42,20 @@ bool ReadLineWithEcho(Console& in, Text& out, int capacity) {
   return got;
 }
 
-bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
-  Text text;
-  const bool got = ReadLineWithEcho(in, text, capacity);
-  // A character beyond the code page is refused with its message, never turned into
-  // another one.
+std::optional<std::string> CodePageBytes(Console& in, TextView text) {
   std::vector<char32_t> beyond;
   for (Char c : text)
     if (c >= 256 && std::find(beyond.begin(), beyond.end(), CodePointOfChar(c)) == beyond.end())
       beyond.push_back(CodePointOfChar(c));
   for (char32_t cp : beyond) in.CharacterNotAvailable(cp);
-  out = beyond.empty() ? Cp437FromText(text) : std::string();
+  if (!beyond.empty()) return std::nullopt;
+  return Cp437FromText(text);
+}
+
+bool ReadLineWithEcho(Console& in, std::string& out, int capacity) {
+  Text text;
+  const bool got = ReadLineWithEcho(in, text, capacity);
+  out = CodePageBytes(in, text).value_or(std::string());
   return got;
 }
 

@@ -22,6 +22,9 @@ bool ReadLineWithEcho(Console& in, Text& out, int capacity);
 // The same for a name or an answer in code page bytes: a line with a character beyond the
 // code page comes back empty, after a message for each such character.
 bool ReadLineWithEcho(Console& in, std::string& out, int capacity);
+// The code page bytes of a text (a name or an answer); for a text with a character beyond
+// the code page, a message for each such character and nothing, never another character.
+std::optional<std::string> CodePageBytes(Console& in, TextView text);
 // Reports each character the keyboard could not hand over since the last call (a message
 // for each, through the console); true when there was one: the line read is then refused.
 bool RefuseUnavailable(Console& in);

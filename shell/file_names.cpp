@@ -37,13 +37,9 @@ bool HasWildcard(std::string_view name) {
 }  // namespace
 
 std::optional<std::string> FileNameBytes(Interpreter& in, TextView text) {
-  for (Char c : text) {
-    if (c < 256) continue;
-    in.CharacterNotAvailable(CodePointOfChar(c));
-    in.state.LineOk = false;
-    return std::nullopt;
-  }
-  return Cp437FromText(text);
+  std::optional<std::string> bytes = CodePageBytes(in, text);
+  if (!bytes) in.state.LineOk = false;
+  return bytes;
 }
 
 FileKind FileKindOf(std::string_view name) {

@@ -22,9 +22,9 @@ inline constexpr std::string_view kTemporaryRuleSet = "_RVLTMP.RVK";
 inline constexpr std::string_view kTemporaryMatrix = "_RVLTMP.MAX";
 
 // The bytes of a file name typed in a command line. File names hold only code page 437
-// characters: for a name with another one, shows "Character Not Available" with the first
-// such character (the work on the line stops) and returns nothing, rather than a name
-// with the character changed.
+// characters: for a name with another one, shows "Character Not Available" for each such
+// character (the work on the line stops) and returns nothing, rather than a name with the
+// character changed.
 std::optional<std::string> FileNameBytes(Interpreter& in, TextView text);
 
 // The type of an (upper-case) name by the extension found anywhere in it: ".RVB" a batch
