@@ -11,6 +11,7 @@
 #include "engine/diagnostics.h"
 #include "engine/notation.h"
 #include "engine/symbols.h"
+#include "engine/unicode.h"
 #include "engine/workbench.h"
 
 namespace ravek {
@@ -247,7 +248,14 @@ struct Compiler {
       auto c = static_cast<Char>(text[0]);
       int letter = VariableLetter(c);
       if (c != '+' && c != '-' && letter < 0) {
-        Message(40, TextView(text).substr(0, kMessageArgumentCapacity));
+        // A sign typed as its look-alike (a minus sign for "-") is named as such.
+        const char32_t typed = CodePointOfChar(c);
+        const std::optional<char32_t> meant = LookAlike(typed);
+        if (meant &&
+            (*meant == '+' || *meant == '-' || VariableLetter(CharFromCodePoint(*meant)) >= 0))
+          ReportWith(wb, kMessageLookAlikeSign, LookAlikeArgument(typed, *meant));
+        else
+          Message(40, TextView(text).substr(0, kMessageArgumentCapacity));
         break;
       }
       text.erase(0, 1);

@@ -165,6 +165,8 @@ std::string MessageText(int n) {
       return "Character Not Available: ";
     case kMessageLookAlike:
       return "Not a Phoneme: ";
+    case kMessageLookAlikeSign:
+      return "Not a Notation Sign: ";
     default:
       return std::string();
   }
@@ -180,7 +182,8 @@ void ReportWith(Workbench& wb, int n, std::string_view cp437) {
 }
 
 bool IsLateAttention(int n) {
-  return n == 93 || n == 94 || n == kMessageCharacterNotAvailable || n == kMessageLookAlike;
+  return n == 93 || n == 94 || n == kMessageCharacterNotAvailable || n == kMessageLookAlike ||
+         n == kMessageLookAlikeSign;
 }
 
 void Report(Workbench& wb, int n) {

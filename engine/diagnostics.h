@@ -26,7 +26,10 @@ constexpr int kMessageCharacterNotAvailable = 96;
 // be one there (ASCII g for the IPA letter): the line is refused. The argument is both code
 // points, "U+0067 U+0261".
 constexpr int kMessageLookAlike = 97;
-constexpr int kMessageCount = 98;
+// The same for a sign of the notation: a character in a feature bundle is no sign, but the
+// one it looks like is (a minus sign or a hyphen for "-").
+constexpr int kMessageLookAlikeSign = 98;
+constexpr int kMessageCount = 99;
 
 struct SuppressedRecord {
   int16_t rule_number = 0;

@@ -132,7 +132,7 @@ std::string CodePointLabel(char32_t cp) {
 
 std::optional<char32_t> LookAlike(char32_t cp) {
   // Pairs of characters that print alike in most fonts, the keyboard's one first.
-  static constexpr std::array<std::pair<char32_t, char32_t>, 18> kPairs = {{
+  static constexpr std::array<std::pair<char32_t, char32_t>, 19> kPairs = {{
       {U'g', U'\u0261'},       // Latin small g / IPA script g
       {U':', U'\u02D0'},       // colon / length mark
       {U'?', U'\u0294'},       // question mark / glottal stop
@@ -151,6 +151,7 @@ std::optional<char32_t> LookAlike(char32_t cp) {
       {U'\u00B7', U'\u02D1'},  // middle dot / half-long mark
       {U',', U'\u02CC'},       // comma / secondary stress
       {U'-', U'\u2010'},       // hyphen-minus / hyphen
+      {U'-', U'\u2212'},       // hyphen-minus / minus sign
   }};
   for (const auto& [plain, other] : kPairs) {
     if (cp == plain) return other;

@@ -200,7 +200,8 @@ void ScreenSink::Show(int n, TextView argument) {
         WriteScreenLine(in, CharacterNotAvailableText(argument));
         return;
       }
-      case kMessageLookAlike: {
+      case kMessageLookAlike:
+      case kMessageLookAlikeSign: {
         // "Not a Phoneme: g U+0067, like ɡ U+0261": what was typed and what was meant.
         const auto [typed, meant] = LookAlikeFromArgument(argument);
         WriteScreen(in, MessageText(n));

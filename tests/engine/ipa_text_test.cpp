@@ -123,6 +123,30 @@ TEST_F(IpaTest, CharactersThatOnlyLookLikeAPhonemeAreNamed) {
   EXPECT_EQ(LookAlikeFromArgument(U"U+0067 U+0261"), std::make_pair(U'g', U'\u0261'));
 }
 
+// In a feature bundle a character that looks like a sign of the notation is named with the
+// sign it looks like; any other stray character is a bad feature sign as ever.
+TEST_F(IpaTest, CharactersThatOnlyLookLikeANotationSignAreNamed) {
+  struct Case {
+    const char* line;
+    int message;
+    std::string argument;
+  } cases[] = {
+      {"i --> {\xE2\x88\x92hi}", kMessageLookAlikeSign, "U+2212 U+002D"},  // minus sign
+      {"i --> {\xE2\x80\x90hi}", kMessageLookAlikeSign, "U+2010 U+002D"},  // hyphen
+      {"{+cons \xE2\x88\x92hi} --> i", kMessageLookAlikeSign, "U+2212 U+002D"},
+      {"i --> {*hi}", 40, "*hi}"},
+  };
+  for (const Case& c : cases) {
+    sink.messages.clear();
+    wb.State().LineOk = wb.State().RuleOk = true;
+    EXPECT_FALSE(Enter(c.line)) << c.line;
+    ASSERT_FALSE(sink.messages.empty()) << c.line;
+    EXPECT_EQ(sink.messages[0].first, c.message) << c.line;
+    EXPECT_EQ(sink.messages[0].second, c.argument) << c.line;
+  }
+  EXPECT_TRUE(Enter("i --> {-hi}"));
+}
+
 TEST(IpaNames, PhonemeNamesCountCharactersWithTheirMarks) {
   struct Case {
     std::string name;  // UTF-8, as a chart spells it
