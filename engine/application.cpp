@@ -1,7 +1,8 @@
 // Rule application: the structural change of a "-->" rule (segments rewritten, inserted or
 // deleted from the marks the matcher left) and of a "==>" index rule (the input items put
-// together again in the order the output lists them). Every application first saves the
-// form and the match, so that a condition can take it back and look for the next match.
+// together again in the order the output lists them). An application first saves the form
+// and the match, as far as a condition of the rule set can take it back and look for the
+// next match.
 // The form never grows beyond its 120 positions: an insertion stops at the capacity.
 #include <algorithm>
 #include <cstring>
@@ -12,13 +13,29 @@
 
 namespace ravek {
 
+void Derivation::NoteConditions() {
+  bool output = false;
+  bool variable = false;
+  for (int s = 1; s < rules_.NextRuleNumber; ++s) {
+    const int kind = rules_.Entry(s).Kind;
+    output |= kind == KindNegativeOutput;
+    variable |= kind == KindPositiveVariable || kind == KindNegativeVariable;
+  }
+  save_form_ = output || variable;
+  save_match_ = variable;
+}
+
 void Derivation::RememberMatch() {
   last_applied_ = rule_statement_;
   variable_condition_kind_ = kNoVariableCondition;
-  saved_records_ = records_;
   saved_focus_start_ = focus_start_ - 1;
   saved_focus_end_ = focus_end_;
+  // Conditions match with the bindings of the last application.
   saved_variables_ = variables_;
+  // The choice records and the stretches of the ellipses are read only when a variable
+  // condition takes the application back and resumes the rule.
+  if (!save_match_) return;
+  saved_records_ = records_;
   variable_spans_.fill(VariableSpan{});
   for (int k = depth_; k >= 1; --k) {
     const ChoiceRecord& r = records_[k];
@@ -29,7 +46,7 @@ void Derivation::RememberMatch() {
   }
 }
 
-void Derivation::BeginApplication() {
+void Derivation::BeginApplication(bool reads_saved_form) {
   // Every change the application makes lies at or after the focus.
   fixed_memo_.Changed(std::clamp(focus_start_, 1, form_.Count + 1));
   RememberMatch();
@@ -37,9 +54,12 @@ void Derivation::BeginApplication() {
     ++loops_[loop_depth_].Changes;
   else
     ++changes_outside_loops_;
-  form_.SaveSegments();
-  form_.SavedConstituents = form_.Constituents;
-  saved_domain_end_ = form_.DomainEnd;
+  // What only a take-back reads is saved only when a condition can take an application back.
+  if (reads_saved_form || save_form_) form_.SaveSegments();
+  if (save_form_) {
+    form_.SavedConstituents = form_.Constituents;
+    saved_domain_end_ = form_.DomainEnd;
+  }
   ++statement_index_;
   LeaveBlock();
 }
@@ -63,7 +83,7 @@ void Derivation::ApplyArrowRule() {
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int c1 = se.ElementStart + se.SdLength;
   const int end = c1 + se.OutputLength;
-  BeginApplication();
+  BeginApplication(false);
   focus_start_ = std::clamp(focus_start_, 1, form_.Count + 1);
   focus_end_ = std::min(focus_end_, int{form_.Count});
   if (focus_start_ > focus_end_) {
@@ -195,7 +215,8 @@ void Derivation::ApplyIndexRule() {
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int c1 = se.ElementStart + se.SdLength;
   const int end = c1 + se.OutputLength;
-  BeginApplication();
+  // The output is built from the saved form.
+  BeginApplication(true);
   const SegmentArray& saved = form_.Saved;
   const int saved_count = form_.SavedCount;
   auto saved_mark = [&](int p) -> int {

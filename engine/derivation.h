@@ -153,8 +153,10 @@ class Derivation {
   WorkBlockBytes* NewWorkBlock(size_t statement);
 
   // ---- application (application.cpp)
+  void NoteConditions();
   void RememberMatch();
-  void BeginApplication();
+  // reads_saved_form: the application builds its output from the saved form.
+  void BeginApplication(bool reads_saved_form);
   void ApplyArrowRule();
   void ApplyIndexRule();
   void InsertChange(int first, int n);
@@ -170,6 +172,8 @@ class Derivation {
   // The texts handed to the derivation events, their storage used again.
   Text event_text_;
   Text event_form_;
+  // The typed base form while it is read, its storage used again.
+  Text base_text_;
   const RuleStore& rules_;
   bool quiet_;
   WordForm form_;
@@ -197,6 +201,10 @@ class Derivation {
   int loop_depth_ = 0;
   int changes_outside_loops_ = 0;
   int rule_statement_ = 0;  // the rule or condition RunRule is processing
+  // From the rule store, once per derivation: an application saves the form only when a
+  // condition can take it back, and the match only when a variable condition can resume it.
+  bool save_form_ = true;
+  bool save_match_ = true;
   int64_t steps_left_ = 0;
   int64_t output_left_ = 0;  // display bytes this derivation may still write
   bool work_limit_reached_ = false;

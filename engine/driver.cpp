@@ -53,8 +53,9 @@ void Derivation::Reset(DerivationObserver* observer) {
   work_limit_reached_ = false;
   conflation_reported_ = false;
   // The work blocks are kept, emptied: the places they remember hold for one derivation.
+  // A block is read only up to its count, so a count of 0 empties it.
   for (std::unique_ptr<WorkBlockBytes>& block : work_blocks_)
-    if (block) block->fill(0);
+    if (block) (*block)[0] = 0;
 
   fixed_memo_.statement = 0;
   records_ = {};
@@ -120,6 +121,7 @@ void Derivation::Run(TextView base_form) {
   record.Applied.clear();
   steps_left_ = record.StepLimit;
   output_left_ = record.OutputLimit;
+  NoteConditions();
 
   // A fresh state for this base form.
   display_on_ = !st.ResidueMode && !quiet_;
@@ -128,7 +130,7 @@ void Derivation::Run(TextView base_form) {
   if (rules_.CyclicMode) st.RuleOk = true;
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
-  ReadBaseForm(wb_, form_, base_form);
+  ReadBaseForm(wb_, form_, base_form, base_text_);
   // A kept object has old segments past the form: the first of them reads as none, as in
   // a new one.
   form_.Segments[form_.Count + 1] = Segment{};

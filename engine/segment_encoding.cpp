@@ -94,12 +94,15 @@ bool SmallLetter(Char c) {
 }  // namespace
 
 void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out) {
-  Text atom;
-  TextView s = text;
   if (!text.empty() && text[0] == kAtomCode) {
-    atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
-    s = atom;
+    const Text atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
+    AppendSymbol(wb, atom, state, out);
+  } else {
+    AppendSymbol(wb, text, state, out);
   }
+}
+
+void AppendSymbol(const Workbench& wb, TextView s, PrintState& state, Text& out) {
   if (s.empty()) return;
   if (!wb.State().PadSymbols) {
     out.append(s);
@@ -123,8 +126,18 @@ Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
 void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out) {
   out.assign(U"=?");
   PrintState state;
-  for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p)
-    AppendDisplayText(wb, form.Segments[p].TextOf(), state, out);
+  // The characters of each segment straight from its packed text, without a text of its own.
+  Char chars[PackedText::kCapacity];
+  for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p) {
+    const PackedText packed = form.Segments[p].Chars;
+    const int n = packed.Size();
+    for (int k = 0; k < n; ++k) chars[k] = packed.At(k);
+    const TextView text(chars, static_cast<size_t>(n));
+    if (n > 0 && chars[0] == kAtomCode)
+      AppendDisplayText(wb, text, state, out);
+    else
+      AppendSymbol(wb, text, state, out);
+  }
   if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
 }
 

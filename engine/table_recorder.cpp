@@ -28,12 +28,17 @@ void TableRecorder::BaseFormRead(TextView base_form) {
 }
 
 void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) {
-  const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
-  if ((kind == KindRule || kind == KindIndexRule) && table_.Keeping())
-    table_.RuleApplied(number, RuleLabelAt(wb_, number, text), Utf8FromText(form_after));
-  if (next_)
-    next_->RuleApplied(number, next_->WantsRuleDetail() ? text : U"",
-                       next_->WantsRuleDetail() ? form_after : U"");
+  if (table_.Keeping()) {
+    const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
+    if (kind == KindRule || kind == KindIndexRule)
+      table_.RuleApplied(number, RuleLabelAt(wb_, number, text), Utf8FromText(form_after));
+  }
+  if (next_) {
+    if (next_->WantsRuleDetail())
+      next_->RuleApplied(number, text, form_after);
+    else
+      next_->RuleApplied(number, {}, {});
+  }
 }
 
 void TableRecorder::SurfaceForm(TextView form, bool completed) {
@@ -42,8 +47,10 @@ void TableRecorder::SurfaceForm(TextView form, bool completed) {
   const int last_message = wb_.State().MessageHistory[0];
   const bool stopped = last_message <= 55 || IsLateAttention(last_message);
   if (completed && !stopped) {
-    table_.EndForm(table_.Keeping() ? Utf8FromText(form) : std::string());
-    last_kept_ = true;
+    // A full table counts the form and keeps no column that an expected form could mark.
+    const bool keeping = table_.Keeping();
+    table_.EndForm(keeping ? Utf8FromText(form) : std::string());
+    last_kept_ = keeping;
   } else {
     table_.AbandonForm();
     last_kept_ = false;
