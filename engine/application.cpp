@@ -14,15 +14,13 @@
 namespace ravek {
 
 void Derivation::NoteConditions() {
-  bool output = false;
-  bool variable = false;
-  for (int s = 1; s < rules_.NextRuleNumber; ++s) {
-    const int kind = rules_.Entry(s).Kind;
-    output |= kind == KindNegativeOutput;
-    variable |= kind == KindPositiveVariable || kind == KindNegativeVariable;
-  }
-  save_form_ = output || variable;
-  save_match_ = variable;
+  // One bit per statement kind (all below 64) that the rule set holds.
+  uint64_t kinds = 0;
+  for (int s = 1; s < rules_.NextRuleNumber; ++s)
+    kinds |= uint64_t{1} << (rules_.Entry(s).Kind & 63);
+  auto holds = [kinds](int kind) { return (kinds >> kind & 1) != 0; };
+  save_match_ = holds(KindPositiveVariable) || holds(KindNegativeVariable);
+  save_form_ = save_match_ || holds(KindNegativeOutput);
 }
 
 void Derivation::RememberMatch() {
@@ -62,6 +60,10 @@ void Derivation::BeginApplication(bool reads_saved_form) {
   }
   ++statement_index_;
   LeaveBlock();
+}
+
+void Derivation::LookUp(Segment& seg) {
+  seg.Chars = phonemes_.Find(wb_, seg.Features);
 }
 
 void Derivation::AdjustConstituents(int delta) {
@@ -107,7 +109,10 @@ void Derivation::ApplyArrowRule() {
         case ElemLiteral:
         case ElemPhoneme:
           SetFromLiteral(seg, out);
-          if (vars != nullptr) ApplyVariables(wb_, seg, *vars, variables_);
+          if (vars != nullptr) {
+            ApplyVariableFeatures(seg, *vars, variables_);
+            LookUp(seg);
+          }
           break;
         case ElemBundle:
           if (seg.Kind != KindPhoneme) {
@@ -117,7 +122,7 @@ void Derivation::ApplyArrowRule() {
           }
           ApplyBundleFeatures(seg, out, vector_bytes);
           if (vars != nullptr) ApplyVariableFeatures(seg, *vars, variables_);
-          LookUpText(wb_, seg);
+          LookUp(seg);
           break;
         default:
           break;
@@ -156,7 +161,7 @@ void Derivation::InsertChange(int first, int n) {
         ApplyBundleFeatures(seg, e, vector_bytes);
         if (x + 1 < first + n && El(x + 1).Type() == ElemVariables)
           ApplyVariableFeatures(seg, El(++x), variables_);
-        LookUpText(wb_, seg);
+        LookUp(seg);
         seg.Kind = KindPhoneme;
         seg.Id = NextSegmentId(form_);
         ++p;
@@ -164,7 +169,10 @@ void Derivation::InsertChange(int first, int n) {
       }
       case ElemVariables:
         // A variable list changes the segment just made.
-        if (p > at) ApplyVariables(wb_, form_.Segments[p - 1], e, variables_);
+        if (p > at) {
+          ApplyVariableFeatures(form_.Segments[p - 1], e, variables_);
+          LookUp(form_.Segments[p - 1]);
+        }
         break;
       case ElemLiteral:
       case ElemPhoneme: {
@@ -299,7 +307,7 @@ void Derivation::ApplyIndexRule() {
             }
             ApplyBundleFeatures(*s, *bundle, vector_bytes);
             if (vars != nullptr) ApplyVariableFeatures(*s, *vars, variables_);
-            LookUpText(wb_, *s);
+            LookUp(*s);
           }
         }
         ++src;

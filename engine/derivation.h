@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/derivation_events.h"
 #include "engine/fast_matcher.h"
 #include "engine/observer.h"
 #include "engine/rule_store.h"
@@ -159,6 +160,8 @@ class Derivation {
   void BeginApplication(bool reads_saved_form);
   void ApplyArrowRule();
   void ApplyIndexRule();
+  // Text := the phoneme for the segment's features.
+  void LookUp(Segment& seg);
   void InsertChange(int first, int n);
   void DeleteFocus();
   void AdjustConstituents(int delta);
@@ -169,6 +172,10 @@ class Derivation {
   bool StepPrompt();
 
   Workbench& wb_;
+  // The listener of this derivation's events (none when quiet) and whether it wants the
+  // text and form of every rule that applies, asked once after the base form.
+  DerivationEvents* events_ = nullptr;
+  bool rule_detail_ = false;
   // The texts handed to the derivation events, their storage used again.
   Text event_text_;
   Text event_form_;
@@ -246,6 +253,8 @@ class Derivation {
 
   // Kept behind the matcher's state, which the hot loops read.
   DerivationObserver* observer_;
+  // The phonemes found by feature vector in this derivation.
+  PhonemeMemo phonemes_;
   // The last direct search inside a loop that found a match (fast_matcher.cpp).
   FixedSearchMemo fixed_memo_;
   // The matcher's work block of each statement, made on first use (index 0 unused).

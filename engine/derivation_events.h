@@ -20,6 +20,7 @@ class DerivationEvents {
   virtual void RuleApplied(int number, TextView text, TextView form_after) = 0;
   // False when the listener needs only the numbers of the statements that took effect: the
   // text and the form are then left empty, which saves printing the form after every rule.
+  // A derivation asks once, after BaseFormRead.
   virtual bool WantsRuleDetail() const = 0;
   // The derivation ended (also after an error): the final form, without the leading "=?".
   virtual void SurfaceForm(TextView form, bool completed) = 0;

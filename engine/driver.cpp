@@ -57,6 +57,7 @@ void Derivation::Reset(DerivationObserver* observer) {
   for (std::unique_ptr<WorkBlockBytes>& block : work_blocks_)
     if (block) (*block)[0] = 0;
 
+  phonemes_.Forget();
   fixed_memo_.statement = 0;
   records_ = {};
   depth_ = 0;
@@ -136,6 +137,8 @@ void Derivation::Run(TextView base_form) {
   form_.Segments[form_.Count + 1] = Segment{};
   DerivationEvents* events = quiet_ ? nullptr : record.Events;
   if (events) events->BaseFormRead(base_form);
+  events_ = events;
+  rule_detail_ = events != nullptr && events->WantsRuleDetail();
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
   if (!given_up) {
     form_.DomainStart = 1;
@@ -482,8 +485,8 @@ void Derivation::RunRule() {
     output_left_ -= static_cast<int64_t>(rules_.Text(rule_statement_).size()) + 7 +
                     wb_.State().DerivedFormColumn + form_.Count;
   }
-  DerivationEvents* events = quiet_ ? nullptr : wb_.derive.Events;
-  if (events && !events->WantsRuleDetail()) {
+  DerivationEvents* events = events_;
+  if (events && !rule_detail_) {
     events->RuleApplied(rule_statement_, {}, {});
   } else if (events) {
     event_text_.assign(rules_.Text(rule_statement_));

@@ -8,32 +8,61 @@
 
 namespace ravek {
 
-TextView PhonemeForVector(Workbench& wb, const FeatureVector& v) {
-  const SegmentInventory& inv = wb.inventory;
-  const int bytes = inv.VectorBytes < 1 ? 1 : (inv.VectorBytes > 3 ? 3 : inv.VectorBytes);
+namespace {
+
+// The significant bytes of a vector as one number, byte 1 highest: numbers compare as the
+// bytes do, one after the other.
+uint32_t VectorKey(const FeatureVector& v, int bytes) {
+  return (uint32_t{v[0]} << 16 | uint32_t{v[1]} << 8 | uint32_t{v[2]}) >> (8 * (3 - bytes));
+}
+
+int SignificantBytes(const SegmentInventory& inv) {
+  return inv.VectorBytes < 1 ? 1 : (inv.VectorBytes > 3 ? 3 : inv.VectorBytes);
+}
+
+// The number of the phoneme with exactly these values in the significant bytes, or 0: a
+// binary search over VectorOrder.
+int PhonemeNumberForVector(const SegmentInventory& inv, const FeatureVector& v) {
+  const int bytes = SignificantBytes(inv);
+  const uint32_t key = VectorKey(v, bytes);
   int lo = 1;
   int hi = inv.PhonemeCount > kMaxPhonemes ? kMaxPhonemes : inv.PhonemeCount;
-  int b = 1;
-  // A binary search over VectorOrder that compares one byte at a time and starts again at
-  // byte 1 whenever it moves.
   while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int p = inv.VectorOrder[mid];
+    const int mid = (lo + hi) / 2;
+    const int p = inv.VectorOrder[mid];
     if (p < 1 || p > kMaxPhonemes) break;
-    uint8_t pb = inv.Phonemes[p].Vector[b - 1];
-    uint8_t vb = v[b - 1];
-    if (pb > vb) {
+    const uint32_t at = VectorKey(inv.Phonemes[p].Vector, bytes);
+    if (at > key)
       hi = mid - 1;
-      b = 1;
-    } else if (pb < vb) {
+    else if (at < key)
       lo = mid + 1;
-      b = 1;
-    } else if (++b > bytes) {
-      return inv.Phonemes[p].Name;
-    }
+    else
+      return p;
   }
+  return 0;
+}
+
+}  // namespace
+
+TextView PhonemeForVector(Workbench& wb, const FeatureVector& v) {
+  if (const int p = PhonemeNumberForVector(wb.inventory, v); p != 0)
+    return wb.inventory.Phonemes[p].Name;
   Report(wb, 64);
   return kNoPhonemeText;
+}
+
+PackedText PhonemeMemo::Find(Workbench& wb, const FeatureVector& v) {
+  // The significant bytes alone, as the search compares them.
+  const uint32_t key = VectorKey(v, SignificantBytes(wb.inventory));
+  Slot& slot = slots_[(key * 0x9E3779B1u) >> 26];
+  if (slot.generation == generation_ && slot.key == key) return slot.text;
+  const int p = PhonemeNumberForVector(wb.inventory, v);
+  if (p == 0) {
+    Report(wb, 64);
+    return PackedText::Of(kNoPhonemeText);
+  }
+  slot = Slot{key, generation_, PackedText::Of(wb.inventory.Phonemes[p].Name)};
+  return slot.text;
 }
 
 void SetFromLiteral(Segment& seg, const CompiledElement& element) {

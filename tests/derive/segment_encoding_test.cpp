@@ -70,6 +70,32 @@ TEST_F(EncodingTest, OnlyTheSignificantBytesTakePart) {
   EXPECT_EQ(S(PhonemeForVector(s.in, FeatureVector{0x40, 0, 0})), "w");
 }
 
+TEST_F(EncodingTest, PhonemeMemoAnswersAsTheSearchDoes) {
+  // Nine features: two significant bytes; the third byte must not take part.
+  SetUpMatrix(s.in.inventory, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"},
+              {{"x", "+--------"}, {"y", "+-------+"}, {"w", "-+-------"}, {"th", "++++++++-"}});
+  PhonemeMemo memo;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int bits = 0; bits < 512; ++bits) {
+      const FeatureVector v{static_cast<uint8_t>(bits >> 1), static_cast<uint8_t>((bits & 1) << 7),
+                            static_cast<uint8_t>(pass == 0 ? 0 : 0x5A)};
+      s.in.state.MessageHistory = {0, 0, 0};
+      const PackedText expected = PackedText::Of(PhonemeForVector(s.in, v));
+      const int searched = s.in.state.MessageHistory[0];
+      s.in.state.MessageHistory = {0, 0, 0};
+      EXPECT_EQ(memo.Find(s.in, v), expected) << bits << " pass " << pass;
+      // A vector without a phoneme reports its message at every lookup.
+      EXPECT_EQ(s.in.state.MessageHistory[0], searched) << bits << " pass " << pass;
+    }
+  }
+  // The next derivation may run over another matrix.
+  memo.Forget();
+  SetUpMatrix(s.in.inventory, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"},
+              {{"q", "+--------"}, {"r", "-+-------"}});
+  EXPECT_EQ(memo.Find(s.in, FeatureVector{0x80, 0, 0}), PackedText::Of(U'q'));
+  EXPECT_EQ(memo.Find(s.in, FeatureVector{0x80, 0x80, 0}), PackedText::Of(kNoPhonemeText));
+}
+
 TEST_F(EncodingTest, BundleWithKeepMaskOfOnesOnlyLooksTheTextUp) {
   Segment seg;
   seg.Kind = KindPhoneme;
