@@ -153,21 +153,25 @@ Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
 }
 
 void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out) {
+  constexpr size_t kCapacity = kInputLineCapacity;
   out.assign(U"=?");
   PrintState state;
+  const bool padded = wb.State().PadSymbols;
   // The characters of each segment straight from its packed text, without a text of its own.
   Char chars[PackedText::kCapacity];
-  for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p) {
+  for (int p = 1; p <= form.Count && out.size() < kCapacity; ++p) {
     const PackedText packed = form.Segments[p].Chars;
     const int n = packed.Size();
     for (int k = 0; k < n; ++k) chars[k] = packed.At(k);
     const TextView text(chars, static_cast<size_t>(n));
     if (n > 0 && chars[0] == kAtomCode)
       AppendDisplayText(wb, text, state, out);
-    else
+    else if (padded)
       AppendSymbol(wb, text, state, out);
+    else
+      out.append(text);
   }
-  if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
+  if (out.size() > kCapacity) out.resize(kCapacity);
 }
 
 Text FormResidueText(const Workbench& wb, const WordForm& form) {

@@ -88,12 +88,46 @@ TEST_F(EncodingTest, PhonemeMemoAnswersAsTheSearchDoes) {
       EXPECT_EQ(s.in.state.MessageHistory[0], searched) << bits << " pass " << pass;
     }
   }
-  // The next derivation may run over another matrix.
-  memo.Forget();
-  SetUpMatrix(s.in.inventory, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"},
-              {{"q", "+--------"}, {"r", "-+-------"}});
-  EXPECT_EQ(memo.Find(s.in, FeatureVector{0x80, 0, 0}), PackedText::Of(U'q'));
-  EXPECT_EQ(memo.Find(s.in, FeatureVector{0x80, 0x80, 0}), PackedText::Of(kNoPhonemeText));
+}
+
+TEST_F(EncodingTest, PhonemeMemoFollowsTheInventoryFromOneDerivationToTheNext) {
+  const std::vector<std::string> features{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+  SetUpMatrix(s.in.inventory, features, {{"x", "+--------"}, {"y", "+-------+"}});
+  PhonemeMemo memo;
+  const FeatureVector first{0x80, 0, 0};
+  const FeatureVector second{0x40, 0, 0};
+  EXPECT_EQ(memo.Find(s.in, first), PackedText::Of(U'x'));
+  struct Change {
+    const char* what;
+    std::vector<PhonemeSpec> phonemes;
+    PackedText first;
+    PackedText second;
+  };
+  const Change changes[] = {
+      {"fewer phonemes",
+       {{"q", "+--------"}},
+       PackedText::Of(U'q'),
+       PackedText::Of(kNoPhonemeText)},
+      {"another phoneme",
+       {{"q", "-+-------"}},
+       PackedText::Of(kNoPhonemeText),
+       PackedText::Of(U'q')},
+      // As many phonemes in the same order, one vector changed.
+      {"another vector",
+       {{"q", "+--------"}, {"r", "-+-------"}},
+       PackedText::Of(U'q'),
+       PackedText::Of(U'r')},
+      {"the same order",
+       {{"q", "+--------"}, {"r", "--+------"}},
+       PackedText::Of(U'q'),
+       PackedText::Of(kNoPhonemeText)},
+  };
+  for (const Change& c : changes) {
+    memo.Forget();
+    SetUpMatrix(s.in.inventory, features, c.phonemes);
+    EXPECT_EQ(memo.Find(s.in, first), c.first) << c.what;
+    EXPECT_EQ(memo.Find(s.in, second), c.second) << c.what;
+  }
 }
 
 TEST_F(EncodingTest, BundleWithKeepMaskOfOnesOnlyLooksTheTextUp) {
