@@ -2,6 +2,9 @@
 // variables, and the printed text of segments and forms.
 #include "engine/segment_encoding.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/diagnostics.h"
 #include "engine/notation.h"
 #include "engine/workbench.h"
@@ -120,17 +123,7 @@ bool SmallLetter(Char c) {
   return c >= 'a' && c <= 'z';
 }
 
-}  // namespace
-
-void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out) {
-  if (!text.empty() && text[0] == kAtomCode) {
-    const Text atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
-    AppendSymbol(wb, atom, state, out);
-  } else {
-    AppendSymbol(wb, text, state, out);
-  }
-}
-
+// A symbol that is not an atom: its text as it is printed.
 void AppendSymbol(const Workbench& wb, TextView s, PrintState& state, Text& out) {
   if (s.empty()) return;
   if (!wb.State().PadSymbols) {
@@ -146,6 +139,17 @@ void AppendSymbol(const Workbench& wb, TextView s, PrintState& state, Text& out)
   state.long_symbol = this_long;
 }
 
+}  // namespace
+
+void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out) {
+  if (!text.empty() && text[0] == kAtomCode) {
+    const Text atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
+    AppendSymbol(wb, atom, state, out);
+  } else {
+    AppendSymbol(wb, text, state, out);
+  }
+}
+
 Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
   Text out;
   AppendDisplayText(wb, text, state, out);
@@ -154,23 +158,31 @@ Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
 
 void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out) {
   constexpr size_t kCapacity = kInputLineCapacity;
+  if (!wb.State().PadSymbols) {
+    // Without padding each symbol is its text as it stands: the characters go straight from
+    // the packed segment texts into one buffer, with room for the last symbol past the cut.
+    Char line[kCapacity + kSymbolNameCapacity + PackedText::kCapacity];
+    size_t n = 0;
+    line[n++] = '=';
+    line[n++] = '?';
+    for (int p = 1; p <= form.Count && n < kCapacity; ++p) {
+      const PackedText chars = form.Segments[p].Chars;
+      const int size = chars.Size();
+      if (size > 0 && chars.At(0) == kAtomCode) {
+        const Text atom =
+            size > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(chars.At(1))) : U"";
+        for (size_t k = 0; k < atom.size() && n < std::size(line); ++k) line[n++] = atom[k];
+      } else {
+        for (int k = 0; k < size; ++k) line[n++] = chars.At(k);
+      }
+    }
+    out.assign(line, std::min(n, kCapacity));
+    return;
+  }
   out.assign(U"=?");
   PrintState state;
-  const bool padded = wb.State().PadSymbols;
-  // The characters of each segment straight from its packed text, without a text of its own.
-  Char chars[PackedText::kCapacity];
-  for (int p = 1; p <= form.Count && out.size() < kCapacity; ++p) {
-    const PackedText packed = form.Segments[p].Chars;
-    const int n = packed.Size();
-    for (int k = 0; k < n; ++k) chars[k] = packed.At(k);
-    const TextView text(chars, static_cast<size_t>(n));
-    if (n > 0 && chars[0] == kAtomCode)
-      AppendDisplayText(wb, text, state, out);
-    else if (padded)
-      AppendSymbol(wb, text, state, out);
-    else
-      out.append(text);
-  }
+  for (int p = 1; p <= form.Count && out.size() < kCapacity; ++p)
+    AppendDisplayText(wb, form.Segments[p].TextOf(), state, out);
   if (out.size() > kCapacity) out.resize(kCapacity);
 }
 

@@ -80,8 +80,6 @@ struct PrintState {
 // Appends the printed text of a segment text (an atom by its name; with PadSymbols a blank
 // between two symbols whose touching letters are of one class) and updates the state.
 void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out);
-// The same for a symbol that is not an atom: its text as it is printed.
-void AppendSymbol(const Workbench& wb, TextView symbol, PrintState& state, Text& out);
 Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state);
 // "=?" and the printed symbols of the working form, cut to 245 characters.
 Text FormResidueText(const Workbench& wb, const WordForm& form);

@@ -202,5 +202,54 @@ TEST_F(EncodingTest, ResidueTextOfAForm) {
   EXPECT_EQ(S(FormResidueText(s.in, empty)), "=?");
 }
 
+TEST_F(EncodingTest, ResidueTextOfAtomsAndLongForms) {
+  s.in.state.InputLine = T("][ kw longatom =#");
+  ProcessStatement(s.in);
+  auto atom_number = [&](const std::string& name) {
+    for (int n = 1; n <= s.in.inventory.Symbols.AtomCount; ++n)
+      if (S(AtomName(s.in.inventory, static_cast<uint8_t>(n))) == name) return n;
+    return 0;
+  };
+  const Text longatom{kAtomCode, static_cast<Char>(atom_number("longatom"))};
+  ASSERT_NE(longatom[1], 0);
+  auto form_of = [](const std::vector<Text>& texts) {
+    WordForm f;
+    for (const Text& t : texts) f.Segments[++f.Count].SetText(t);
+    return f;
+  };
+  auto repeated = [](const std::string& text, int times, const std::string& between) {
+    std::string r = "=?";
+    for (int k = 0; k < times; ++k) r += (k > 0 ? between : "") + text;
+    return r.substr(0, kInputLineCapacity);
+  };
+  struct Case {
+    const char* what;
+    bool padded;
+    WordForm form;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"three-letter symbols cut", false, form_of(std::vector<Text>(100, T("thx"))),
+       repeated("thx", 100, "")},
+      {"atoms cut", false, form_of(std::vector<Text>(100, longatom)),
+       repeated("longatom", 100, "")},
+      {"padded atoms cut", true, form_of(std::vector<Text>(100, longatom)),
+       repeated("longatom", 100, " ")},
+      // An atom number that names no atom prints nothing.
+      {"unknown atom", false, form_of({T("a"), Text{kAtomCode, 99}, T("p")}), "=?ap"},
+      {"unknown atom padded", true, form_of({T("a"), Text{kAtomCode, 99}, T("p")}), "=?ap"},
+  };
+  for (const Case& c : cases) {
+    s.in.state.PadSymbols = c.padded;
+    EXPECT_EQ(S(FormResidueText(s.in, c.form)), c.expected) << c.what;
+  }
+  WordForm typed;
+  ReadBaseForm(s.in, typed, T("kw a p"));
+  s.in.state.PadSymbols = false;
+  EXPECT_EQ(S(FormResidueText(s.in, typed)), "=?kwap");
+  s.in.state.PadSymbols = true;
+  EXPECT_EQ(S(FormResidueText(s.in, typed)), "=?kw ap");
+}
+
 }  // namespace
 }  // namespace ravek::testing
