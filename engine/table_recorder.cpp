@@ -8,7 +8,11 @@
 
 namespace ravek {
 
-std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
+namespace {
+
+// The first line of the remark statement directly before statement number, without "[]";
+// empty when there is none.
+TextView RemarkBefore(const Workbench& wb, int number) {
   TextView remark;
   if (number > 1 && number - 1 <= wb.rules.Count() &&
       wb.rules.Entry(number - 1).Kind == KindRemark) {
@@ -17,7 +21,27 @@ std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
     if (remark.find(U"[]") == TextView::npos) remark = {};
     remark = remark.substr(0, remark.find('\n'));
   }
-  return RuleLabel(Utf8FromText(remark), Utf8FromText(text));
+  return remark;
+}
+
+}  // namespace
+
+std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
+  return RuleLabel(Utf8FromText(RemarkBefore(wb, number)), Utf8FromText(text));
+}
+
+const std::string& TableRecorder::LabelOf(int number, TextView text) {
+  const TextView remark = RemarkBefore(wb_, number);
+  if (labels_.size() <= static_cast<size_t>(number))
+    labels_.resize(static_cast<size_t>(number) + 1);
+  Label& l = labels_[static_cast<size_t>(number)];
+  if (!l.made || l.text != text || l.remark != remark) {
+    l.made = true;
+    l.text.assign(text);
+    l.remark.assign(remark);
+    l.label = RuleLabel(Utf8FromText(remark), Utf8FromText(text));
+  }
+  return l.label;
 }
 
 void TableRecorder::BaseFormRead(TextView base_form) {
@@ -31,7 +55,7 @@ void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) 
   if (table_.Keeping()) {
     const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
     if (kind == KindRule || kind == KindIndexRule)
-      table_.RuleApplied(number, RuleLabelAt(wb_, number, text), Utf8FromText(form_after));
+      table_.RuleApplied(number, LabelOf(number, text), Utf8FromText(form_after));
   }
   if (next_) {
     if (next_->WantsRuleDetail())
