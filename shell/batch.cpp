@@ -79,10 +79,16 @@ bool Starts(const std::optional<Text>& line, Char a, Char b) {
   return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
 }
 
+// The next line, cut to what an input line holds, into line's storage; false at the end.
+bool ReadCut(Interpreter& in, Text& line) {
+  if (!in.batch.reader.ReadLine(line)) return false;
+  if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
+  return true;
+}
+
 std::optional<Text> ReadCut(Interpreter& in) {
-  std::optional<Text> line = in.batch.reader.ReadLine();
-  if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
-    line->resize(kInputLineCapacity);
+  Text line;
+  if (!ReadCut(in, line)) return std::nullopt;
   return line;
 }
 
@@ -184,19 +190,22 @@ void ReadBatchLine(Interpreter& in) {
   if (batch.ahead_open && batch.pairs_ahead <= window / 2 && st.ResidueMode && workers > 1 &&
       !st.DefinitionsChanged && !st.MatrixChanged)
     ReadAhead(in, window);
-  std::optional<Text> line;
   if (batch.ahead.empty()) {
-    line = ReadCut(in);
-  } else {
-    BatchStream::LineAhead& next = batch.ahead.front();
-    line = std::move(next.text);
-    if (next.window) {
-      batch.trace = &batch.workers->Take(*next.window, next.index);
-      batch.trace_window = std::move(next.window);
-      --batch.pairs_ahead;
-    }
-    batch.ahead.pop_front();
+    // Read into the input line's own storage.
+    if (ReadCut(in, st.InputLine))
+      ++in.batch.line;
+    else
+      st.InputLine.clear();
+    return;
   }
+  BatchStream::LineAhead& next = batch.ahead.front();
+  std::optional<Text> line = std::move(next.text);
+  if (next.window) {
+    batch.trace = &batch.workers->Take(*next.window, next.index);
+    batch.trace_window = std::move(next.window);
+    --batch.pairs_ahead;
+  }
+  batch.ahead.pop_front();
   if (line) {
     ++in.batch.line;
     // Taken over as it is, without another copy.

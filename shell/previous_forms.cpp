@@ -22,18 +22,19 @@ void PreviousForms::Close() {
   present_.shrink_to_fit();
   expected_ = read_ = 0;
   base_.clear();
+  line_.clear();
   have_base_ = false;
 }
 
 bool PreviousForms::ReadRecord() {
   // Records are compared in UTF-8, as the report keeps its forms, whichever encoding the
   // file is in.
-  while (std::optional<Text> text = reader_.ReadLine()) {
-    const std::optional<std::string> line = Utf8FromText(*text);
-    if (line->starts_with("<<")) {
-      base_.assign(*line, 2);
+  std::string& line = line_;
+  while (reader_.ReadLineUtf8(line)) {
+    if (line.starts_with("<<")) {
+      base_.assign(line, 2);
       have_base_ = true;
-    } else if (line->starts_with("=?") && have_base_) {
+    } else if (line.starts_with("=?") && have_base_) {
       Record& r = At(read_++);
       // The record it takes the place of is out of reach.
       if (r.counted) --Present(r.hash);
@@ -41,7 +42,7 @@ bool PreviousForms::ReadRecord() {
       r.counted = true;
       ++Present(r.hash);
       r.base.swap(base_);
-      r.form = std::move(*line);
+      r.form.swap(line);
       r.used = false;
       have_base_ = false;
       return true;

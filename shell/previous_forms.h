@@ -54,6 +54,7 @@ class PreviousForms {
   int64_t expected_ = 0;  // the record the next pair is expected to want
   int64_t read_ = 0;      // records read so far
   std::string base_;      // of a "<<" line waiting for its "=?" line
+  std::string line_;      // the line being read, its storage used again
   bool have_base_ = false;
 };
 

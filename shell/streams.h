@@ -42,6 +42,8 @@ struct BatchStream {
   std::unique_ptr<ResidueWorkers> workers;
   bool workers_current = false;
   int cores = 0;  // counted when first needed
+  // The base form of the residue pair being checked, its storage used again pair by pair.
+  Text base_form;
 };
 
 // The open transcript: text is appended to the file as it is written.
