@@ -89,6 +89,19 @@ class Utf8Blocks {
   std::string carry_;
 };
 
+// Whether every byte is below 128, looked at eight at a time.
+bool IsAscii(std::string_view bytes) {
+  uint64_t high = 0;
+  size_t k = 0;
+  for (; k + 8 <= bytes.size(); k += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + k, 8);
+    high |= word;
+  }
+  for (; k < bytes.size(); ++k) high |= static_cast<unsigned char>(bytes[k]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 bool LstatOk(const std::string& path, struct stat* st) {
   return ::lstat(path.c_str(), st) == 0;
 }
@@ -631,8 +644,7 @@ bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
     bytes = line_;
   }
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
-  ascii = true;
-  for (char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
+  ascii = IsAscii(bytes);
   return true;
 }
 

@@ -228,7 +228,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
   } else {
     if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
     in.table.Expected(TextView(st.InputLine).substr(2));
-    if (st.InputLine != derived_text) {
+    if (!SameText(st.InputLine, derived_text)) {
       WriteResidueLine(in, U"<<" + base_form);
       WriteResidueLine(in, U"  " + st.InputLine.substr(2));
       WriteResidueLine(in, U"* " + derived_text.substr(2));

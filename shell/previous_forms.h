@@ -43,6 +43,7 @@ class PreviousForms {
   static constexpr size_t kPresentSize = size_t{1} << 16;
   uint16_t& Present(size_t hash) { return present_[hash & (kPresentSize - 1)]; }
 
+  static size_t Hash(std::string_view base);
   // Reads the next record into its place in the ring; false at the end of the file.
   bool ReadRecord();
   Record& At(int64_t index) { return ring_[static_cast<size_t>(index) % ring_.size()]; }

@@ -183,7 +183,7 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
     if (p.expected.empty()) AppendUtf8FromText(p.expected, expected_line.substr(2));
     return p;
   };
-  p.pass = expected_line == derived_text;
+  p.pass = SameText(expected_line, derived_text);
   ++forms_;
   if (!p.pass) ++residue_;
   for (size_t k = 0; k < numbers_.size(); ++k) {
