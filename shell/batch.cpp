@@ -29,6 +29,8 @@ void StartBatch(Interpreter& in) {
 void CloseBatch(Interpreter& in) {
   in.batch.reader.Close();
   in.batch.ahead.clear();
+  in.batch.spare_lines.clear();
+  in.batch.spare_lines.shrink_to_fit();
   in.batch.pairs_ahead = 0;
   in.batch.ahead_open = true;
   in.batch.trace = nullptr;
@@ -86,10 +88,16 @@ bool ReadCut(Interpreter& in, Text& line) {
   return true;
 }
 
-std::optional<Text> ReadCut(Interpreter& in) {
-  Text line;
-  if (!ReadCut(in, line)) return std::nullopt;
-  return line;
+// The next line read ahead, into storage that a line used up before gave back.
+void ReadCutAhead(Interpreter& in, std::optional<Text>& line) {
+  std::vector<Text>& spare = in.batch.spare_lines;
+  if (spare.empty()) {
+    line.emplace();
+  } else {
+    line.emplace(std::move(spare.back()));
+    spare.pop_back();
+  }
+  if (!ReadCut(in, *line)) line.reset();
 }
 
 // The number of workers: --jobs, or one per core. The cores are counted once, not for
@@ -113,14 +121,13 @@ void ReadAhead(Interpreter& in, size_t window) {
       batch.ahead_open = true;
       break;
     }
-    std::optional<Text> line = ReadCut(in);
-    const bool base = Starts(line, '<', '<');
-    batch.ahead.push_back({std::move(line), nullptr, 0});
-    if (!base || batch.reader.AtEnd()) break;
-    std::optional<Text> expected = ReadCut(in);
+    std::optional<Text>& line = batch.ahead.emplace_back().text;
+    ReadCutAhead(in, line);
+    if (!Starts(line, '<', '<') || batch.reader.AtEnd()) break;
+    std::optional<Text>& expected = batch.ahead.emplace_back().text;
+    ReadCutAhead(in, expected);
     const bool paired = Starts(expected, '=', '?');
-    if (paired) slots.push_back(batch.ahead.size() - 1);
-    batch.ahead.push_back({std::move(expected), nullptr, 0});
+    if (paired) slots.push_back(batch.ahead.size() - 2);
     if (!paired) break;
   }
   if (slots.empty()) {
@@ -199,20 +206,21 @@ void ReadBatchLine(Interpreter& in) {
     return;
   }
   BatchStream::LineAhead& next = batch.ahead.front();
-  std::optional<Text> line = std::move(next.text);
   if (next.window) {
     batch.trace = &batch.workers->Take(*next.window, next.index);
     batch.trace_window = std::move(next.window);
     --batch.pairs_ahead;
   }
-  batch.ahead.pop_front();
-  if (line) {
+  if (next.text) {
     ++in.batch.line;
-    // Taken over as it is, without another copy.
-    st.InputLine = std::move(*line);
+    // Taken over as it is, without another copy; the input line's storage before goes back
+    // to the lines read ahead.
+    st.InputLine.swap(*next.text);
+    batch.spare_lines.push_back(std::move(*next.text));
   } else {
     st.InputLine.clear();
   }
+  batch.ahead.pop_front();
 }
 
 void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {
