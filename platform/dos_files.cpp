@@ -102,6 +102,21 @@ bool IsAscii(std::string_view bytes) {
   return (high & 0x8080808080808080ull) == 0;
 }
 
+// Whether a line of a UTF-8 file comes back as the same bytes once it is text: whole (not
+// cut where a line is cut, which can split a character), in NFC (no character from U+0300
+// on), and without the two characters below U+0300 that code page 437 keeps among its
+// control values (pilcrow and section sign, which go out as those values).
+bool Utf8AsItIs(std::string_view bytes) {
+  if (bytes.size() + 1 >= TextReader::kMaxLineBytes) return false;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(bytes[k]);
+    if (c >= 0xCC) return false;
+    if (c == 0xC2 && k + 1 < bytes.size() && (bytes[k + 1] == '\xB6' || bytes[k + 1] == '\xA7'))
+      return false;
+  }
+  return true;
+}
+
 bool LstatOk(const std::string& path, struct stat* st) {
   return ::lstat(path.c_str(), st) == 0;
 }
@@ -681,8 +696,8 @@ bool TextReader::ReadLineUtf8(std::string& line) {
   std::string_view bytes;
   bool ascii = true;
   if (!NextLine(bytes, ascii)) return false;
-  if (ascii) {
-    line.assign(bytes);  // ASCII is UTF-8 as it is
+  if (ascii || (decided_ && encoding_ == TextEncoding::kUtf8 && Utf8AsItIs(bytes))) {
+    line.assign(bytes);
     return true;
   }
   Decode(bytes, ascii, text_);

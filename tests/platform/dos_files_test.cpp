@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/unicode.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -499,6 +500,41 @@ TEST_F(DosFilesTest, TextReaderLinesDoNotDependOnTheBlocks) {
         EXPECT_EQ(utf8[k], Utf8FromText(c.lines[k])) << c.what << ", block " << block;
     }
   }
+}
+
+// A line read in UTF-8 is what its text gives when written in UTF-8, also where the bytes
+// are taken as they are: every character below U+0300 (the pilcrow and section sign among
+// them, which the code page keeps as control values), marks that compose, a mark at the
+// start, and a character cut where a long line is cut.
+TEST_F(DosFilesTest, TextReaderUtf8LinesAreTheirTextsInUtf8) {
+  std::string bytes;
+  for (char32_t cp = 0x80; cp < 0x300; ++cp) {
+    bytes += "<<";
+    AppendUtf8(bytes, cp);
+    bytes += "a\r\n";
+  }
+  bytes +=
+      "e\xCC\x81\r\n\xCC\x81x\r\n\xE2\x98\xBA\r\n\xEF\xBB\xBF"
+      "ab\r\n";
+  for (size_t cut :
+       {TextReader::kMaxLineBytes - 2, TextReader::kMaxLineBytes - 1, TextReader::kMaxLineBytes}) {
+    bytes += std::string(cut, 'y');
+    bytes += "\xC3\xA4\xC3\xA4\r\n";
+  }
+  dir.WriteFile("ALL.PRV", bytes);
+  TextReader text_reader, utf8_reader;
+  ASSERT_TRUE(text_reader.Open(files, "ALL.PRV"));
+  ASSERT_TRUE(utf8_reader.Open(files, "ALL.PRV"));
+  Text text;
+  std::string utf8;
+  int lines = 0;
+  while (text_reader.ReadLine(text)) {
+    ASSERT_TRUE(utf8_reader.ReadLineUtf8(utf8)) << "line " << lines;
+    EXPECT_EQ(utf8, Utf8FromText(text)) << "line " << lines;
+    ++lines;
+  }
+  EXPECT_FALSE(utf8_reader.ReadLineUtf8(utf8));
+  EXPECT_EQ(lines, 0x300 - 0x80 + 4 + 3);
 }
 
 TEST_F(DosFilesTest, TextReaderBytesAndLinesShareThePosition) {
