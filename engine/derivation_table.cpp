@@ -299,7 +299,7 @@ void DerivationTable::EndForm(std::string_view surface_form,
 }
 
 void DerivationTable::ExpectLast(std::string_view expected) {
-  if (TakesExpected()) columns_.back().expected = OneLine(expected);
+  if (!last_left_ && !columns_.empty()) columns_.back().expected = OneLine(expected);
 }
 
 void DerivationTable::Clear() {

@@ -56,8 +56,6 @@ class DerivationTable {
   // The last finished column was a residue pair after all: its expected form, marked as
   // EndForm marks it.
   void ExpectLast(std::string_view expected);
-  // Whether ExpectLast would keep an expected form (the last form was not left out).
-  bool TakesExpected() const { return !last_left_ && !columns_.empty(); }
 
   // Finished columns.
   size_t Forms() const { return columns_.size(); }

@@ -52,8 +52,7 @@ void TableRecorder::SurfaceForm(TextView form, bool completed) {
 }
 
 void TableRecorder::Expected(TextView expected) {
-  // Converted only when the table keeps it (a full table leaves the forms after it out).
-  if (last_kept_ && table_.TakesExpected()) table_.ExpectLast(Utf8FromText(expected));
+  if (last_kept_) table_.ExpectLast(Utf8FromText(expected));
 }
 
 }  // namespace ravek
