@@ -29,6 +29,8 @@ void StartBatch(Interpreter& in) {
 void CloseBatch(Interpreter& in) {
   in.batch.reader.Close();
   in.batch.ahead.clear();
+  in.batch.spare_lines.clear();
+  in.batch.spare_lines.shrink_to_fit();
   in.batch.pairs_ahead = 0;
   in.batch.ahead_open = true;
   in.batch.trace = nullptr;
@@ -79,11 +81,23 @@ bool Starts(const std::optional<Text>& line, Char a, Char b) {
   return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
 }
 
-std::optional<Text> ReadCut(Interpreter& in) {
-  std::optional<Text> line = in.batch.reader.ReadLine();
-  if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
-    line->resize(kInputLineCapacity);
-  return line;
+// The next line, cut to what an input line holds, into line's storage; false at the end.
+bool ReadCut(Interpreter& in, Text& line) {
+  if (!in.batch.reader.ReadLine(line)) return false;
+  if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
+  return true;
+}
+
+// The next line read ahead, into storage that a line used up before gave back.
+void ReadCutAhead(Interpreter& in, std::optional<Text>& line) {
+  std::vector<Text>& spare = in.batch.spare_lines;
+  if (spare.empty()) {
+    line.emplace();
+  } else {
+    line.emplace(std::move(spare.back()));
+    spare.pop_back();
+  }
+  if (!ReadCut(in, *line)) line.reset();
 }
 
 // The number of workers: --jobs, or one per core. The cores are counted once, not for
@@ -107,14 +121,13 @@ void ReadAhead(Interpreter& in, size_t window) {
       batch.ahead_open = true;
       break;
     }
-    std::optional<Text> line = ReadCut(in);
-    const bool base = Starts(line, '<', '<');
-    batch.ahead.push_back({std::move(line), nullptr, 0});
-    if (!base || batch.reader.AtEnd()) break;
-    std::optional<Text> expected = ReadCut(in);
+    std::optional<Text>& line = batch.ahead.emplace_back().text;
+    ReadCutAhead(in, line);
+    if (!Starts(line, '<', '<') || batch.reader.AtEnd()) break;
+    std::optional<Text>& expected = batch.ahead.emplace_back().text;
+    ReadCutAhead(in, expected);
     const bool paired = Starts(expected, '=', '?');
-    if (paired) slots.push_back(batch.ahead.size() - 1);
-    batch.ahead.push_back({std::move(expected), nullptr, 0});
+    if (paired) slots.push_back(batch.ahead.size() - 2);
     if (!paired) break;
   }
   if (slots.empty()) {
@@ -184,26 +197,30 @@ void ReadBatchLine(Interpreter& in) {
   if (batch.ahead_open && batch.pairs_ahead <= window / 2 && st.ResidueMode && workers > 1 &&
       !st.DefinitionsChanged && !st.MatrixChanged)
     ReadAhead(in, window);
-  std::optional<Text> line;
   if (batch.ahead.empty()) {
-    line = ReadCut(in);
-  } else {
-    BatchStream::LineAhead& next = batch.ahead.front();
-    line = std::move(next.text);
-    if (next.window) {
-      batch.trace = &batch.workers->Take(*next.window, next.index);
-      batch.trace_window = std::move(next.window);
-      --batch.pairs_ahead;
-    }
-    batch.ahead.pop_front();
+    // Read into the input line's own storage.
+    if (ReadCut(in, st.InputLine))
+      ++in.batch.line;
+    else
+      st.InputLine.clear();
+    return;
   }
-  if (line) {
+  BatchStream::LineAhead& next = batch.ahead.front();
+  if (next.window) {
+    batch.trace = &batch.workers->Take(*next.window, next.index);
+    batch.trace_window = std::move(next.window);
+    --batch.pairs_ahead;
+  }
+  if (next.text) {
     ++in.batch.line;
-    // Taken over as it is, without another copy.
-    st.InputLine = std::move(*line);
+    // Taken over as it is, without another copy; the input line's storage before goes back
+    // to the lines read ahead.
+    st.InputLine.swap(*next.text);
+    batch.spare_lines.push_back(std::move(*next.text));
   } else {
     st.InputLine.clear();
   }
+  batch.ahead.pop_front();
 }
 
 void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {
@@ -219,7 +236,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
   } else {
     if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
     in.table.Expected(TextView(st.InputLine).substr(2));
-    if (st.InputLine != derived_text) {
+    if (!SameText(st.InputLine, derived_text)) {
       WriteResidueLine(in, U"<<" + base_form);
       WriteResidueLine(in, U"  " + st.InputLine.substr(2));
       WriteResidueLine(in, U"* " + derived_text.substr(2));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/residue.h"
 #include "platform/dos_files.h"
@@ -30,6 +31,8 @@ struct BatchStream {
     size_t index = 0;                          // of its form in the window
   };
   std::deque<LineAhead> ahead;
+  // Storage of lines used up, taken again for the lines read ahead.
+  std::vector<Text> spare_lines;
   // Pairs in `ahead`, and whether what was read ahead ended with a whole pair (so that the
   // next window can be read on before these are used up).
   size_t pairs_ahead = 0;
@@ -42,6 +45,8 @@ struct BatchStream {
   std::unique_ptr<ResidueWorkers> workers;
   bool workers_current = false;
   int cores = 0;  // counted when first needed
+  // The base form of the residue pair being checked, its storage used again pair by pair.
+  Text base_form;
 };
 
 // The open transcript: text is appended to the file as it is written.
