@@ -54,8 +54,11 @@ void TableRecorder::BaseFormRead(TextView base_form) {
 void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) {
   if (table_.Keeping()) {
     const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
-    if (kind == KindRule || kind == KindIndexRule)
-      table_.RuleApplied(number, LabelOf(number, text), Utf8FromText(form_after));
+    if (kind == KindRule || kind == KindIndexRule) {
+      form_utf8_.clear();
+      AppendUtf8FromText(form_utf8_, form_after);
+      table_.RuleApplied(number, LabelOf(number, text), form_utf8_);
+    }
   }
   if (next_) {
     if (next_->WantsRuleDetail())

@@ -66,6 +66,7 @@ class TableRecorder final : public DerivationEvents {
   const Workbench& wb_;
   DerivationEvents* next_;
   std::vector<Label> labels_;  // by statement number
+  std::string form_utf8_;      // the form after a rule in UTF-8, its storage used again
   DerivationTable table_;
   bool last_kept_ = false;  // the last derivation became a column
 };
