@@ -2,6 +2,7 @@
 // statement as a small program: switches, display directives, blocks of alternative rules,
 // iterative and cyclic loops, conditions that guard or take back applications, and rules.
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/derivation.h"
 #include "engine/derive.h"
@@ -10,6 +11,28 @@
 #include "engine/workbench.h"
 
 namespace ravek {
+
+namespace {
+
+constexpr uint64_t KindBits(std::initializer_list<int> kinds) {
+  uint64_t bits = 0;
+  for (int k : kinds) bits |= uint64_t{1} << k;
+  return bits;
+}
+
+constexpr bool InKinds(uint64_t kinds, int kind) {
+  return kind < 64 && (kinds >> kind & 1) != 0;
+}
+
+// The statements a rule that did not apply passes over with its conditions: remarks, output
+// and variable conditions and continuation lines.
+constexpr uint64_t kDependentKinds = KindBits(
+    {KindRemark, KindNegativeOutput, KindPositiveVariable, KindNegativeVariable, KindContinuation});
+// The statements passed over after an input condition is met, up to what it guards.
+constexpr uint64_t kInputConditionRunKinds =
+    KindBits({KindRemark, KindNegativeInput, KindPositiveInput, KindContinuation});
+
+}  // namespace
 
 Derivation::Derivation(Workbench& wb, DerivationObserver* observer)
     : wb_(wb), rules_(wb.rules), quiet_(observer == nullptr), observer_(observer) {}
@@ -535,13 +558,9 @@ void Derivation::UndoLastApplication() {
 }
 
 void Derivation::InputConditionMet() {
-  while (statement_index_ < rules_.NextRuleNumber) {
-    int k = KindAt(statement_index_);
-    if (k != KindRemark && k != KindNegativeInput && k != KindPositiveInput &&
-        k != KindContinuation)
-      break;
+  while (statement_index_ >= 1 && statement_index_ < rules_.NextRuleNumber &&
+         InKinds(kInputConditionRunKinds, rules_.Entry(statement_index_).Kind))
     ++statement_index_;
-  }
   const int k = KindAt(statement_index_);
   if (k == KindBlockStart) {
     block_open_ = true;
@@ -564,13 +583,11 @@ void Derivation::LeaveBlock() {
 }
 
 void Derivation::SkipDependents() {
-  while (statement_index_ < rules_.NextRuleNumber) {
-    int k = KindAt(statement_index_);
-    if (k != KindRemark && k != KindNegativeOutput && k != KindPositiveVariable &&
-        k != KindNegativeVariable && k != KindContinuation)
-      return;
-    ++statement_index_;
-  }
+  const int end = rules_.NextRuleNumber;
+  int s = statement_index_;
+  if (s < 1) return;
+  while (s < end && InKinds(kDependentKinds, rules_.Entry(s).Kind)) ++s;
+  statement_index_ = s;
 }
 
 void Derive(Workbench& wb, TextView base_form, DerivationObserver* observer) {

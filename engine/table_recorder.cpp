@@ -31,10 +31,14 @@ std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
 }
 
 const std::string& TableRecorder::LabelOf(int number, TextView text) {
-  const TextView remark = RemarkBefore(wb_, number);
   if (labels_.size() <= static_cast<size_t>(number))
     labels_.resize(static_cast<size_t>(number) + 1);
   Label& l = labels_[static_cast<size_t>(number)];
+  // The rules stay as they are while one form is derived: a label checked in this derivation
+  // holds for the rest of it.
+  if (l.made && l.checked == derivation_) return l.label;
+  l.checked = derivation_;
+  const TextView remark = RemarkBefore(wb_, number);
   if (!l.made || l.text != text || l.remark != remark) {
     l.made = true;
     l.text.assign(text);
@@ -46,6 +50,7 @@ const std::string& TableRecorder::LabelOf(int number, TextView text) {
 
 void TableRecorder::BaseFormRead(TextView base_form) {
   last_kept_ = false;
+  ++derivation_;
   // A full table only counts the form: it is not converted.
   table_.BeginForm(table_.Keeping() ? Utf8FromText(base_form) : std::string());
   if (next_) next_->BaseFormRead(base_form);
