@@ -2,6 +2,7 @@
 // statement as a small program: switches, display directives, blocks of alternative rules,
 // iterative and cyclic loops, conditions that guard or take back applications, and rules.
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "engine/derivation.h"
@@ -31,6 +32,22 @@ constexpr uint64_t kDependentKinds = KindBits(
 // The statements passed over after an input condition is met, up to what it guards.
 constexpr uint64_t kInputConditionRunKinds =
     KindBits({KindRemark, KindNegativeInput, KindPositiveInput, KindContinuation});
+
+// What RunRule asks of the kind of the statement it processes, found with one look-up.
+enum RuleKindTrait : uint8_t {
+  TraitRule = 1,               // a rule proper ("-->" or "==>")
+  TraitVariableCondition = 2,  // "+v*" or "-v*": matched over a variable's stretch
+  TraitInverted = 4,           // "+i*" or "+v*": takes effect when the pattern does not match
+};
+
+constexpr std::array<uint8_t, 256> kRuleKindTraits = [] {
+  std::array<uint8_t, 256> t{};
+  t[KindRule] = t[KindIndexRule] = TraitRule;
+  t[KindPositiveVariable] = TraitVariableCondition | TraitInverted;
+  t[KindNegativeVariable] = TraitVariableCondition;
+  t[KindPositiveInput] = TraitInverted;
+  return t;
+}();
 
 }  // namespace
 
@@ -427,11 +444,12 @@ void Derivation::RunRule() {
   rule_statement_ = statement_index_;
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int kind = se.Kind;
-  const bool is_rule = kind == KindRule || kind == KindIndexRule;
+  const uint8_t traits = kRuleKindTraits[se.Kind];
+  const bool is_rule = (traits & TraitRule) != 0;
   if (resuming_ && !is_rule) resuming_ = false;
   if (stepping_ && !StepPrompt()) return;
 
-  const bool variable_condition = kind == KindPositiveVariable || kind == KindNegativeVariable;
+  const bool variable_condition = (traits & TraitVariableCondition) != 0;
   uint8_t kept_start = 0;
   uint8_t kept_end = 0;
   if (variable_condition) {
@@ -456,7 +474,7 @@ void Derivation::RunRule() {
     form_.DomainEnd = kept_end;
   }
   if (work_limit_reached_) return;
-  if (kind == KindPositiveInput || kind == KindPositiveVariable) matched_ = !matched_;
+  if (traits & TraitInverted) matched_ = !matched_;
   if (!matched_) {
     ++statement_index_;
     if (is_rule) SkipDependents();
@@ -465,8 +483,9 @@ void Derivation::RunRule() {
   if (hop_pending_ && !StepPrompt()) return;
   if (wb_.derive.RecordApplied) wb_.derive.Applied.push_back(static_cast<int16_t>(rule_statement_));
   if (display_on_) observer_->RuleShown(kind, rule_statement_, rules_.Text(rule_statement_));
+  // The rule's continuation lines (statement_index_ + 1 >= 2, so only the end bounds it).
   while (statement_index_ + 1 < rules_.NextRuleNumber &&
-         KindAt(statement_index_ + 1) == KindContinuation) {
+         rules_.Entry(statement_index_ + 1).Kind == KindContinuation) {
     ++statement_index_;
     if (display_on_)
       observer_->RuleShown(KindContinuation, statement_index_, rules_.Text(statement_index_));

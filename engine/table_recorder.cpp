@@ -66,7 +66,8 @@ void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) 
     }
   }
   if (next_) {
-    if (next_->WantsRuleDetail())
+    // Without text and form there is nothing to leave out: the next listener need not be asked.
+    if ((text.empty() && form_after.empty()) || next_->WantsRuleDetail())
       next_->RuleApplied(number, text, form_after);
     else
       next_->RuleApplied(number, {}, {});
