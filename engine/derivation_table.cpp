@@ -18,8 +18,11 @@ constexpr int kRememberedRules = 4096;
 // storage is used again.
 void AssignOneLine(std::string& out, std::string_view text) {
   out.assign(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  // Every character is stored, changed or not: the loop then runs over whole vectors.
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    c = u < 0x20 || u == 0x7f ? ' ' : c;
+  }
 }
 
 std::string OneLine(std::string_view text) {
