@@ -120,9 +120,9 @@ class Derivation {
   void MatchRule(int statement);
   void ClearMarks();
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
-  // false when the pattern needs the general search, which then runs from start j.
-  bool MatchFixedLength(int& j);
-  void Remember(int start, int first_attempt);
+  // false when the pattern needs the general search.
+  bool MatchFixedLength();
+  int ResumeStart(int j, int n) const;
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);
   bool StrictCycleCheck(int i, int j) const;

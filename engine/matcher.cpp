@@ -90,11 +90,16 @@ void Derivation::MatchRule(int statement) {
   last_ = first_ + n - 1;
   match_statement_ = current_statement_ = statement;
   matched_ = false;
-  items_.fill(ItemEntry{});
   match_is_rule_ = IsRuleKind(se.Kind);
   segment_count_ = se.SegmentCount;
   vector_bytes_ = std::clamp<int>(wb_.inventory.VectorBytes, 1, 3);
   strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
+  domain_start_ = std::max<int>(1, form_.DomainStart);
+  domain_end_ = std::min<int>(form_.DomainEnd, form_.Count);
+  // The direct scan sets up only what its readers need.
+  if (n > 0 && !resuming_ && !work_limit_reached_ && MatchFixedLength()) return;
+
+  items_.fill(ItemEntry{});
   saved_bound_mask_ = 0;
   for (size_t x = 0; x < saved_variables_.size(); ++x)
     if (saved_variables_[x].BoundAt != 0) saved_bound_mask_ |= static_cast<uint8_t>(1u << x);
@@ -105,8 +110,6 @@ void Derivation::MatchRule(int statement) {
     variables_ = saved_variables_;
     bound_mask_ = saved_bound_mask_;
   }
-  domain_start_ = std::max<int>(1, form_.DomainStart);
-  domain_end_ = std::min<int>(form_.DomainEnd, form_.Count);
   if (work_limit_reached_) {
     resuming_ = false;
     return;
@@ -139,7 +142,6 @@ void Derivation::MatchRule(int statement) {
     depth_ = 1;
     ClearMarks();
     mark_high_ = 0;
-    if (MatchFixedLength(j)) return;
     PassHopelessStarts(j);
   }
 
