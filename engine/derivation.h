@@ -121,7 +121,7 @@ class Derivation {
   void ClearMarks();
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
   // false when the pattern needs the general search.
-  bool MatchFixedLength();
+  bool MatchFixedLength(const StatementEntry& se);
   int ResumeStart(int j, int n) const;
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);

@@ -120,8 +120,6 @@ void Derivation::Run(TextView base_form) {
   record.Applied.clear();
   steps_left_ = record.StepLimit;
   output_left_ = record.OutputLimit;
-  // The rules stay as they are for the whole run: each pattern is checked once in it.
-  record.Patterns.NewRun();
 
   // A fresh state for this base form.
   display_on_ = !st.ResidueMode && !quiet_;

@@ -47,14 +47,35 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, 
   return true;
 }
 
+namespace {
+
+// Whether two runs of elements are byte for byte the same, compared word by word: they are a
+// few dozen bytes, which a call of the library's compare costs more than.
+bool SameBytes(const CompiledElement* a, const CompiledElement* b, size_t bytes) {
+  static_assert(sizeof(CompiledElement) % sizeof(uint64_t) == 0);
+  const auto* p = reinterpret_cast<const unsigned char*>(a);
+  const auto* q = reinterpret_cast<const unsigned char*>(b);
+  uint64_t differ = 0;
+  for (size_t k = 0; k < bytes; k += sizeof(uint64_t)) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, p + k, sizeof x);
+    std::memcpy(&y, q + k, sizeof y);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
 const FixedElement* FixedPatternCache::Check(int statement, const CompiledElement* first, int n,
-                                             int vector_bytes) {
+                                             int vector_bytes, uint64_t version) {
   if (statement < 0 || n < 1 || n > kFixedPatternCapacity) return nullptr;
   if (static_cast<size_t>(statement) >= slots_.size()) slots_.resize(statement + 1);
   Slot& slot = slots_[statement];
   if (slot.known && slot.size == n && slot.vector_bytes == vector_bytes &&
-      std::memcmp(&source_[slot.offset], first, sizeof(CompiledElement) * n) == 0) {
-    slot.run = run_;
+      SameBytes(&source_[slot.offset], first, sizeof(CompiledElement) * n)) {
+    slot.version = version;
     return slot.fixed ? &compiled_[slot.offset] : nullptr;
   }
   // Rules edited again and again leave old entries behind: start over now and then.
@@ -65,7 +86,7 @@ const FixedElement* FixedPatternCache::Check(int statement, const CompiledElemen
   }
   Slot& fresh = slots_[statement];
   fresh.known = true;
-  fresh.run = run_;
+  fresh.version = version;
   fresh.size = static_cast<uint8_t>(n);
   fresh.vector_bytes = static_cast<uint8_t>(vector_bytes);
   fresh.offset = static_cast<uint32_t>(source_.size());
@@ -101,18 +122,20 @@ int Derivation::ResumeStart(int j, int n) const {
   return std::min(r, memo.match_start);
 }
 
-bool Derivation::MatchFixedLength() {
-  if (!wb_.derive.DirectMatcher || (cycle_periphery_ && InCyclicLoop())) return false;
-  const int n = last_ - first_ + 1;
-  if (first_ < 1 || last_ >= rules_.NextElement || last_ > kCompiledRuleCapacity ||
-      segment_count_ != n - 1)
+bool Derivation::MatchFixedLength(const StatementEntry& se) {
+  const int n = se.SdLength;
+  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || (cycle_periphery_ && InCyclicLoop()))
     return false;
-  const FixedElement* const elements = wb_.derive.Patterns.Find(
-      match_statement_, &rules_.CompiledRuleSpace[first_], n, vector_bytes_);
+  const int first = se.ElementStart;
+  if (first < 1 || first + n > rules_.NextElement || first + n > kCompiledRuleCapacity + 1)
+    return false;
+  const FixedElement* const elements =
+      wb_.derive.Patterns.Find(match_statement_, &rules_.CompiledRuleSpace[first], n,
+                               std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
   if (elements == nullptr) return false;
 
   // What the application and the searches after this one read of the matcher's state.
-  const bool index_rule = rules_.Entry(match_statement_).Kind == KindIndexRule;
+  const bool index_rule = se.Kind == KindIndexRule;
   if (index_rule) items_.fill(ItemEntry{});
   if (match_is_rule_) {
     variables_ = VariableTable{};
@@ -125,8 +148,11 @@ bool Derivation::MatchFixedLength() {
   }
   depth_ = 1;
   focus_depth_ = 1;
+  const int domain_start = std::max<int>(1, form_.DomainStart);
+  const int domain_end = std::min<int>(form_.DomainEnd, form_.Count);
+  domain_start_ = domain_start;
+  domain_end_ = domain_end;
 
-  const int domain_end = domain_end_;
   const int last_start = domain_end - (n - 1);
   const bool skip_plain = skip_plain_;
   const bool strict = strict_in_cycle_;
@@ -136,7 +162,7 @@ bool Derivation::MatchFixedLength() {
   // Inside a loop a search that follows a match of the same statement goes on from the first
   // start that a change since can affect.
   const bool remember = wb_.derive.ResumeInLoops && InLoop() && !strict;
-  int s = domain_start_;
+  int s = domain_start;
   if (remember) {
     if (const int r = ResumeStart(s, n); r != 0) s = r;
     fixed_memo_.statement = 0;
@@ -152,13 +178,14 @@ bool Derivation::MatchFixedLength() {
     if (head.Fits(seg[s])) {
       pos = s + 1;
       k = 1;
+      if (strict && !StrictCycleCheck(first, s)) continue;
     } else if (!(skip_plain && seg[s].Kind == KindPlain)) {
       continue;
     }
     // Element k is tested at pos; a plain segment an element does not fit is passed over
     // when skipping is on (the last segment of the domain is not).
-    bool ok = !(k == 1 && strict && !StrictCycleCheck(first_, s));
-    while (ok && k < n) {
+    bool ok = true;
+    while (k < n) {
       if (pos > domain_end) {
         // The form ran out in the middle of the pattern: no later start can match either.
         s = domain_end + 1;
@@ -166,10 +193,14 @@ bool Derivation::MatchFixedLength() {
         break;
       }
       if (elements[k].Fits(seg[pos])) {
-        if (strict && !StrictCycleCheck(first_ + k, pos)) ok = false;
+        if (strict && !StrictCycleCheck(first + k, pos)) {
+          ok = false;
+          break;
+        }
         ++k;
       } else if (!(skip_plain && seg[pos].Kind == KindPlain && pos < domain_end)) {
         ok = false;
+        break;
       }
       ++pos;
     }
@@ -207,8 +238,7 @@ bool Derivation::MatchFixedLength() {
   }
 
   // The work limit counts one step for every start the search went through.
-  steps_left_ -= std::max(1, std::min(s, domain_end + 1) - first_start + 1);
-  matched_ = false;
+  steps_left_ -= s > first_start ? s - first_start + 1 : 1;
   if (steps_left_ < 0) {
     EndPassForWorkLimit(true);
     return true;
@@ -221,7 +251,7 @@ bool Derivation::MatchFixedLength() {
     memo.statement = match_statement_;
     memo.skip_plain = skip_plain;
     memo.count = form_.Count;
-    memo.domain_start = domain_start_;
+    memo.domain_start = domain_start;
     memo.domain_end = domain_end;
     memo.match_start = s;
     memo.unchanged_below = kFormCapacity + 2;

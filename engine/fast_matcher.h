@@ -84,31 +84,27 @@ struct FixedSearchMemo {
   }
 };
 
-// Compiled patterns by statement, kept between derivations. An entry is checked against the
-// statement's elements once in each derivation run (the rules stay as they are during one)
-// and used again only while they are byte for byte the ones it was compiled from, so that
-// editing, loading or removing rules between runs needs no notice.
+// Compiled patterns by statement, kept between derivations. An entry is used as it is while
+// the rule store's version is the one it was last checked at, and after a change only while
+// the statement's elements are byte for byte the ones it was compiled from, so that editing,
+// loading or removing rules needs no other notice.
 class FixedPatternCache {
  public:
   // The compiled elements of the statement's structural description (n elements at first),
-  // or nullptr when the pattern needs the general search.
-  const FixedElement* Find(int statement, const CompiledElement* first, int n, int vector_bytes) {
+  // or nullptr when the pattern needs the general search. version: the rule store's.
+  const FixedElement* Find(int statement, const CompiledElement* first, int n, int vector_bytes,
+                           uint64_t version) {
     if (statement >= 0 && static_cast<size_t>(statement) < slots_.size()) {
       const Slot& slot = slots_[statement];
-      if (slot.run == run_ && slot.known) return slot.fixed ? &compiled_[slot.offset] : nullptr;
+      if (slot.version == version && slot.known && slot.vector_bytes == vector_bytes)
+        return slot.fixed ? &compiled_[slot.offset] : nullptr;
     }
-    return Check(statement, first, n, vector_bytes);
-  }
-  // A derivation run begins: every entry is checked again on its first use.
-  void NewRun() {
-    if (++run_ == 0) {
-      for (Slot& s : slots_) s.run = 0;
-      run_ = 1;
-    }
+    return Check(statement, first, n, vector_bytes, version);
   }
 
  private:
-  const FixedElement* Check(int statement, const CompiledElement* first, int n, int vector_bytes);
+  const FixedElement* Check(int statement, const CompiledElement* first, int n, int vector_bytes,
+                            uint64_t version);
 
   struct Slot {
     uint8_t size = 0;
@@ -116,9 +112,8 @@ class FixedPatternCache {
     bool known = false;
     bool fixed = false;
     uint32_t offset = 0;
-    uint32_t run = 0;  // the run in which the entry was last checked
+    uint64_t version = 0;  // the rule store's version when the entry was last checked
   };
-  uint32_t run_ = 1;
   std::vector<Slot> slots_;
   std::vector<CompiledElement> source_;  // the elements each slot was compiled from
   std::vector<FixedElement> compiled_;

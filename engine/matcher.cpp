@@ -91,14 +91,14 @@ void Derivation::MatchRule(int statement) {
   match_statement_ = current_statement_ = statement;
   matched_ = false;
   match_is_rule_ = IsRuleKind(se.Kind);
+  strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
+  // The direct scan sets up only what its readers need.
+  if (n > 0 && !resuming_ && !work_limit_reached_ && MatchFixedLength(se)) return;
+
   segment_count_ = se.SegmentCount;
   vector_bytes_ = std::clamp<int>(wb_.inventory.VectorBytes, 1, 3);
-  strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
   domain_start_ = std::max<int>(1, form_.DomainStart);
   domain_end_ = std::min<int>(form_.DomainEnd, form_.Count);
-  // The direct scan sets up only what its readers need.
-  if (n > 0 && !resuming_ && !work_limit_reached_ && MatchFixedLength()) return;
-
   items_.fill(ItemEntry{});
   saved_bound_mask_ = 0;
   for (size_t x = 0; x < saved_variables_.size(); ++x)

@@ -332,33 +332,45 @@ TEST(FixedPattern, SegmentTests) {
   EXPECT_FALSE(p[0].Fits(phoneme));
 }
 
-// An entry is used again in a later run only while the statement's elements are the ones it
-// was made from.
+// An entry is used again after a change of the rule store only while the statement's
+// elements are the ones it was made from.
 TEST(FixedPattern, CacheFollowsEditedElements) {
   CompiledElement e;
   e.b[0] = PartInput;
   e.b[1] = ElemLiteral;
   e.SetText(U"a");
-  FixedPatternCache cache;
-  cache.NewRun();
-  const FixedElement* first = cache.Find(3, &e, 1, 1);
-  ASSERT_NE(first, nullptr);
   Segment a;
   a.Kind = KindPlain;
   a.SetText(U"a");
+  FixedPatternCache cache;
+  uint64_t version = 0;
+  const FixedElement* first = cache.Find(3, &e, 1, 1, version);
+  ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->Fits(a));
-  // Rules change between runs only.
+  // The same store again, and a change that leaves this statement as it was.
+  EXPECT_EQ(cache.Find(3, &e, 1, 1, version), first);
+  EXPECT_EQ(cache.Find(3, &e, 1, 1, ++version), first);
+
   e.SetText(U"b");
-  cache.NewRun();
-  const FixedElement* edited = cache.Find(3, &e, 1, 1);
+  const FixedElement* edited = cache.Find(3, &e, 1, 1, ++version);
   ASSERT_NE(edited, nullptr);
   EXPECT_FALSE(edited->Fits(a));
   e.b[1] = ElemEllipsis;
-  cache.NewRun();
-  EXPECT_EQ(cache.Find(3, &e, 1, 1), nullptr);
+  EXPECT_EQ(cache.Find(3, &e, 1, 1, ++version), nullptr);
   e.b[1] = ElemLiteral;
-  cache.NewRun();
-  EXPECT_NE(cache.Find(3, &e, 1, 1), nullptr);
+  EXPECT_NE(cache.Find(3, &e, 1, 1, ++version), nullptr);
+  // Another number of significant vector bytes compiles the bundle again.
+  CompiledElement bundle;
+  bundle.b = {PartInput, ElemBundle, 0x80, 0x01, 0, 0x80, 0x01, 0xFF};
+  Segment phoneme;
+  phoneme.Kind = KindPhoneme;
+  phoneme.Features = {0x80, 0x00, 0x00};
+  const FixedElement* one = cache.Find(4, &bundle, 1, 1, version);
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->Fits(phoneme));
+  const FixedElement* two = cache.Find(4, &bundle, 1, 2, version);
+  ASSERT_NE(two, nullptr);
+  EXPECT_FALSE(two->Fits(phoneme));
 }
 
 }  // namespace
