@@ -122,7 +122,7 @@ int Derivation::ResumeStart(int j, int n) const {
   return std::min(r, memo.match_start);
 }
 
-bool Derivation::MatchFixedLength(const StatementEntry& se) {
+[[gnu::noinline]] bool Derivation::MatchFixedLength(const StatementEntry& se) {
   const int n = se.SdLength;
   if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || (cycle_periphery_ && InCyclicLoop()))
     return false;
