@@ -118,6 +118,7 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
+  void SearchGeneral(int statement);
   void ClearMarks();
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
   // false when the pattern needs the general search.

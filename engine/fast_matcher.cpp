@@ -122,9 +122,12 @@ int Derivation::ResumeStart(int j, int n) const {
   return std::min(r, memo.match_start);
 }
 
-[[gnu::noinline]] bool Derivation::MatchFixedLength(const StatementEntry& se) {
+bool Derivation::MatchFixedLength(const StatementEntry& se) {
   const int n = se.SdLength;
-  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || (cycle_periphery_ && InCyclicLoop()))
+  // Matched input checked against earlier cycles, and the periphery of cycles, are left to
+  // the general search.
+  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || strict_in_cycle_ ||
+      (cycle_periphery_ && InCyclicLoop()))
     return false;
   const int first = se.ElementStart;
   if (first < 1 || first + n > rules_.NextElement || first + n > kCompiledRuleCapacity + 1)
@@ -155,13 +158,12 @@ int Derivation::ResumeStart(int j, int n) const {
 
   const int last_start = domain_end - (n - 1);
   const bool skip_plain = skip_plain_;
-  const bool strict = strict_in_cycle_;
   Segment* const seg = form_.Segments.data();
   const FixedElement& head = elements[0];
 
   // Inside a loop a search that follows a match of the same statement goes on from the first
   // start that a change since can affect.
-  const bool remember = wb_.derive.ResumeInLoops && InLoop() && !strict;
+  const bool remember = wb_.derive.ResumeInLoops && InLoop();
   int s = domain_start;
   if (remember) {
     if (const int r = ResumeStart(s, n); r != 0) s = r;
@@ -178,7 +180,6 @@ int Derivation::ResumeStart(int j, int n) const {
     if (head.Fits(seg[s])) {
       pos = s + 1;
       k = 1;
-      if (strict && !StrictCycleCheck(first, s)) continue;
     } else if (!(skip_plain && seg[s].Kind == KindPlain)) {
       continue;
     }
@@ -193,10 +194,6 @@ int Derivation::ResumeStart(int j, int n) const {
         break;
       }
       if (elements[k].Fits(seg[pos])) {
-        if (strict && !StrictCycleCheck(first + k, pos)) {
-          ok = false;
-          break;
-        }
         ++k;
       } else if (!(skip_plain && seg[pos].Kind == KindPlain && pos < domain_end)) {
         ok = false;

@@ -85,21 +85,32 @@ void Derivation::ClearMarks() {
 
 void Derivation::MatchRule(int statement) {
   const StatementEntry& se = rules_.Entry(statement);
+  // The direct scan sets up only what its readers need.
+  if (se.SdLength > 0 && !resuming_ && !work_limit_reached_) {
+    first_ = se.ElementStart;
+    last_ = first_ + se.SdLength - 1;
+    match_statement_ = current_statement_ = statement;
+    matched_ = false;
+    match_is_rule_ = IsRuleKind(se.Kind);
+    strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
+    if (MatchFixedLength(se)) return;
+  }
+  SearchGeneral(statement);
+}
+
+// The backtracking search, for a pattern the direct scan does not take.
+void Derivation::SearchGeneral(int statement) {
+  const StatementEntry& se = rules_.Entry(statement);
   const int n = se.SdLength;
   first_ = se.ElementStart;
   last_ = first_ + n - 1;
   match_statement_ = current_statement_ = statement;
   matched_ = false;
+  items_.fill(ItemEntry{});
   match_is_rule_ = IsRuleKind(se.Kind);
-  strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
-  // The direct scan sets up only what its readers need.
-  if (n > 0 && !resuming_ && !work_limit_reached_ && MatchFixedLength(se)) return;
-
   segment_count_ = se.SegmentCount;
   vector_bytes_ = std::clamp<int>(wb_.inventory.VectorBytes, 1, 3);
-  domain_start_ = std::max<int>(1, form_.DomainStart);
-  domain_end_ = std::min<int>(form_.DomainEnd, form_.Count);
-  items_.fill(ItemEntry{});
+  strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
   saved_bound_mask_ = 0;
   for (size_t x = 0; x < saved_variables_.size(); ++x)
     if (saved_variables_[x].BoundAt != 0) saved_bound_mask_ |= static_cast<uint8_t>(1u << x);
@@ -110,6 +121,8 @@ void Derivation::MatchRule(int statement) {
     variables_ = saved_variables_;
     bound_mask_ = saved_bound_mask_;
   }
+  domain_start_ = std::max<int>(1, form_.DomainStart);
+  domain_end_ = std::min<int>(form_.DomainEnd, form_.Count);
   if (work_limit_reached_) {
     resuming_ = false;
     return;
