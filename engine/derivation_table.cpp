@@ -299,8 +299,23 @@ void DerivationTable::RuleApplied(int rule, std::string_view label, std::string_
   const size_t row = RowFor(rule, label);
   auto step = std::find_if(open_->steps.begin(), open_->steps.end(),
                            [row](const Step& s) { return s.row == row; });
-  if (step == open_->steps.end()) step = open_->steps.insert(open_->steps.end(), Step{row, {}, 0});
-  AssignOneLine(step->form, form_after);
+  std::string& text = open_->text;
+  if (step == open_->steps.end())
+    step = open_->steps.insert(open_->steps.end(), Step{static_cast<uint32_t>(row),
+                                                        static_cast<uint32_t>(text.size()), 0, 0});
+  // A form applied again is written over the last one where it fits (a rule in a loop is
+  // mostly the last step, and a feature change keeps the length), else after the rest.
+  if (step->offset + step->size == text.size())
+    text.resize(step->offset + form_after.size());
+  else if (form_after.size() > step->size) {
+    step->offset = static_cast<uint32_t>(text.size());
+    text.resize(text.size() + form_after.size());
+  }
+  step->size = static_cast<uint32_t>(form_after.size());
+  for (size_t i = 0; i < form_after.size(); ++i) {
+    const auto u = static_cast<unsigned char>(form_after[i]);
+    text[step->offset + i] = u < 0x20 || u == 0x7f ? ' ' : form_after[i];
+  }
   ++step->count;
 }
 
@@ -321,6 +336,8 @@ void DerivationTable::EndForm(std::string_view surface_form,
   last_left_ = false;
   open_->surface = OneLine(surface_form);
   if (expected) open_->expected = OneLine(*expected);
+  open_->text.shrink_to_fit();
+  open_->steps.shrink_to_fit();
   columns_.push_back(std::move(*open_));
   open_.reset();
 }
@@ -361,9 +378,9 @@ std::vector<std::vector<std::string>> DerivationTable::Cells() const {
       if (step == c.steps.end())
         grid.back().emplace_back(kNotApplied);
       else if (step->count == 1)
-        grid.back().push_back(step->form);
+        grid.back().emplace_back(c.text, step->offset, step->size);
       else
-        grid.back().push_back(step->form + " (" + std::string(kTimes) +
+        grid.back().push_back(c.text.substr(step->offset, step->size) + " (" + std::string(kTimes) +
                               std::to_string(step->count) + ")");
     }
   }

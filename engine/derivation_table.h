@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,14 +85,18 @@ class DerivationTable {
     int rule = 0;
     std::string label;
   };
+  // A cell's form lies in its column's text: a table of a thousand forms holds tens of
+  // thousands of cells, and a string each would take several times the memory.
   struct Step {
-    size_t row = 0;
-    std::string form;
-    int count = 0;
+    uint32_t row = 0;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    int32_t count = 0;
   };
   struct Column {
     std::string base;
     std::vector<Step> steps;  // one per rule that applied, in the order of first application
+    std::string text;         // the steps' forms
     std::string surface;
     std::optional<std::string> expected;
   };

@@ -355,6 +355,31 @@ TEST(DerivationTable, EachApplicationFindsTheRowOfItsRuleAndLabel) {
                        }));
 }
 
+// A cell shows the form its rule left last, whether that form is longer or shorter than the
+// one before and whether other rules applied in between (the forms share one text).
+TEST(DerivationTable, ACellShowsTheLastFormOfItsRule) {
+  DerivationTable t;
+  t.BeginForm("abcd");
+  t.RuleApplied(1, "a --> b", "bbcd");
+  t.RuleApplied(2, "c --> e", "bbed");
+  t.RuleApplied(1, "a --> b", "bbed\txx");
+  t.RuleApplied(2, "c --> e", "be");
+  t.RuleApplied(1, "a --> b", "b");
+  t.RuleApplied(3, "x --> y", "yy");
+  t.RuleApplied(2, "c --> e", "b\ne");
+  t.EndForm("yy");
+  t.BeginForm("q");
+  t.RuleApplied(2, "c --> e", "qq");
+  t.EndForm("qq");
+  EXPECT_EQ(t.Cells(), (Grid{
+                           {"Underlying form", "abcd", "q"},
+                           {"1: a --> b", "b (\u00d73)", "\u2014"},
+                           {"2: c --> e", "b e (\u00d73)", "qq"},
+                           {"3: x --> y", "yy", "\u2014"},
+                           {"Surface form", "yy", "qq"},
+                       }));
+}
+
 TEST(DerivationTable, LabelIsTheRemarkOrElseTheRuleText) {
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       {"[] final devoicing", "d --> t / _#", "final devoicing"},
