@@ -3,6 +3,8 @@
 // surface form. Reports and statistics are built from these calls, never from screen text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/text.h"
@@ -21,6 +23,9 @@ class DerivationEvents {
   // False when the listener needs only the numbers of the statements that took effect: the
   // text and the form are then left empty, which saves printing the form after every rule.
   virtual bool WantsRuleDetail() const = 0;
+  // How many of the derivations to come want rule detail, at most (SIZE_MAX: all of them),
+  // so that derivations done ahead of time can leave it out for the others.
+  virtual size_t DetailedDerivations() const { return WantsRuleDetail() ? SIZE_MAX : 0; }
   // The derivation ended (also after an error): the final form, without the leading "=?".
   virtual void SurfaceForm(TextView form, bool completed) = 0;
 };

@@ -41,6 +41,8 @@ class TableRecorder final : public DerivationEvents {
   bool WantsRuleDetail() const override {
     return table_.Keeping() || (next_ != nullptr && next_->WantsRuleDetail());
   }
+  // The columns the table has room for, unless the next listener wants detail throughout.
+  size_t DetailedDerivations() const override;
   void SurfaceForm(TextView form, bool completed) override;
 
   // The derivation just recorded was a residue pair: its expected form (code page 437, without

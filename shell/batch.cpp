@@ -74,6 +74,8 @@ namespace {
 
 // Pairs one worker derives ahead in one window; the window bounds what is held in memory.
 constexpr size_t kPairsPerWorker = 256;
+// Pairs in a window while the listener wants rule texts and forms: those traces are large.
+constexpr size_t kDetailedPairs = 128;
 
 bool Starts(const std::optional<Text>& line, Char a, Char b) {
   return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
@@ -123,7 +125,7 @@ void ReadAhead(Interpreter& in, size_t window) {
   }
   batch.pairs_ahead += slots.size();
   const bool events = in.derive.Events != nullptr;
-  const bool detail = events && in.derive.Events->WantsRuleDetail();
+  const size_t detailed = events ? in.derive.Events->DetailedDerivations() : 0;
   // The workers' copies are made at the first pairs of a run and kept while only pairs come.
   if (!batch.workers || !batch.workers_current) {
     // The threads of the workers before have ended: what they freed goes back to the system.
@@ -132,7 +134,7 @@ void ReadAhead(Interpreter& in, size_t window) {
     batch.workers = std::make_unique<ResidueWorkers>(in, Workers(in));
   }
   batch.workers_current = batch.ahead_open;
-  std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detail);
+  std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detailed);
   for (size_t slot : slots) derivations->Add(TextView(*batch.ahead[slot].text).substr(2));
   batch.workers->Start(derivations);
   for (size_t k = 0; k < slots.size(); ++k) {
@@ -179,11 +181,14 @@ void ReadBatchLine(Interpreter& in) {
   BatchStream& batch = in.batch;
   if (batch.ahead.empty()) batch.ahead_open = true;
   const int workers = Workers(in);
-  const size_t window = kPairsPerWorker * static_cast<size_t>(workers);
   // The next window is read and started while the one before is still being used up.
-  if (batch.ahead_open && batch.pairs_ahead <= window / 2 && st.ResidueMode && workers > 1 &&
-      !st.DefinitionsChanged && !st.MatrixChanged)
-    ReadAhead(in, window);
+  if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
+      !st.MatrixChanged) {
+    size_t window = kPairsPerWorker * static_cast<size_t>(workers);
+    if (in.derive.Events && in.derive.Events->DetailedDerivations() > 0)
+      window = std::min(window, kDetailedPairs);
+    if (batch.pairs_ahead <= window / 2) ReadAhead(in, window);
+  }
   std::optional<Text> line;
   if (batch.ahead.empty()) {
     line = ReadCut(in);
