@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
+#include "shell/read_ahead.h"
 #include "shell/run_report.h"
 #include "shell/transcript.h"
 
@@ -27,6 +28,9 @@ void StartBatch(Interpreter& in) {
 }
 
 void CloseBatch(Interpreter& in) {
+  // A reading ahead still going on has the batch file.
+  FinishReadAhead(in);
+  in.batch.reading.reset();
   in.batch.reader.Close();
   in.batch.ahead.clear();
   in.batch.pairs_ahead = 0;
@@ -77,72 +81,6 @@ constexpr size_t kPairsPerWorker = 256;
 // Pairs in a window while the listener wants rule texts and forms: those traces are large.
 constexpr size_t kDetailedPairs = 128;
 
-bool Starts(const std::optional<Text>& line, Char a, Char b) {
-  return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
-}
-
-std::optional<Text> ReadCut(Interpreter& in) {
-  std::optional<Text> line = in.batch.reader.ReadLine();
-  if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
-    line->resize(kInputLineCapacity);
-  return line;
-}
-
-// The number of workers: --jobs, or one per core. The cores are counted once, not for
-// every line (counting them reads files of the system).
-int Workers(Interpreter& in) {
-  if (in.jobs > 0) return in.jobs;
-  if (in.batch.cores == 0)
-    in.batch.cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  return in.batch.cores;
-}
-
-// Reads a run of "<<"/"=?" pairs ahead (and the line that ends it) and starts deriving their
-// base forms on copies of the workbench. The rules cannot change within the run: only pairs
-// are in it, and a recompilation still due keeps it from starting.
-void ReadAhead(Interpreter& in, size_t window) {
-  BatchStream& batch = in.batch;
-  std::vector<size_t> slots;
-  batch.ahead_open = false;
-  while (!batch.reader.AtEnd()) {
-    if (slots.size() == window) {
-      batch.ahead_open = true;
-      break;
-    }
-    std::optional<Text> line = ReadCut(in);
-    const bool base = Starts(line, '<', '<');
-    batch.ahead.push_back({std::move(line), nullptr, 0});
-    if (!base || batch.reader.AtEnd()) break;
-    std::optional<Text> expected = ReadCut(in);
-    const bool paired = Starts(expected, '=', '?');
-    if (paired) slots.push_back(batch.ahead.size() - 1);
-    batch.ahead.push_back({std::move(expected), nullptr, 0});
-    if (!paired) break;
-  }
-  if (slots.empty()) {
-    batch.workers_current = false;
-    return;
-  }
-  batch.pairs_ahead += slots.size();
-  const bool events = in.derive.Events != nullptr;
-  const size_t detailed = events ? in.derive.Events->DetailedDerivations() : 0;
-  // The workers' copies are made at the first pairs of a run and kept while only pairs come.
-  if (!batch.workers || !batch.workers_current) {
-    // The threads of the workers before have ended: what they freed goes back to the system.
-    batch.workers.reset();
-    ReturnFreeMemory();
-    batch.workers = std::make_unique<ResidueWorkers>(in, Workers(in));
-  }
-  batch.workers_current = batch.ahead_open;
-  std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detailed);
-  for (size_t slot : slots) derivations->Add(TextView(*batch.ahead[slot].text).substr(2));
-  batch.workers->Start(derivations);
-  for (size_t k = 0; k < slots.size(); ++k) {
-    batch.ahead[slots[k]].window = derivations;
-    batch.ahead[slots[k]].index = k;
-  }
-}
-
 }  // namespace
 
 void ReadBatchLine(Interpreter& in) {
@@ -155,6 +93,7 @@ void ReadBatchLine(Interpreter& in) {
     st.BatchActive = false;
     return;
   }
+  if (in.batch.ahead.empty()) FinishReadAhead(in);
   if (in.batch.ahead.empty() && in.batch.reader.AtEnd()) {
     CloseBatch(in);
     ShowMessage(in, 74);
@@ -180,7 +119,7 @@ void ReadBatchLine(Interpreter& in) {
   }
   BatchStream& batch = in.batch;
   if (batch.ahead.empty()) batch.ahead_open = true;
-  const int workers = Workers(in);
+  const int workers = ResidueWorkerCount(in);
   // The next window is read and started while the one before is still being used up.
   if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
       !st.MatrixChanged) {
@@ -191,9 +130,9 @@ void ReadBatchLine(Interpreter& in) {
   }
   std::optional<Text> line;
   if (batch.ahead.empty()) {
-    line = ReadCut(in);
+    line = ReadBatchFileLine(batch.reader);
   } else {
-    BatchStream::LineAhead& next = batch.ahead.front();
+    LineAhead& next = batch.ahead.front();
     line = std::move(next.text);
     if (next.window) {
       batch.trace = &batch.workers->Take(*next.window, next.index);

@@ -8,6 +8,7 @@
 
 #include "engine/residue.h"
 #include "platform/dos_files.h"
+#include "shell/read_ahead.h"
 
 namespace ravek {
 
@@ -22,13 +23,7 @@ struct BatchStream {
   // The user named the batch file (at the prompt or among the arguments), so a residue
   // report named after it may lie where the batch file lies.
   bool named_by_user = false;
-  // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
-  // pairs, and the line that ended it), each "<<" line with its derivation done ahead.
-  struct LineAhead {
-    std::optional<Text> text;
-    std::shared_ptr<DerivationsAhead> window;  // of a "<<" line derived ahead
-    size_t index = 0;                          // of its form in the window
-  };
+  // Lines read ahead of the one being worked on (see LineAhead).
   std::deque<LineAhead> ahead;
   // Pairs in `ahead`, and whether what was read ahead ended with a whole pair (so that the
   // next window can be read on before these are used up).
@@ -41,6 +36,10 @@ struct BatchStream {
   // when what was read ahead ended with another line, after which the workbench may differ.
   std::unique_ptr<ResidueWorkers> workers;
   bool workers_current = false;
+  // A reading ahead on a thread of its own and what it found; the batch file and the
+  // workers are its own until it is finished.
+  std::unique_ptr<BackgroundTask> reading;
+  PairsRead read;
   int cores = 0;  // counted when first needed
 };
 
