@@ -16,6 +16,9 @@ namespace {
 
 constexpr TextView kResiduePrefix = U"=?";
 
+// Windows kept to be used again.
+constexpr size_t kWindowsKept = 20;
+
 // Message arguments fit in this; more room in a trace's texts is rule detail's.
 constexpr size_t kPlainTextsRoom = 16 * kMessageArgumentCapacity;
 
@@ -161,8 +164,12 @@ void DerivationsAhead::Reset(bool events, size_t detailed) {
   detailed_ = detailed;
 }
 
-void DerivationsAhead::Add(TextView base) {
-  if (size_ == traces_.size()) traces_.emplace_back();
+void DerivationsAhead::Add(TextView base, TextView line) {
+  if (size_ == traces_.size()) {
+    traces_.emplace_back();
+    lines_.emplace_back();
+  }
+  lines_[size_].assign(line);
   if (size_ == state_room_) {
     state_room_ = std::max<size_t>(64, 2 * state_room_);
     state_.reset(new std::atomic<uint8_t>[state_room_]);
@@ -237,8 +244,9 @@ std::shared_ptr<DerivationsAhead> ResidueWorkers::NewWindow(bool events, size_t 
   }
   auto window = std::make_shared<DerivationsAhead>();
   window->Reset(events, detailed);
-  // Two or three windows are in use at once; more are not kept.
-  if (made_.size() < 4) made_.push_back(window);
+  // The windows of two readings ahead are in use at once (eight each at most); more are
+  // not kept.
+  if (made_.size() < kWindowsKept) made_.push_back(window);
   return window;
 }
 

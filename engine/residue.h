@@ -95,8 +95,12 @@ class DerivationsAhead {
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
 
   size_t Size() const { return size_; }
-  // One more base form, before the window is started.
-  void Add(TextView base);
+  // One more base form, before the window is started, and the line that came with it (the
+  // expected form's), kept as it is.
+  void Add(TextView base, TextView line = {});
+  // Form k and its line, as added.
+  const Text& Base(size_t k) const { return traces_[k].base; }
+  const Text& Line(size_t k) const { return lines_[k]; }
 
  private:
   friend class ResidueWorkers;
@@ -105,6 +109,7 @@ class DerivationsAhead {
   void Reset(bool events, size_t detailed);
 
   std::vector<DerivationTrace> traces_;  // the first size_ are this window's
+  std::vector<Text> lines_;              // by form, as traces_
   size_t size_ = 0;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // by form
   size_t state_room_ = 0;

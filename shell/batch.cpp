@@ -120,21 +120,26 @@ void ReadBatchLine(Interpreter& in) {
   BatchStream& batch = in.batch;
   if (batch.ahead.empty()) batch.ahead_open = true;
   const int workers = ResidueWorkerCount(in);
-  // The next window is read and started while the one before is still being used up.
+  // The next pairs are read and started while those before are being used up.
   if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
       !st.MatrixChanged) {
     size_t window = kPairsPerWorker * static_cast<size_t>(workers);
     if (in.derive.Events && in.derive.Events->DetailedDerivations() > 0)
       window = std::min(window, kDetailedPairs);
-    if (batch.pairs_ahead <= window / 2) ReadAhead(in, window);
+    if (batch.pairs_ahead <= window) ReadAhead(in, window);
   }
   std::optional<Text> line;
   if (batch.ahead.empty()) {
     line = ReadBatchFileLine(batch.reader);
   } else {
     LineAhead& next = batch.ahead.front();
-    line = std::move(next.text);
-    if (next.window) {
+    if (!next.window) {
+      line = std::move(next.text);
+    } else if (next.expected) {
+      line = next.window->Line(next.index);
+    } else {
+      line.emplace(U"<<");
+      *line += next.window->Base(next.index);
       batch.trace = &batch.workers->Take(*next.window, next.index);
       batch.trace_window = std::move(next.window);
       --batch.pairs_ahead;

@@ -94,10 +94,14 @@ void StartWindow(ResidueWorkers& workers, PairsRead& read, const WindowKind& kin
   const size_t detailed = kind.detailed > read.started ? kind.detailed - read.started : 0;
   std::shared_ptr<DerivationsAhead> window = workers.NewWindow(kind.events, detailed);
   for (size_t k = 0; k < read.slots.size(); ++k) {
-    LineAhead& line = read.lines[read.slots[k]];
-    window->Add(TextView(*line.text).substr(2));
-    line.window = window;
-    line.index = k;
+    LineAhead& base = read.lines[read.slots[k]];
+    LineAhead& expected = read.lines[read.slots[k] + 1];
+    window->Add(TextView(*base.text).substr(2), *expected.text);
+    base.text.reset();
+    expected.text.reset();
+    base.window = expected.window = window;
+    base.index = expected.index = k;
+    expected.expected = true;
   }
   workers.Start(std::move(window));
   read.started += read.slots.size();
@@ -116,7 +120,7 @@ void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorker
     }
     std::optional<Text> line = ReadBatchFileLine(reader);
     const bool base = Starts(line, '<', '<');
-    read.lines.push_back({std::move(line), nullptr, 0});
+    read.lines.push_back({std::move(line), nullptr, 0, false});
     if (!base || reader.AtEnd()) break;
     std::optional<Text> expected = ReadBatchFileLine(reader);
     const bool paired = Starts(expected, '=', '?');
@@ -124,7 +128,7 @@ void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorker
       read.slots.push_back(read.lines.size() - 1);
       ++read.pairs;
     }
-    read.lines.push_back({std::move(expected), nullptr, 0});
+    read.lines.push_back({std::move(expected), nullptr, 0, false});
     if (!paired) break;
     if (workers && read.slots.size() == per_window) StartWindow(*workers, read, kind);
   }
@@ -138,11 +142,8 @@ void TakeOver(BatchStream& batch) {
   batch.ahead_open = read.open;
   // The workers stand for the workbench while only pairs come.
   batch.workers_current = read.pairs > 0 && read.open;
-  if (batch.ahead.empty()) {
-    batch.ahead.swap(read.lines);
-  } else {
-    for (LineAhead& line : read.lines) batch.ahead.push_back(std::move(line));
-  }
+  // The vector keeps its room for the next reading.
+  for (LineAhead& line : read.lines) batch.ahead.push_back(std::move(line));
   read.lines.clear();
   read.slots.clear();
   read.pairs = read.started = 0;

@@ -26,16 +26,19 @@ struct Interpreter;
 std::optional<Text> ReadBatchFileLine(TextReader& reader);
 
 // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
-// pairs, and the line that ended it), each "<<" line with its derivation done ahead.
+// pairs, and the line that ended it), each "<<" line with its derivation done ahead. The
+// lines of a pair lie in the window (so that the thread that reads them and the one that
+// takes them do not hand text buffers to each other), the others here.
 struct LineAhead {
   std::optional<Text> text;
-  std::shared_ptr<DerivationsAhead> window;  // of a "<<" line derived ahead
+  std::shared_ptr<DerivationsAhead> window;  // of a pair's line derived ahead
   size_t index = 0;                          // of its form in the window
+  bool expected = false;                     // the pair's "=?" line, else its "<<" line
 };
 
 // What one reading ahead found.
 struct PairsRead {
-  std::deque<LineAhead> lines;
+  std::vector<LineAhead> lines;
   std::vector<size_t> slots;  // the "<<" lines of whole pairs not yet in a window
   size_t pairs = 0;           // whole pairs read
   size_t started = 0;         // of them put into windows
