@@ -131,19 +131,22 @@ void ReadBatchLine(Interpreter& in) {
   std::optional<Text> line;
   if (batch.ahead.empty()) {
     line = ReadBatchFileLine(batch.reader);
-  } else {
-    LineAhead& next = batch.ahead.front();
-    if (!next.window) {
-      line = std::move(next.text);
-    } else if (next.expected) {
-      line = next.window->Line(next.index);
+  } else if (LineAhead& next = batch.ahead.front(); next.window) {
+    // A pair's line, copied into the input line's own room.
+    if (next.expected) {
+      st.InputLine.assign(next.window->Line(next.index));
     } else {
-      line.emplace(U"<<");
-      *line += next.window->Base(next.index);
+      st.InputLine.assign(U"<<");
+      st.InputLine += next.window->Base(next.index);
       batch.trace = &batch.workers->Take(*next.window, next.index);
       batch.trace_window = std::move(next.window);
       --batch.pairs_ahead;
     }
+    batch.ahead.pop_front();
+    ++in.batch.line;
+    return;
+  } else {
+    line = std::move(next.text);
     batch.ahead.pop_front();
   }
   if (line) {
