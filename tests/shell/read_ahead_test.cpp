@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 
 namespace ravek {
@@ -37,8 +38,18 @@ TEST(BackgroundTask, RunsBesideTheCallerAndHandsOnWhatTheTaskThrew) {
   task.Run([&] { done = 2; });
   task.Wait();
   EXPECT_EQ(done, 2);
-  // Destroyed with a task still going: it is waited for.
-  task.Run([&] { done = 3; });
+}
+
+TEST(BackgroundTask, ATaskHandedOverIsDoneBeforeTheThreadEnds) {
+  std::atomic<int> done{0};
+  {
+    BackgroundTask task;
+    task.Run([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      done.store(1);
+    });
+  }
+  EXPECT_EQ(done.load(), 1);
 }
 
 }  // namespace
