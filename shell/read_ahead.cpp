@@ -174,7 +174,8 @@ void ReadAhead(Interpreter& in, size_t window) {
     });
     return;
   }
-  ReadPairs(batch.reader, batch.read, window, nullptr, 0, kind);
+  // Only the first pairs are read here: the reading goes on meanwhile from the next line on.
+  ReadPairs(batch.reader, batch.read, std::min(window, kPairsPerStartedWindow), nullptr, 0, kind);
   if (batch.read.pairs > 0) {
     // The threads of the workers before have ended: what they freed goes back to the system.
     batch.workers.reset();
