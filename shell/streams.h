@@ -37,9 +37,10 @@ struct BatchStream {
   std::unique_ptr<ResidueWorkers> workers;
   bool workers_current = false;
   // A reading ahead on a thread of its own and what it found; the batch file and the
-  // workers are its own until it is finished.
-  std::unique_ptr<BackgroundTask> reading;
+  // workers are its own until it is finished. Declared after what it works on, so that it
+  // ends first.
   PairsRead read;
+  std::unique_ptr<BackgroundTask> reading;
   int cores = 0;  // counted when first needed
 };
 
