@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/text.h"
@@ -20,6 +21,11 @@ class DerivationEvents {
   // end); form_after is the form as the residue report prints it,
   // without the leading "=?".
   virtual void RuleApplied(int number, TextView text, TextView form_after) = 0;
+  // Statements took effect one after the other, each without its text and form (as for a
+  // listener that does not want rule detail).
+  virtual void RulesApplied(std::span<const int16_t> numbers) {
+    for (const int16_t number : numbers) RuleApplied(number, TextView(), TextView());
+  }
   // False when the listener needs only the numbers of the statements that took effect: the
   // text and the form are then left empty, which saves printing the form after every rule.
   virtual bool WantsRuleDetail() const = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "engine/derive.h"
@@ -327,8 +328,8 @@ void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
         break;
       case DerivationTrace::Kind::Rules:
         if (record.Events)
-          for (size_t k = item.text; k < item.text + item.text_size; ++k)
-            record.Events->RuleApplied(trace.rule_numbers[k], TextView(), TextView());
+          record.Events->RulesApplied(
+              std::span<const int16_t>(trace.rule_numbers).subspan(item.text, item.text_size));
         break;
       case DerivationTrace::Kind::Surface:
         if (record.Events) record.Events->SurfaceForm(trace.Surface(), item.flag);

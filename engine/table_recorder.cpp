@@ -38,6 +38,14 @@ void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) 
                        next_->WantsRuleDetail() ? form_after : U"");
 }
 
+void TableRecorder::RulesApplied(std::span<const int16_t> numbers) {
+  if (table_.Keeping()) {
+    DerivationEvents::RulesApplied(numbers);
+  } else if (next_) {
+    next_->RulesApplied(numbers);
+  }
+}
+
 size_t TableRecorder::DetailedDerivations() const {
   const size_t next = next_ != nullptr ? next_->DetailedDerivations() : 0;
   if (!table_.Keeping()) return next;

@@ -36,6 +36,8 @@ class TableRecorder final : public DerivationEvents {
 
   void BaseFormRead(TextView base_form) override;
   void RuleApplied(int number, TextView text, TextView form_after) override;
+  // Handed on as they are once the table is full.
+  void RulesApplied(std::span<const int16_t> numbers) override;
   // Rule texts and forms are wanted while the table keeps what it is given (or the next
   // listener wants them): a full table needs no form written out after every rule.
   bool WantsRuleDetail() const override {
