@@ -1,7 +1,8 @@
 // Rule application: the structural change of a "-->" rule (segments rewritten, inserted or
 // deleted from the marks the matcher left) and of a "==>" index rule (the input items put
-// together again in the order the output lists them). Every application first saves the
-// form and the match, so that a condition can take it back and look for the next match.
+// together again in the order the output lists them). An application first saves the form
+// and the match, as far as a condition of the rule set can take it back and look for the
+// next match.
 // The form never grows beyond its 120 positions: an insertion stops at the capacity.
 #include <algorithm>
 #include <cstring>
@@ -12,13 +13,27 @@
 
 namespace ravek {
 
+void Derivation::NoteConditions() {
+  // One bit per statement kind (all below 64) that the rule set holds.
+  uint64_t kinds = 0;
+  for (int s = 1; s < rules_.NextRuleNumber; ++s)
+    kinds |= uint64_t{1} << (rules_.Entry(s).Kind & 63);
+  auto holds = [kinds](int kind) { return (kinds >> kind & 1) != 0; };
+  save_match_ = holds(KindPositiveVariable) || holds(KindNegativeVariable);
+  save_form_ = save_match_ || holds(KindNegativeOutput);
+}
+
 void Derivation::RememberMatch() {
   last_applied_ = rule_statement_;
   variable_condition_kind_ = kNoVariableCondition;
-  saved_records_ = records_;
   saved_focus_start_ = focus_start_ - 1;
   saved_focus_end_ = focus_end_;
+  // Conditions match with the bindings of the last application.
   saved_variables_ = variables_;
+  // The choice records and the stretches of the ellipses are read only when a variable
+  // condition takes the application back and resumes the rule.
+  if (!save_match_) return;
+  saved_records_ = records_;
   variable_spans_.fill(VariableSpan{});
   for (int k = depth_; k >= 1; --k) {
     const ChoiceRecord& r = records_[k];
@@ -29,7 +44,7 @@ void Derivation::RememberMatch() {
   }
 }
 
-void Derivation::BeginApplication() {
+void Derivation::BeginApplication(bool reads_saved_form) {
   // Every change the application makes lies at or after the focus.
   fixed_memo_.Changed(std::clamp(focus_start_, 1, form_.Count + 1));
   RememberMatch();
@@ -37,11 +52,18 @@ void Derivation::BeginApplication() {
     ++loops_[loop_depth_].Changes;
   else
     ++changes_outside_loops_;
-  form_.SaveSegments();
-  form_.SavedConstituents = form_.Constituents;
-  saved_domain_end_ = form_.DomainEnd;
+  // What only a take-back reads is saved only when a condition can take an application back.
+  if (reads_saved_form || save_form_) form_.SaveSegments();
+  if (save_form_) {
+    form_.SavedConstituents = form_.Constituents;
+    saved_domain_end_ = form_.DomainEnd;
+  }
   ++statement_index_;
   LeaveBlock();
+}
+
+void Derivation::LookUp(Segment& seg) {
+  seg.Chars = phonemes_.Find(wb_, seg.Features);
 }
 
 void Derivation::AdjustConstituents(int delta) {
@@ -63,7 +85,7 @@ void Derivation::ApplyArrowRule() {
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int c1 = se.ElementStart + se.SdLength;
   const int end = c1 + se.OutputLength;
-  BeginApplication();
+  BeginApplication(false);
   focus_start_ = std::clamp(focus_start_, 1, form_.Count + 1);
   focus_end_ = std::min(focus_end_, int{form_.Count});
   if (focus_start_ > focus_end_) {
@@ -87,7 +109,10 @@ void Derivation::ApplyArrowRule() {
         case ElemLiteral:
         case ElemPhoneme:
           SetFromLiteral(seg, out);
-          if (vars != nullptr) ApplyVariables(wb_, seg, *vars, variables_);
+          if (vars != nullptr) {
+            ApplyVariableFeatures(seg, *vars, variables_);
+            LookUp(seg);
+          }
           break;
         case ElemBundle:
           if (seg.Kind != KindPhoneme) {
@@ -97,7 +122,7 @@ void Derivation::ApplyArrowRule() {
           }
           ApplyBundleFeatures(seg, out, vector_bytes);
           if (vars != nullptr) ApplyVariableFeatures(seg, *vars, variables_);
-          LookUpText(wb_, seg);
+          LookUp(seg);
           break;
         default:
           break;
@@ -136,7 +161,7 @@ void Derivation::InsertChange(int first, int n) {
         ApplyBundleFeatures(seg, e, vector_bytes);
         if (x + 1 < first + n && El(x + 1).Type() == ElemVariables)
           ApplyVariableFeatures(seg, El(++x), variables_);
-        LookUpText(wb_, seg);
+        LookUp(seg);
         seg.Kind = KindPhoneme;
         seg.Id = NextSegmentId(form_);
         ++p;
@@ -144,7 +169,10 @@ void Derivation::InsertChange(int first, int n) {
       }
       case ElemVariables:
         // A variable list changes the segment just made.
-        if (p > at) ApplyVariables(wb_, form_.Segments[p - 1], e, variables_);
+        if (p > at) {
+          ApplyVariableFeatures(form_.Segments[p - 1], e, variables_);
+          LookUp(form_.Segments[p - 1]);
+        }
         break;
       case ElemLiteral:
       case ElemPhoneme: {
@@ -195,7 +223,8 @@ void Derivation::ApplyIndexRule() {
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int c1 = se.ElementStart + se.SdLength;
   const int end = c1 + se.OutputLength;
-  BeginApplication();
+  // The output is built from the saved form.
+  BeginApplication(true);
   const SegmentArray& saved = form_.Saved;
   const int saved_count = form_.SavedCount;
   auto saved_mark = [&](int p) -> int {
@@ -278,7 +307,7 @@ void Derivation::ApplyIndexRule() {
             }
             ApplyBundleFeatures(*s, *bundle, vector_bytes);
             if (vars != nullptr) ApplyVariableFeatures(*s, *vars, variables_);
-            LookUpText(wb_, *s);
+            LookUp(*s);
           }
         }
         ++src;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/derivation_events.h"
 #include "engine/fast_matcher.h"
 #include "engine/observer.h"
 #include "engine/rule_store.h"
@@ -153,10 +154,14 @@ class Derivation {
   WorkBlockBytes* NewWorkBlock(size_t statement);
 
   // ---- application (application.cpp)
+  void NoteConditions();
   void RememberMatch();
-  void BeginApplication();
+  // reads_saved_form: the application builds its output from the saved form.
+  void BeginApplication(bool reads_saved_form);
   void ApplyArrowRule();
   void ApplyIndexRule();
+  // Text := the phoneme for the segment's features.
+  void LookUp(Segment& seg);
   void InsertChange(int first, int n);
   void DeleteFocus();
   void AdjustConstituents(int delta);
@@ -167,9 +172,15 @@ class Derivation {
   bool StepPrompt();
 
   Workbench& wb_;
+  // The listener of this derivation's events (none when quiet) and whether it wants the
+  // text and form of every rule that applies, asked once after the base form.
+  DerivationEvents* events_ = nullptr;
+  bool rule_detail_ = false;
   // The texts handed to the derivation events, their storage used again.
   Text event_text_;
   Text event_form_;
+  // The typed base form while it is read, its storage used again.
+  Text base_text_;
   const RuleStore& rules_;
   bool quiet_;
   WordForm form_;
@@ -197,6 +208,10 @@ class Derivation {
   int loop_depth_ = 0;
   int changes_outside_loops_ = 0;
   int rule_statement_ = 0;  // the rule or condition RunRule is processing
+  // From the rule store, once per derivation: an application saves the form only when a
+  // condition can take it back, and the match only when a variable condition can resume it.
+  bool save_form_ = true;
+  bool save_match_ = true;
   int64_t steps_left_ = 0;
   int64_t output_left_ = 0;  // display bytes this derivation may still write
   bool work_limit_reached_ = false;
@@ -238,6 +253,8 @@ class Derivation {
 
   // Kept behind the matcher's state, which the hot loops read.
   DerivationObserver* observer_;
+  // The phonemes found by feature vector in this derivation.
+  PhonemeMemo phonemes_;
   // The last direct search inside a loop that found a match (fast_matcher.cpp).
   FixedSearchMemo fixed_memo_;
   // The matcher's work block of each statement, made on first use (index 0 unused).

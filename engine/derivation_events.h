@@ -28,6 +28,7 @@ class DerivationEvents {
   }
   // False when the listener needs only the numbers of the statements that took effect: the
   // text and the form are then left empty, which saves printing the form after every rule.
+  // A derivation asks once, after BaseFormRead.
   virtual bool WantsRuleDetail() const = 0;
   // How many of the derivations to come want rule detail, at most (SIZE_MAX: all of them),
   // so that derivations done ahead of time can leave it out for the others.

@@ -53,9 +53,11 @@ void Derivation::Reset(DerivationObserver* observer) {
   work_limit_reached_ = false;
   conflation_reported_ = false;
   // The work blocks are kept, emptied: the places they remember hold for one derivation.
+  // A block is read only up to its count, so a count of 0 empties it.
   for (std::unique_ptr<WorkBlockBytes>& block : work_blocks_)
-    if (block) block->fill(0);
+    if (block) (*block)[0] = 0;
 
+  phonemes_.Forget();
   fixed_memo_.statement = 0;
   records_ = {};
   depth_ = 0;
@@ -120,6 +122,7 @@ void Derivation::Run(TextView base_form) {
   record.Applied.clear();
   steps_left_ = record.StepLimit;
   output_left_ = record.OutputLimit;
+  NoteConditions();
 
   // A fresh state for this base form.
   display_on_ = !st.ResidueMode && !quiet_;
@@ -128,12 +131,14 @@ void Derivation::Run(TextView base_form) {
   if (rules_.CyclicMode) st.RuleOk = true;
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
-  ReadBaseForm(wb_, form_, base_form);
+  ReadBaseForm(wb_, form_, base_form, base_text_);
   // A kept object has old segments past the form: the first of them reads as none, as in
   // a new one.
   form_.Segments[form_.Count + 1] = Segment{};
   DerivationEvents* events = quiet_ ? nullptr : record.Events;
   if (events) events->BaseFormRead(base_form);
+  events_ = events;
+  rule_detail_ = events != nullptr && events->WantsRuleDetail();
   const bool given_up = rules_.CyclicMode && !st.RuleOk;
   if (!given_up) {
     form_.DomainStart = 1;
@@ -480,8 +485,8 @@ void Derivation::RunRule() {
     output_left_ -= static_cast<int64_t>(rules_.Text(rule_statement_).size()) + 7 +
                     wb_.State().DerivedFormColumn + form_.Count;
   }
-  DerivationEvents* events = quiet_ ? nullptr : wb_.derive.Events;
-  if (events && !events->WantsRuleDetail()) {
+  DerivationEvents* events = events_;
+  if (events && !rule_detail_) {
     events->RuleApplied(rule_statement_, {}, {});
   } else if (events) {
     event_text_.assign(rules_.Text(rule_statement_));

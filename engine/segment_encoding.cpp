@@ -2,38 +2,70 @@
 // variables, and the printed text of segments and forms.
 #include "engine/segment_encoding.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/diagnostics.h"
 #include "engine/notation.h"
 #include "engine/workbench.h"
 
 namespace ravek {
 
-TextView PhonemeForVector(Workbench& wb, const FeatureVector& v) {
-  const SegmentInventory& inv = wb.inventory;
-  const int bytes = inv.VectorBytes < 1 ? 1 : (inv.VectorBytes > 3 ? 3 : inv.VectorBytes);
+namespace {
+
+// The significant bytes of a vector as one number, byte 1 highest: numbers compare as the
+// bytes do, one after the other.
+uint32_t VectorKey(const FeatureVector& v, int bytes) {
+  return (uint32_t{v[0]} << 16 | uint32_t{v[1]} << 8 | uint32_t{v[2]}) >> (8 * (3 - bytes));
+}
+
+int SignificantBytes(const SegmentInventory& inv) {
+  return inv.VectorBytes < 1 ? 1 : (inv.VectorBytes > 3 ? 3 : inv.VectorBytes);
+}
+
+// The number of the phoneme with exactly these values in the significant bytes, or 0: a
+// binary search over VectorOrder.
+int PhonemeNumberForVector(const SegmentInventory& inv, const FeatureVector& v) {
+  const int bytes = SignificantBytes(inv);
+  const uint32_t key = VectorKey(v, bytes);
   int lo = 1;
   int hi = inv.PhonemeCount > kMaxPhonemes ? kMaxPhonemes : inv.PhonemeCount;
-  int b = 1;
-  // A binary search over VectorOrder that compares one byte at a time and starts again at
-  // byte 1 whenever it moves.
   while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int p = inv.VectorOrder[mid];
+    const int mid = (lo + hi) / 2;
+    const int p = inv.VectorOrder[mid];
     if (p < 1 || p > kMaxPhonemes) break;
-    uint8_t pb = inv.Phonemes[p].Vector[b - 1];
-    uint8_t vb = v[b - 1];
-    if (pb > vb) {
+    const uint32_t at = VectorKey(inv.Phonemes[p].Vector, bytes);
+    if (at > key)
       hi = mid - 1;
-      b = 1;
-    } else if (pb < vb) {
+    else if (at < key)
       lo = mid + 1;
-      b = 1;
-    } else if (++b > bytes) {
-      return inv.Phonemes[p].Name;
-    }
+    else
+      return p;
   }
+  return 0;
+}
+
+}  // namespace
+
+TextView PhonemeForVector(Workbench& wb, const FeatureVector& v) {
+  if (const int p = PhonemeNumberForVector(wb.inventory, v); p != 0)
+    return wb.inventory.Phonemes[p].Name;
   Report(wb, 64);
   return kNoPhonemeText;
+}
+
+PackedText PhonemeMemo::Find(Workbench& wb, const FeatureVector& v) {
+  // The significant bytes alone, as the search compares them.
+  const uint32_t key = VectorKey(v, SignificantBytes(wb.inventory));
+  Slot& slot = slots_[(key * 0x9E3779B1u) >> 26];
+  if (slot.generation == generation_ && slot.key == key) return slot.text;
+  const int p = PhonemeNumberForVector(wb.inventory, v);
+  if (p == 0) {
+    Report(wb, 64);
+    return PackedText::Of(kNoPhonemeText);
+  }
+  slot = Slot{key, generation_, PackedText::Of(wb.inventory.Phonemes[p].Name)};
+  return slot.text;
 }
 
 void SetFromLiteral(Segment& seg, const CompiledElement& element) {
@@ -91,15 +123,8 @@ bool SmallLetter(Char c) {
   return c >= 'a' && c <= 'z';
 }
 
-}  // namespace
-
-void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out) {
-  Text atom;
-  TextView s = text;
-  if (!text.empty() && text[0] == kAtomCode) {
-    atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
-    s = atom;
-  }
+// A symbol that is not an atom: its text as it is printed.
+void AppendSymbol(const Workbench& wb, TextView s, PrintState& state, Text& out) {
   if (s.empty()) return;
   if (!wb.State().PadSymbols) {
     out.append(s);
@@ -114,6 +139,17 @@ void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Te
   state.long_symbol = this_long;
 }
 
+}  // namespace
+
+void AppendDisplayText(const Workbench& wb, TextView text, PrintState& state, Text& out) {
+  if (!text.empty() && text[0] == kAtomCode) {
+    const Text atom = text.size() > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(text[1])) : U"";
+    AppendSymbol(wb, atom, state, out);
+  } else {
+    AppendSymbol(wb, text, state, out);
+  }
+}
+
 Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
   Text out;
   AppendDisplayText(wb, text, state, out);
@@ -121,11 +157,33 @@ Text SegmentDisplayText(const Workbench& wb, TextView text, PrintState& state) {
 }
 
 void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out) {
+  constexpr size_t kCapacity = kInputLineCapacity;
+  if (!wb.State().PadSymbols) {
+    // Without padding each symbol is its text as it stands: the characters go straight from
+    // the packed segment texts into one buffer, with room for the last symbol past the cut.
+    Char line[kCapacity + kSymbolNameCapacity + PackedText::kCapacity];
+    size_t n = 0;
+    line[n++] = '=';
+    line[n++] = '?';
+    for (int p = 1; p <= form.Count && n < kCapacity; ++p) {
+      const PackedText chars = form.Segments[p].Chars;
+      const int size = chars.Size();
+      if (size > 0 && chars.At(0) == kAtomCode) {
+        const Text atom =
+            size > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(chars.At(1))) : U"";
+        for (size_t k = 0; k < atom.size() && n < std::size(line); ++k) line[n++] = atom[k];
+      } else {
+        for (int k = 0; k < size; ++k) line[n++] = chars.At(k);
+      }
+    }
+    out.assign(line, std::min(n, kCapacity));
+    return;
+  }
   out.assign(U"=?");
   PrintState state;
-  for (int p = 1; p <= form.Count && out.size() < static_cast<size_t>(kInputLineCapacity); ++p)
+  for (int p = 1; p <= form.Count && out.size() < kCapacity; ++p)
     AppendDisplayText(wb, form.Segments[p].TextOf(), state, out);
-  if (out.size() > static_cast<size_t>(kInputLineCapacity)) out.resize(kInputLineCapacity);
+  if (out.size() > kCapacity) out.resize(kCapacity);
 }
 
 Text FormResidueText(const Workbench& wb, const WordForm& form) {

@@ -31,6 +31,32 @@ using VariableTable = std::array<VariableBinding, 8>;
 // unrepresentable mark after message 64.
 TextView PhonemeForVector(Workbench& wb, const FeatureVector& v);
 
+// The phonemes one derivation has found by feature vector, so that a vector met again is not
+// searched for again. The inventory does not change within a derivation; Forget empties the
+// memo for the next one. A vector without a phoneme is not kept: every search for it
+// reports message 64 again.
+class PhonemeMemo {
+ public:
+  // The packed name of the phoneme with these values, as PhonemeForVector finds it.
+  PackedText Find(Workbench& wb, const FeatureVector& v);
+  void Forget() {
+    if (++generation_ == 0) {
+      slots_ = {};
+      generation_ = 1;
+    }
+  }
+
+ private:
+  static constexpr int kSlots = 64;
+  struct Slot {
+    uint32_t key = 0;
+    uint32_t generation = 0;
+    PackedText text;
+  };
+  std::array<Slot, kSlots> slots_{};
+  uint32_t generation_ = 1;
+};
+
 // Kind, Text and Features from a literal element; Mark and Id stay.
 void SetFromLiteral(Segment& seg, const CompiledElement& element);
 // The feature changes alone, without looking the phoneme up again.

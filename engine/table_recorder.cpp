@@ -10,7 +10,11 @@
 
 namespace ravek {
 
-std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
+namespace {
+
+// The first line of the remark statement directly before statement number, without "[]";
+// empty when there is none.
+TextView RemarkBefore(const Workbench& wb, int number) {
   TextView remark;
   if (number > 1 && number - 1 <= wb.rules.Count() &&
       wb.rules.Entry(number - 1).Kind == KindRemark) {
@@ -19,7 +23,27 @@ std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
     if (remark.find(U"[]") == TextView::npos) remark = {};
     remark = remark.substr(0, remark.find('\n'));
   }
-  return RuleLabel(Utf8FromText(remark), Utf8FromText(text));
+  return remark;
+}
+
+}  // namespace
+
+std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
+  return RuleLabel(Utf8FromText(RemarkBefore(wb, number)), Utf8FromText(text));
+}
+
+const std::string& TableRecorder::LabelOf(int number, TextView text) {
+  const TextView remark = RemarkBefore(wb_, number);
+  if (labels_.size() <= static_cast<size_t>(number))
+    labels_.resize(static_cast<size_t>(number) + 1);
+  Label& l = labels_[static_cast<size_t>(number)];
+  if (!l.made || l.text != text || l.remark != remark) {
+    l.made = true;
+    l.text.assign(text);
+    l.remark.assign(remark);
+    l.label = RuleLabel(Utf8FromText(remark), Utf8FromText(text));
+  }
+  return l.label;
 }
 
 void TableRecorder::BaseFormRead(TextView base_form) {
@@ -30,12 +54,17 @@ void TableRecorder::BaseFormRead(TextView base_form) {
 }
 
 void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) {
-  const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
-  if ((kind == KindRule || kind == KindIndexRule) && table_.Keeping())
-    table_.RuleApplied(number, RuleLabelAt(wb_, number, text), Utf8FromText(form_after));
-  if (next_)
-    next_->RuleApplied(number, next_->WantsRuleDetail() ? text : U"",
-                       next_->WantsRuleDetail() ? form_after : U"");
+  if (table_.Keeping()) {
+    const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
+    if (kind == KindRule || kind == KindIndexRule)
+      table_.RuleApplied(number, LabelOf(number, text), Utf8FromText(form_after));
+  }
+  if (next_) {
+    if (next_->WantsRuleDetail())
+      next_->RuleApplied(number, text, form_after);
+    else
+      next_->RuleApplied(number, {}, {});
+  }
 }
 
 void TableRecorder::RulesApplied(std::span<const int16_t> numbers) {
@@ -61,8 +90,10 @@ void TableRecorder::SurfaceForm(TextView form, bool completed) {
   const int last_message = wb_.State().MessageHistory[0];
   const bool stopped = last_message <= 55 || IsLateAttention(last_message);
   if (completed && !stopped) {
-    table_.EndForm(table_.Keeping() ? Utf8FromText(form) : std::string());
-    last_kept_ = true;
+    // A full table counts the form and keeps no column that an expected form could mark.
+    const bool keeping = table_.Keeping();
+    table_.EndForm(keeping ? Utf8FromText(form) : std::string());
+    last_kept_ = keeping;
   } else {
     table_.AbandonForm();
     last_kept_ = false;

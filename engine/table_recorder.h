@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/derivation_events.h"
 #include "engine/derivation_table.h"
@@ -55,8 +57,19 @@ class TableRecorder final : public DerivationEvents {
   const DerivationTable& Table() const { return table_; }
 
  private:
+  // The label of statement number's row, made again only when its text or the remark
+  // before it has changed since.
+  const std::string& LabelOf(int number, TextView text);
+  struct Label {
+    bool made = false;
+    Text text;
+    Text remark;
+    std::string label;
+  };
+
   const Workbench& wb_;
   DerivationEvents* next_;
+  std::vector<Label> labels_;  // by statement number
   DerivationTable table_;
   bool last_kept_ = false;  // the last derivation became a column
 };

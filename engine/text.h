@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ Text NfcText(TextView text);
 // themselves (line ends among them).
 std::string Utf8FromText(TextView text);
 void AppendUtf8FromText(std::string& out, TextView text);
+// Whether two texts hold the same characters (compared as memory, not character by
+// character as the ordering compare does).
+inline bool SameText(TextView a, TextView b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Char)) == 0);
+}
 // A number in decimal digits.
 Text NumberText(long long value);
 

@@ -90,10 +90,13 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string NormalizeNfc(std::string_view utf8) {
-  bool ascii = true;
-  for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (ascii) return std::string(utf8);  // already NFC; the common case costs nothing
+  // Text of characters below U+0300 (ASCII, Latin-1, the IPA letters and spacing
+  // modifiers) is in NFC already: no combining mark follows to compose with, and none of
+  // them decomposes to anything else for good. Bytes below 0xCC lead no character from
+  // U+0300 on; bytes that are no UTF-8 come back as they are either way.
+  bool below_marks = true;
+  for (char c : utf8) below_marks &= static_cast<unsigned char>(c) < 0xCC;
+  if (below_marks) return std::string(utf8);  // the common case costs nothing
   utf8proc_uint8_t* mapped = nullptr;
   utf8proc_ssize_t n =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),

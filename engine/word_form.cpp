@@ -28,7 +28,12 @@ uint8_t NextSegmentId(WordForm& form) {
 }
 
 void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed) {
-  Text text(typed.substr(0, kInputLineCapacity));
+  Text text;
+  ReadBaseForm(wb, form, typed, text);
+}
+
+void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text) {
+  text.assign(typed.substr(0, kInputLineCapacity));
   NormaliseBlanks(text);
   if (wb.rules.SymbolsDefined) EncodeSymbols(wb.inventory, text);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/segment_inventory.h"
+#include "engine/text.h"
 
 namespace ravek {
 
@@ -86,6 +87,8 @@ uint8_t NextSegmentId(WordForm& form);
 // Reads the typed base form (the text after "<<") into the working form, saves it, and in
 // cyclic mode builds the constituent table. Reports through numbered messages.
 void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed);
+// The same, the typed form copied into text, whose storage is used again.
+void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text);
 
 // Rebuilds the constituent table, ConstituentCount and CurrentConstituent from the
 // brackets "[" and "]" of the working form.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,28 +58,63 @@ std::string DosSpelling(std::string_view host) {
   return out;
 }
 
-// Whether the whole stream is well-formed UTF-8, read in blocks (a character may be cut
-// between two of them). Stops at the first byte that is not.
-bool StreamIsUtf8(std::streambuf& buf) {
-  std::string block;
-  char chunk[65536];
-  for (;;) {
-    const std::streamsize n = buf.sgetn(chunk, sizeof chunk);
-    block.append(chunk, static_cast<size_t>(n));
+// Whether bytes given block by block are well-formed UTF-8 (a character may be cut between
+// two blocks).
+class Utf8Blocks {
+ public:
+  // False at the first byte that is not UTF-8.
+  bool Add(std::string_view bytes) {
+    if (!carry_.empty()) {
+      carry_.append(bytes);
+      bytes = carry_;
+    }
     size_t i = 0;
-    while (i < block.size()) {
-      if (static_cast<unsigned char>(block[i]) < 0x80) {  // ASCII, nearly every byte
+    while (i < bytes.size()) {
+      if (static_cast<unsigned char>(bytes[i]) < 0x80) {  // ASCII, nearly every byte
         ++i;
         continue;
       }
-      Utf8Char u = DecodeUtf8(std::string_view(block).substr(i));
+      Utf8Char u = DecodeUtf8(bytes.substr(i));
       if (u.status == Utf8Char::kInvalid) return false;
       if (u.status == Utf8Char::kIncomplete) break;
       i += u.length;
     }
-    block.erase(0, i);
-    if (n < static_cast<std::streamsize>(sizeof chunk)) return block.empty();
+    carry_ = std::string(bytes.substr(i));
+    return true;
   }
+  // At the end: no character was left cut off.
+  bool Whole() const { return carry_.empty(); }
+
+ private:
+  std::string carry_;
+};
+
+// Whether every byte is below 128, looked at eight at a time.
+bool IsAscii(std::string_view bytes) {
+  uint64_t high = 0;
+  size_t k = 0;
+  for (; k + 8 <= bytes.size(); k += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + k, 8);
+    high |= word;
+  }
+  for (; k < bytes.size(); ++k) high |= static_cast<unsigned char>(bytes[k]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+// Whether a line of a UTF-8 file comes back as the same bytes once it is text: whole (not
+// cut where a line is cut, which can split a character), in NFC (no character from U+0300
+// on), and without the two characters below U+0300 that code page 437 keeps among its
+// control values (pilcrow and section sign, which go out as those values).
+bool Utf8AsItIs(std::string_view bytes) {
+  if (bytes.size() + 1 >= TextReader::kMaxLineBytes) return false;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(bytes[k]);
+    if (c >= 0xCC) return false;
+    if (c == 0xC2 && k + 1 < bytes.size() && (bytes[k + 1] == '\xB6' || bytes[k + 1] == '\xA7'))
+      return false;
+  }
+  return true;
 }
 
 bool LstatOk(const std::string& path, struct stat* st) {
@@ -524,73 +560,160 @@ DateTime DosFiles::Now() {
                   static_cast<int>(now.tv_nsec / 10000000)};
 }
 
+TextReader::TextReader(size_t block_bytes) : block_(std::max<size_t>(block_bytes, 4)) {}
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  fd_ = std::exchange(other.fd_, -1);
+  block_ = std::move(other.block_);
+  other.block_.assign(std::max<size_t>(block_.size(), 4), 0);
+  pos_ = std::exchange(other.pos_, 0);
+  end_ = std::exchange(other.end_, 0);
+  offset_ = std::exchange(other.offset_, 0);
+  decided_ = std::exchange(other.decided_, false);
+  encoding_ = std::exchange(other.encoding_, TextEncoding::kCp437);
+  return *this;
+}
+
 bool TextReader::Open(const DosFiles& files, std::string_view name) {
   Close();
   std::string path = files.HostPath(name);
   struct stat st;
   if (path.empty() || !StatOk(path, &st) || !S_ISREG(st.st_mode)) return false;
-  file_.open(path, std::ios::binary);
-  if (!file_.is_open()) return false;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
   // A file that starts with the byte-order mark is UTF-8 if the rest is (then the mark is
   // skipped); in code page 437 those three bytes are text.
-  char mark[3] = {};
-  file_.read(mark, 3);
-  const bool has_mark = file_.gcount() == 3 && SkipByteOrderMark(std::string_view(mark, 3)).empty();
-  file_.clear();
-  if (has_mark) {
+  Fill();
+  if (end_ >= 3 && SkipByteOrderMark(std::string_view(block_.data(), 3)).empty()) {
+    pos_ = 3;
     DecideEncoding();
-    if (encoding_ == TextEncoding::kCp437) file_.seekg(0);
-  } else {
-    file_.seekg(0);
+    if (encoding_ == TextEncoding::kCp437) pos_ = 0;
   }
   return true;
 }
 
+bool TextReader::Fill() {
+  if (pos_ < end_) return true;
+  pos_ = end_ = 0;
+  if (fd_ < 0) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;  // the end, or a file that cannot be read on
+    end_ = static_cast<size_t>(n);
+    offset_ += end_;
+    return true;
+  }
+}
+
 void TextReader::DecideEncoding() {
-  // What was read so far is ASCII (or the mark): the rest of the file decides.
-  std::streambuf* buf = file_.rdbuf();
-  const std::streampos here = buf->pubseekoff(0, std::ios::cur, std::ios::in);
-  encoding_ = StreamIsUtf8(*buf) ? TextEncoding::kUtf8 : TextEncoding::kCp437;
-  buf->pubseekpos(here, std::ios::in);
+  // What was read so far is ASCII (or the mark): the rest of the file decides, the rest of
+  // the block held first, then the file after it (read without moving on in it).
+  Utf8Blocks check;
+  bool ok = check.Add(std::string_view(block_.data() + pos_, end_ - pos_));
+  if (ok && fd_ >= 0) {
+    std::vector<char> chunk(std::max<size_t>(block_.size(), 65536));
+    for (uint64_t at = offset_;;) {
+      const ssize_t n = ::pread(fd_, chunk.data(), chunk.size(), static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<uint64_t>(n);
+      if (!(ok = check.Add(std::string_view(chunk.data(), static_cast<size_t>(n))))) break;
+    }
+  }
+  encoding_ = ok && check.Whole() ? TextEncoding::kUtf8 : TextEncoding::kCp437;
   decided_ = true;
 }
 
 TextEncoding TextReader::Encoding() {
-  if (!decided_ && file_.is_open()) DecideEncoding();
+  if (!decided_ && IsOpen()) DecideEncoding();
   return encoding_;
 }
 
-std::optional<Text> TextReader::ReadLine() {
-  if (AtEnd()) return std::nullopt;
-  std::string& line = line_;
-  line.clear();
-  std::streambuf* buf = file_.rdbuf();
-  for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
-    if (c == '\n') break;
-    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
+bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
+  if (!Fill()) return false;
+  // Most lines lie within the block: they are taken where they are.
+  const char* start = block_.data() + pos_;
+  size_t n = end_ - pos_;
+  const char* newline = static_cast<const char*>(std::memchr(start, '\n', n));
+  if (newline) {
+    n = static_cast<size_t>(newline - start);
+    pos_ += n + 1;
+    bytes = std::string_view(start, std::min(n, kMaxLineBytes));
+  } else {
+    // A line cut between blocks is gathered, as much of it as is kept.
+    line_.assign(start, std::min(n, kMaxLineBytes));
+    pos_ = end_;
+    while (Fill()) {
+      start = block_.data() + pos_;
+      n = end_ - pos_;
+      newline = static_cast<const char*>(std::memchr(start, '\n', n));
+      if (newline) n = static_cast<size_t>(newline - start);
+      if (line_.size() < kMaxLineBytes)
+        line_.append(start, std::min(n, kMaxLineBytes - line_.size()));
+      pos_ += newline ? n + 1 : n;
+      if (newline) break;
+    }
+    bytes = line_;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  ascii = IsAscii(bytes);
+  return true;
+}
+
+void TextReader::Decode(std::string_view bytes, bool ascii, Text& line) {
   // Lines of ASCII mean the same in both encodings: the file's is decided at its first line
   // that is not, by that line and one pass over the rest.
-  if (!decided_ && std::any_of(line.begin(), line.end(),
-                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+  if (!ascii && !decided_) {
     DecideEncoding();
-    if (!IsValidUtf8(line)) encoding_ = TextEncoding::kCp437;
+    if (!IsValidUtf8(bytes)) encoding_ = TextEncoding::kCp437;
   }
-  if (!decided_ || encoding_ == TextEncoding::kCp437) return TextFromCp437(line);
-  return DecodeText(line, encoding_);
+  if (!ascii && encoding_ == TextEncoding::kUtf8) {
+    line = DecodeText(bytes, encoding_);
+    return;
+  }
+  line.resize(bytes.size());
+  for (size_t k = 0; k < bytes.size(); ++k) line[k] = static_cast<unsigned char>(bytes[k]);
+}
+
+bool TextReader::ReadLine(Text& line) {
+  std::string_view bytes;
+  bool ascii = true;
+  if (!NextLine(bytes, ascii)) return false;
+  Decode(bytes, ascii, line);
+  return true;
+}
+
+std::optional<Text> TextReader::ReadLine() {
+  Text line;
+  if (!ReadLine(line)) return std::nullopt;
+  return line;
+}
+
+bool TextReader::ReadLineUtf8(std::string& line) {
+  std::string_view bytes;
+  bool ascii = true;
+  if (!NextLine(bytes, ascii)) return false;
+  if (ascii || (decided_ && encoding_ == TextEncoding::kUtf8 && Utf8AsItIs(bytes))) {
+    line.assign(bytes);
+    return true;
+  }
+  Decode(bytes, ascii, text_);
+  line.clear();
+  AppendUtf8FromText(line, text_);
+  return true;
 }
 
 int TextReader::ReadByte() {
-  if (!file_.is_open()) return -1;
-  int c = file_.rdbuf()->sbumpc();
-  return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+  if (!Fill()) return -1;
+  return static_cast<unsigned char>(block_[pos_++]);
 }
 
 int TextReader::PeekByte() {
-  if (!file_.is_open()) return -1;
-  int c = file_.rdbuf()->sgetc();
-  return c == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(c);
+  if (!Fill()) return -1;
+  return static_cast<unsigned char>(block_[pos_]);
 }
 
 bool TextReader::AtEnd() {
@@ -598,8 +721,10 @@ bool TextReader::AtEnd() {
 }
 
 void TextReader::Close() {
-  if (file_.is_open()) file_.close();
-  file_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  pos_ = end_ = 0;
+  offset_ = 0;
   encoding_ = TextEncoding::kCp437;
   decided_ = false;
 }

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,13 +173,27 @@ class TextReader {
  public:
   // A line keeps at most this many bytes; the rest of a longer one is skipped.
   static constexpr size_t kMaxLineBytes = 4096;
+  // The block read from the file at a time.
+  static constexpr size_t kBlockBytes = 64 * 1024;
+
+  // block_bytes: the size of the block (tests make it small to cut lines between blocks).
+  explicit TextReader(size_t block_bytes = kBlockBytes);
+  ~TextReader() { Close(); }
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+  TextReader& operator=(TextReader&& other) noexcept;
 
   bool Open(const DosFiles& files, std::string_view name);
-  bool IsOpen() const { return file_.is_open(); }
+  bool IsOpen() const { return fd_ >= 0; }
   // Decides the encoding now if no line has needed it yet (from the position reached on).
   TextEncoding Encoding();
   // The next line without its line end; nullopt at the end of the file.
   std::optional<Text> ReadLine();
+  // The same into line, whose storage is used again; false (line left as it was) at the end.
+  bool ReadLine(Text& line);
+  // The next line in UTF-8, as ReadLine's text would be written; false at the end.
+  bool ReadLineUtf8(std::string& line);
   // The next byte, or -1 at the end; PeekByte leaves it to be read.
   int ReadByte();
   int PeekByte();
@@ -188,12 +201,23 @@ class TextReader {
   void Close();
 
  private:
+  // The bytes of the next line (up to kMaxLineBytes, without the line end), valid until the
+  // next read; false at the end of the file. ascii tells whether every byte is below 128.
+  bool NextLine(std::string_view& bytes, bool& ascii);
+  // The line's bytes as text, deciding the encoding at the first line that is not ASCII.
+  void Decode(std::string_view bytes, bool ascii, Text& line);
+  // Reads the next block when the one held is used up; false at the end of the file.
+  bool Fill();
   void DecideEncoding();
 
-  std::ifstream file_;
+  int fd_ = -1;
+  std::vector<char> block_;
+  size_t pos_ = 0, end_ = 0;  // the bytes of block_ not yet read
+  uint64_t offset_ = 0;       // of the byte after block_'s last in the file
   bool decided_ = false;
   TextEncoding encoding_ = TextEncoding::kCp437;
-  std::string line_;  // the bytes of the line being read, its storage used again
+  std::string line_;  // a line cut between blocks, its storage used again
+  Text text_;         // a line on its way to UTF-8
 };
 
 }  // namespace ravek

@@ -203,7 +203,7 @@ void TextScreen::WriteCountInPlace(TextView prompt, uint8_t prompt_attr, int64_t
     // kept. Its digits are not needed until it is drawn.
     if (count >= k.value && k.value >= 0 && k.row == row_ && k.prompt_attr == prompt_attr &&
         k.count_attr == count_attr &&
-        TextView(k.prompt.data(), static_cast<size_t>(k.prompt_length)) == prompt) {
+        SameText(TextView(k.prompt.data(), static_cast<size_t>(k.prompt_length)), prompt)) {
       k.value = count;
       return;
     }

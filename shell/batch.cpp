@@ -81,6 +81,13 @@ constexpr size_t kPairsPerWorker = 256;
 // Pairs in a window while the listener wants rule texts and forms: those traces are large.
 constexpr size_t kDetailedPairs = 128;
 
+// The next line, cut to what an input line holds, into line's storage; false at the end.
+bool ReadCut(Interpreter& in, Text& line) {
+  if (!in.batch.reader.ReadLine(line)) return false;
+  if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
+  return true;
+}
+
 }  // namespace
 
 void ReadBatchLine(Interpreter& in) {
@@ -128,10 +135,16 @@ void ReadBatchLine(Interpreter& in) {
       window = std::min(window, kDetailedPairs);
     if (batch.pairs_ahead <= window) ReadAhead(in, window);
   }
-  std::optional<Text> line;
   if (batch.ahead.empty()) {
-    line = ReadBatchFileLine(batch.reader);
-  } else if (LineAhead& next = batch.ahead.front(); next.window) {
+    // Read into the input line's own storage.
+    if (ReadCut(in, st.InputLine))
+      ++in.batch.line;
+    else
+      st.InputLine.clear();
+    return;
+  }
+  LineAhead& next = batch.ahead.front();
+  if (next.window) {
     // A pair's line, copied into the input line's own room.
     if (next.expected) {
       st.InputLine.assign(next.window->Line(next.index));
@@ -142,20 +155,15 @@ void ReadBatchLine(Interpreter& in) {
       batch.trace_window = std::move(next.window);
       --batch.pairs_ahead;
     }
-    batch.ahead.pop_front();
     ++in.batch.line;
-    return;
-  } else {
-    line = std::move(next.text);
-    batch.ahead.pop_front();
-  }
-  if (line) {
+  } else if (next.text) {
     ++in.batch.line;
     // Taken over as it is, without another copy.
-    st.InputLine = std::move(*line);
+    st.InputLine.swap(*next.text);
   } else {
     st.InputLine.clear();
   }
+  batch.ahead.pop_front();
 }
 
 void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {
@@ -171,7 +179,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
   } else {
     if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
     in.table.Expected(TextView(st.InputLine).substr(2));
-    if (st.InputLine != derived_text) {
+    if (!SameText(st.InputLine, derived_text)) {
       WriteResidueLine(in, U"<<" + base_form);
       WriteResidueLine(in, U"  " + st.InputLine.substr(2));
       WriteResidueLine(in, U"* " + derived_text.substr(2));

@@ -273,8 +273,10 @@ void DeriveBaseForm(Interpreter& in) {
   }
   if (in.derive.Completed && st.ResidueMode) {
     // The residue report shows the base form as typed. InputLine still holds it and is read
-    // anew in the residue step: its text moves, uncopied.
-    const Text base = std::move(st.InputLine);
+    // anew in the residue step: its text moves, uncopied, and the next line is read into the
+    // storage the base form before had.
+    Text& base = in.batch.base_form;
+    base.swap(st.InputLine);
     ResidueStep(in, base, in.derive.DerivedText);
     return;
   }

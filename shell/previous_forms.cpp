@@ -2,9 +2,16 @@
 #include "shell/previous_forms.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace ravek {
+
+size_t PreviousForms::Hash(std::string_view base) {
+  // FNV-1a: base forms are short, and a hash of few steps per byte serves them best.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : base) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
 
 bool PreviousForms::Open(const DosFiles& files, std::string_view name) {
   Close();
@@ -22,26 +29,28 @@ void PreviousForms::Close() {
   present_.shrink_to_fit();
   expected_ = read_ = 0;
   base_.clear();
+  line_.clear();
   have_base_ = false;
 }
 
 bool PreviousForms::ReadRecord() {
   // Records are compared in UTF-8, as the report keeps its forms, whichever encoding the
   // file is in.
-  while (std::optional<Text> text = reader_.ReadLine()) {
-    const std::optional<std::string> line = Utf8FromText(*text);
-    if (line->starts_with("<<")) {
-      base_.assign(*line, 2);
+  std::string& line = line_;
+  while (reader_.ReadLineUtf8(line)) {
+    if (line.starts_with("<<")) {
+      base_.assign(line, 2);
       have_base_ = true;
-    } else if (line->starts_with("=?") && have_base_) {
+    } else if (line.starts_with("=?") && have_base_) {
       Record& r = At(read_++);
       // The record it takes the place of is out of reach.
       if (r.counted) --Present(r.hash);
-      r.hash = std::hash<std::string_view>{}(base_);
+      r.hash = Hash(base_);
       r.counted = true;
       ++Present(r.hash);
-      r.base.swap(base_);
-      r.form = std::move(*line);
+      // Copied into the record's own storage (short strings swap dearer than they copy).
+      r.base.assign(base_);
+      r.form.assign(line);
       r.used = false;
       have_base_ = false;
       return true;
@@ -56,13 +65,14 @@ std::optional<std::string_view> PreviousForms::Match(std::string_view base) {
   // that hold records more than kReach behind it, which no pair will want.
   while (read_ <= expected_ + kReach && ReadRecord()) {
   }
-  const size_t hash = std::hash<std::string_view>{}(base);
+  const size_t hash = Hash(base);
   if (Present(hash) == 0) return std::nullopt;
   const int64_t first = std::max<int64_t>(0, expected_ - kReach);
   auto fits = [&](int64_t k) {
     if (k < first || k >= read_) return false;
     const Record& r = At(k);
-    return !r.used && r.hash == hash && r.base == base;
+    return !r.used && r.hash == hash && r.base.size() == base.size() &&
+           std::memcmp(r.base.data(), base.data(), base.size()) == 0;
   };
   for (int64_t d = 0; d <= kReach; ++d) {
     // Ahead first: a record behind the expected one was passed over by the pairs since.

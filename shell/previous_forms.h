@@ -43,6 +43,7 @@ class PreviousForms {
   static constexpr size_t kPresentSize = size_t{1} << 16;
   uint16_t& Present(size_t hash) { return present_[hash & (kPresentSize - 1)]; }
 
+  static size_t Hash(std::string_view base);
   // Reads the next record into its place in the ring; false at the end of the file.
   bool ReadRecord();
   Record& At(int64_t index) { return ring_[static_cast<size_t>(index) % ring_.size()]; }
@@ -54,6 +55,7 @@ class PreviousForms {
   int64_t expected_ = 0;  // the record the next pair is expected to want
   int64_t read_ = 0;      // records read so far
   std::string base_;      // of a "<<" line waiting for its "=?" line
+  std::string line_;      // the line being read, its storage used again
   bool have_base_ = false;
 };
 

@@ -114,7 +114,9 @@ RunReport::RunReport(ReportFormat format, std::ostream* records, bool stats_on_s
       check_(check) {}
 
 void RunReport::BaseFormRead(TextView base_form) {
-  base_ = Utf8FromText(base_form);
+  // The base form goes only into the JSON objects of derivations outside residue checking.
+  base_.clear();
+  if (WantsRuleDetail()) AppendUtf8FromText(base_, base_form);
   numbers_.clear();
   applied_.clear();
 }
@@ -176,12 +178,20 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
 
 void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
                             TextView derived_text) {
-  PairResult p;
+  // The pair's texts are made in storage kept from pair to pair; the expected form only
+  // when a record or a change shows it.
+  PairResult& p = pair_;
   p.line = in.batch.line - 1;  // the "=?" line was just read
-  p.base = Utf8FromText(base);
-  p.expected = Utf8FromText(expected_line.substr(2));
-  p.derived = Utf8FromText(derived_text.substr(2));
-  p.pass = expected_line == derived_text;
+  p.base.clear();
+  AppendUtf8FromText(p.base, base);
+  p.derived.clear();
+  AppendUtf8FromText(p.derived, derived_text.substr(2));
+  p.expected.clear();
+  const auto expected = [&]() -> const PairResult& {
+    if (p.expected.empty()) AppendUtf8FromText(p.expected, expected_line.substr(2));
+    return p;
+  };
+  p.pass = SameText(expected_line, derived_text);
   ++forms_;
   if (!p.pass) ++residue_;
   for (size_t k = 0; k < numbers_.size(); ++k) {
@@ -196,9 +206,12 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   }
   const std::optional<std::string_view> old = previous_.Match(p.base);
   if (old && (old->size() < 2 || old->substr(2) != p.derived))
-    AddChange(in, {p, std::string(old->substr(2))});
-  EmitPair(p);
-  kept_ += "<<" + p.base + "\r\n=?" + p.derived + "\r\n";
+    AddChange(in, {expected(), std::string(old->substr(2))});
+  if (format_ != ReportFormat::Text) EmitPair(expected());
+  for (std::string_view piece :
+       {std::string_view("<<"), std::string_view(p.base), std::string_view("\r\n=?"),
+        std::string_view(p.derived), std::string_view("\r\n")})
+    kept_.append(piece);
   if (kept_.size() >= kKeptBuffer) FlushKept();
 }
 

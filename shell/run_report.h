@@ -131,6 +131,8 @@ class RunReport : public DerivationEvents {
   const bool stats_on_screen_;
   const bool check_;
 
+  // The pair being checked, its storage used again.
+  PairResult pair_;
   // The derivation under way.
   std::string base_;
   std::vector<int> numbers_;               // of the statements that took effect

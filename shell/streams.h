@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/residue.h"
 #include "platform/dos_files.h"
@@ -42,6 +43,8 @@ struct BatchStream {
   PairsRead read;
   std::unique_ptr<BackgroundTask> reading;
   int cores = 0;  // counted when first needed
+  // The base form of the residue pair being checked, its storage used again pair by pair.
+  Text base_form;
 };
 
 // The open transcript: text is appended to the file as it is written.

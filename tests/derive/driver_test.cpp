@@ -60,6 +60,21 @@ TEST_F(DeriveTest, OutputConditionTakesTheApplicationBack) {
   EXPECT_EQ(s.Row(row - 1).substr(34), "eea");
 }
 
+TEST_F(DeriveTest, ConditionAwayFromItsRuleTakesBackTheLastApplication) {
+  Check({
+      // Before any rule applied the base form is restored.
+      {{"-o* a", "a --> e"}, "a", "e", {1, 2}},
+      // Reached after a block, a loop or a rule that did not apply, a condition still takes
+      // back the last application made.
+      {{"{[", "a --> e", "]}", "-o* e"}, "ab", "ab", {2, 4}},
+      {{"[>", "a --> e", "<]", "-o* e"}, "ab", "ab", {2, 4}},
+      {{"a --> e", "{[", "x --> y", "]}", "-o* e"}, "ab", "ab", {1, 5}},
+      // An index rule builds its output from the saved form, with or without a condition.
+      {{"a b ==> 2,1", "-o* ba"}, "abc", "abc", {1, 2}},
+      {{"a b ==> 2,1", "-o* bb"}, "abc", "bac", {1}},
+  });
+}
+
 TEST_F(DeriveTest, VariableConditionsRetryTheRule) {
   Check({
       // The stretch "p" lacks s: the rule is tried again with the ellipsis covering more.

@@ -70,6 +70,66 @@ TEST_F(EncodingTest, OnlyTheSignificantBytesTakePart) {
   EXPECT_EQ(S(PhonemeForVector(s.in, FeatureVector{0x40, 0, 0})), "w");
 }
 
+TEST_F(EncodingTest, PhonemeMemoAnswersAsTheSearchDoes) {
+  // Nine features: two significant bytes; the third byte must not take part.
+  SetUpMatrix(s.in.inventory, {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"},
+              {{"x", "+--------"}, {"y", "+-------+"}, {"w", "-+-------"}, {"th", "++++++++-"}});
+  PhonemeMemo memo;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int bits = 0; bits < 512; ++bits) {
+      const FeatureVector v{static_cast<uint8_t>(bits >> 1), static_cast<uint8_t>((bits & 1) << 7),
+                            static_cast<uint8_t>(pass == 0 ? 0 : 0x5A)};
+      s.in.state.MessageHistory = {0, 0, 0};
+      const PackedText expected = PackedText::Of(PhonemeForVector(s.in, v));
+      const int searched = s.in.state.MessageHistory[0];
+      s.in.state.MessageHistory = {0, 0, 0};
+      EXPECT_EQ(memo.Find(s.in, v), expected) << bits << " pass " << pass;
+      // A vector without a phoneme reports its message at every lookup.
+      EXPECT_EQ(s.in.state.MessageHistory[0], searched) << bits << " pass " << pass;
+    }
+  }
+}
+
+TEST_F(EncodingTest, PhonemeMemoFollowsTheInventoryFromOneDerivationToTheNext) {
+  const std::vector<std::string> features{"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9"};
+  SetUpMatrix(s.in.inventory, features, {{"x", "+--------"}, {"y", "+-------+"}});
+  PhonemeMemo memo;
+  const FeatureVector first{0x80, 0, 0};
+  const FeatureVector second{0x40, 0, 0};
+  EXPECT_EQ(memo.Find(s.in, first), PackedText::Of(U'x'));
+  struct Change {
+    const char* what;
+    std::vector<PhonemeSpec> phonemes;
+    PackedText first;
+    PackedText second;
+  };
+  const Change changes[] = {
+      {"fewer phonemes",
+       {{"q", "+--------"}},
+       PackedText::Of(U'q'),
+       PackedText::Of(kNoPhonemeText)},
+      {"another phoneme",
+       {{"q", "-+-------"}},
+       PackedText::Of(kNoPhonemeText),
+       PackedText::Of(U'q')},
+      // As many phonemes in the same order, one vector changed.
+      {"another vector",
+       {{"q", "+--------"}, {"r", "-+-------"}},
+       PackedText::Of(U'q'),
+       PackedText::Of(U'r')},
+      {"the same order",
+       {{"q", "+--------"}, {"r", "--+------"}},
+       PackedText::Of(U'q'),
+       PackedText::Of(kNoPhonemeText)},
+  };
+  for (const Change& c : changes) {
+    memo.Forget();
+    SetUpMatrix(s.in.inventory, features, c.phonemes);
+    EXPECT_EQ(memo.Find(s.in, first), c.first) << c.what;
+    EXPECT_EQ(memo.Find(s.in, second), c.second) << c.what;
+  }
+}
+
 TEST_F(EncodingTest, BundleWithKeepMaskOfOnesOnlyLooksTheTextUp) {
   Segment seg;
   seg.Kind = KindPhoneme;
@@ -140,6 +200,55 @@ TEST_F(EncodingTest, ResidueTextOfAForm) {
   EXPECT_EQ(S(FormResidueText(s.in, f)), "=?th a#p");
   WordForm empty;
   EXPECT_EQ(S(FormResidueText(s.in, empty)), "=?");
+}
+
+TEST_F(EncodingTest, ResidueTextOfAtomsAndLongForms) {
+  s.in.state.InputLine = T("][ kw longatom =#");
+  ProcessStatement(s.in);
+  auto atom_number = [&](const std::string& name) {
+    for (int n = 1; n <= s.in.inventory.Symbols.AtomCount; ++n)
+      if (S(AtomName(s.in.inventory, static_cast<uint8_t>(n))) == name) return n;
+    return 0;
+  };
+  const Text longatom{kAtomCode, static_cast<Char>(atom_number("longatom"))};
+  ASSERT_NE(longatom[1], 0);
+  auto form_of = [](const std::vector<Text>& texts) {
+    WordForm f;
+    for (const Text& t : texts) f.Segments[++f.Count].SetText(t);
+    return f;
+  };
+  auto repeated = [](const std::string& text, int times, const std::string& between) {
+    std::string r = "=?";
+    for (int k = 0; k < times; ++k) r += (k > 0 ? between : "") + text;
+    return r.substr(0, kInputLineCapacity);
+  };
+  struct Case {
+    const char* what;
+    bool padded;
+    WordForm form;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"three-letter symbols cut", false, form_of(std::vector<Text>(100, T("thx"))),
+       repeated("thx", 100, "")},
+      {"atoms cut", false, form_of(std::vector<Text>(100, longatom)),
+       repeated("longatom", 100, "")},
+      {"padded atoms cut", true, form_of(std::vector<Text>(100, longatom)),
+       repeated("longatom", 100, " ")},
+      // An atom number that names no atom prints nothing.
+      {"unknown atom", false, form_of({T("a"), Text{kAtomCode, 99}, T("p")}), "=?ap"},
+      {"unknown atom padded", true, form_of({T("a"), Text{kAtomCode, 99}, T("p")}), "=?ap"},
+  };
+  for (const Case& c : cases) {
+    s.in.state.PadSymbols = c.padded;
+    EXPECT_EQ(S(FormResidueText(s.in, c.form)), c.expected) << c.what;
+  }
+  WordForm typed;
+  ReadBaseForm(s.in, typed, T("kw a p"));
+  s.in.state.PadSymbols = false;
+  EXPECT_EQ(S(FormResidueText(s.in, typed)), "=?kwap");
+  s.in.state.PadSymbols = true;
+  EXPECT_EQ(S(FormResidueText(s.in, typed)), "=?kw ap");
 }
 
 }  // namespace

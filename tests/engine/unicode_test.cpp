@@ -3,6 +3,9 @@
 #include "engine/unicode.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <cstdlib>
 
 #include "engine/cp437.h"
 
@@ -60,6 +63,31 @@ TEST(Unicode, NormalisesToComposedForms) {
   EXPECT_EQ(NormalizeNfc("\xC9\x9B\xCC\x83"), "\xC9\x9B\xCC\x83");
   EXPECT_EQ(NormalizeNfc("plain"), "plain");
   EXPECT_EQ(NormalizeNfc("bad\x84"), "bad\x84");  // not UTF-8: unchanged
+}
+
+// Text below U+0300 is taken as NFC without asking the normaliser: every such character,
+// alone and before a letter or another of them, is what the normaliser makes of it.
+TEST(Unicode, CharactersBelowTheMarksAreTheirOwnNfc) {
+  const auto normaliser = [](const std::string& utf8) {
+    utf8proc_uint8_t* mapped = nullptr;
+    const utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                     static_cast<utf8proc_ssize_t>(utf8.size()), &mapped,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    std::string out = n < 0 ? utf8 : std::string(reinterpret_cast<const char*>(mapped), n);
+    std::free(mapped);
+    return out;
+  };
+  for (char32_t cp = 0x80; cp < 0x300; ++cp) {
+    std::string one;
+    AppendUtf8(one, cp);
+    for (const std::string& text : {one, "a" + one, one + "a", one + one, one + "\xC3\xA4"}) {
+      ASSERT_EQ(normaliser(text), text) << std::hex << static_cast<uint32_t>(cp);
+      EXPECT_EQ(NormalizeNfc(text), text) << std::hex << static_cast<uint32_t>(cp);
+    }
+  }
+  // From U+0300 on the normaliser is asked: a mark after a letter composes with it.
+  EXPECT_EQ(NormalizeNfc("e\xCC\x81\xC3\xA4"), "\xC3\xA9\xC3\xA4");
 }
 
 TEST(Unicode, MarksTakeNoColumn) {

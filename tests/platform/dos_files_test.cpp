@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/unicode.h"
 #include "support/harness.h"
 
 namespace ravek {
@@ -451,6 +452,108 @@ TEST_F(DosFilesTest, TextReaderDecodesEachFileByItsEncoding) {
     while (auto line = reader.ReadLine()) lines.push_back(*line);
     EXPECT_EQ(lines, c.lines) << c.what;
   }
+}
+
+// Lines cut between blocks come out whole, whatever the block size: a CR LF split between
+// two blocks, a line longer than a block (and longer than a line keeps), a last line without
+// a line end, and the encoding decided by bytes that lie in blocks not yet read.
+TEST_F(DosFilesTest, TextReaderLinesDoNotDependOnTheBlocks) {
+  const std::string long_line(TextReader::kMaxLineBytes + 10, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Text> lines;
+  };
+  const Case cases[] = {
+      {"line ends", "ab\r\ncd\n\r\nlast", {U"ab", U"cd", U"", U"last"}},
+      {"a long line cut to what a line keeps",
+       long_line + "\r\nend\r\n",
+       {Text(TextReader::kMaxLineBytes, 'x'), U"end"}},
+      {"UTF-8 at the end decides",
+       "ab\r\ncd\xC3\xA4\r\nef\r\ngh\xC3\xA4",
+       {U"ab", T("cd\x84"), U"ef", T("gh\x84")}},
+      {"invalid at the end decides",
+       "ab\r\ncd\xC3\xA4\r\nef\r\ngh\x84",
+       {U"ab", T("cd\xC3\xA4"), U"ef", T("gh\x84")}},
+      {"mark and UTF-8",
+       "\xEF\xBB\xBF"
+       "ab\r\n\xC3\xA4\r\n",
+       {U"ab", T("\x84")}},
+      {"a character cut at the end", "ab\r\n\xC3\xA4\xC3", {U"ab", T("\xC3\xA4\xC3")}},
+  };
+  for (const Case& c : cases) {
+    dir.WriteFile("CUT.RVB", c.bytes);
+    for (size_t block : {size_t{4}, size_t{5}, size_t{7}, size_t{64}, TextReader::kBlockBytes}) {
+      TextReader reader(block);
+      ASSERT_TRUE(reader.Open(files, "CUT.RVB")) << c.what;
+      std::vector<Text> lines;
+      Text line;
+      while (reader.ReadLine(line)) lines.push_back(line);
+      EXPECT_EQ(lines, c.lines) << c.what << ", block " << block;
+      EXPECT_TRUE(reader.AtEnd());
+      // The same lines in UTF-8.
+      ASSERT_TRUE(reader.Open(files, "CUT.RVB"));
+      std::vector<std::string> utf8;
+      for (std::string l; reader.ReadLineUtf8(l);) utf8.push_back(l);
+      ASSERT_EQ(utf8.size(), c.lines.size()) << c.what << ", block " << block;
+      for (size_t k = 0; k < utf8.size(); ++k)
+        EXPECT_EQ(utf8[k], Utf8FromText(c.lines[k])) << c.what << ", block " << block;
+    }
+  }
+}
+
+// A line read in UTF-8 is what its text gives when written in UTF-8, also where the bytes
+// are taken as they are: every character below U+0300 (the pilcrow and section sign among
+// them, which the code page keeps as control values), marks that compose, a mark at the
+// start, and a character cut where a long line is cut.
+TEST_F(DosFilesTest, TextReaderUtf8LinesAreTheirTextsInUtf8) {
+  std::string bytes;
+  for (char32_t cp = 0x80; cp < 0x300; ++cp) {
+    bytes += "<<";
+    AppendUtf8(bytes, cp);
+    bytes += "a\r\n";
+  }
+  bytes +=
+      "e\xCC\x81\r\n\xCC\x81x\r\n\xE2\x98\xBA\r\n\xEF\xBB\xBF"
+      "ab\r\n";
+  for (size_t cut :
+       {TextReader::kMaxLineBytes - 2, TextReader::kMaxLineBytes - 1, TextReader::kMaxLineBytes}) {
+    bytes += std::string(cut, 'y');
+    bytes += "\xC3\xA4\xC3\xA4\r\n";
+  }
+  dir.WriteFile("ALL.PRV", bytes);
+  TextReader text_reader, utf8_reader;
+  ASSERT_TRUE(text_reader.Open(files, "ALL.PRV"));
+  ASSERT_TRUE(utf8_reader.Open(files, "ALL.PRV"));
+  Text text;
+  std::string utf8;
+  int lines = 0;
+  while (text_reader.ReadLine(text)) {
+    ASSERT_TRUE(utf8_reader.ReadLineUtf8(utf8)) << "line " << lines;
+    EXPECT_EQ(utf8, Utf8FromText(text)) << "line " << lines;
+    ++lines;
+  }
+  EXPECT_FALSE(utf8_reader.ReadLineUtf8(utf8));
+  EXPECT_EQ(lines, 0x300 - 0x80 + 4 + 3);
+}
+
+TEST_F(DosFilesTest, TextReaderBytesAndLinesShareThePosition) {
+  dir.WriteFile("MIX.RVB", "ab\ncd\nef");
+  TextReader reader(4);
+  ASSERT_TRUE(reader.Open(files, "MIX.RVB"));
+  EXPECT_EQ(reader.PeekByte(), 'a');
+  EXPECT_EQ(reader.ReadByte(), 'a');
+  EXPECT_EQ(reader.ReadLine(), Text(U"b"));
+  EXPECT_EQ(reader.ReadByte(), 'c');
+  EXPECT_EQ(reader.ReadByte(), 'd');
+  EXPECT_EQ(reader.ReadLine(), Text(U""));
+  EXPECT_EQ(reader.ReadLine(), Text(U"ef"));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadByte(), -1);
+  EXPECT_FALSE(reader.ReadLine().has_value());
+  // Opened again, it starts afresh.
+  ASSERT_TRUE(reader.Open(files, "MIX.RVB"));
+  EXPECT_EQ(reader.ReadLine(), Text(U"ab"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/rule_store.h"
 #include "engine/table_recorder.h"
 #include "support/harness.h"
 
@@ -193,6 +194,35 @@ TEST(TableCommand, DetailedDerivationsAreTheRoomLeftInTheTable) {
     s.in.derive.Events = nullptr;
     EXPECT_EQ(asked, c.before_each);
   }
+}
+
+// Each row is labelled by its statement as it stood when the rule applied, also after the
+// rules have changed under the same numbers.
+TEST(TableCommand, RowLabelsFollowChangedRules) {
+  Session s;
+  s.Start();
+  TableRecorder recorder(s.in);
+  s.in.derive.Events = &recorder;
+  Enter(s, kRules);
+  s.Line("<<#pad#");
+  ClearRuleStore(s.in);
+  Enter(s, {"[] final devoicing", "d --> t / __ #", "a --> o / __ t"});
+  s.Line("<<#bad#");
+  ClearRuleStore(s.in);
+  Enter(s, {"d --> t / __ #", "[] lowering", "a --> o / __ t"});
+  s.Line("<<#tad#");
+  s.in.derive.Events = nullptr;
+  // Statement 3 has a new text in the second derivation and a new remark before it in the
+  // third.
+  EXPECT_EQ(recorder.Table().Write("csv").text,
+            "Underlying form,#pad#,#bad#,#tad#\r\n"
+            "1: d --> t / __ #,\xe2\x80\x94,\xe2\x80\x94,#tat#\r\n"
+            "2: devoicing,#pat#,\xe2\x80\x94,\xe2\x80\x94\r\n"
+            "2: final devoicing,\xe2\x80\x94,#bat#,\xe2\x80\x94\r\n"
+            "3: a --> e / __ t,#pet#,\xe2\x80\x94,\xe2\x80\x94\r\n"
+            "3: a --> o / __ t,\xe2\x80\x94,#bot#,\xe2\x80\x94\r\n"
+            "3: lowering,\xe2\x80\x94,\xe2\x80\x94,#tot#\r\n"
+            "Surface form,#pet#,#bot#,#tot#\r\n");
 }
 
 }  // namespace
