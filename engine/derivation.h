@@ -119,11 +119,12 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
+  void SearchGeneral(int statement);
   void ClearMarks();
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
-  // false when the pattern needs the general search, which then runs from start j.
-  bool MatchFixedLength(int& j);
-  void Remember(int start, int first_attempt);
+  // false when the pattern needs the general search.
+  bool MatchFixedLength(const StatementEntry& se);
+  int ResumeStart(int j, int n) const;
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);
   bool StrictCycleCheck(int i, int j) const;

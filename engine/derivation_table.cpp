@@ -11,12 +11,23 @@ constexpr std::string_view kUnderlyingLabel = "Underlying form";
 constexpr std::string_view kSurfaceLabel = "Surface form";
 constexpr std::string_view kNotApplied = "\u2014";  // em dash
 constexpr std::string_view kTimes = "\u00d7";
+// Rule numbers up to this one have their last row remembered (a rule set has fewer).
+constexpr int kRememberedRules = 4096;
 
-// Cells hold one line: control characters (line ends, tabs) become blanks.
+// Cells hold one line: control characters (line ends, tabs) become blanks. Into out, whose
+// storage is used again.
+void AssignOneLine(std::string& out, std::string_view text) {
+  out.assign(text);
+  // Every character is stored, changed or not: the loop then runs over whole vectors.
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    c = u < 0x20 || u == 0x7f ? ' ' : c;
+  }
+}
+
 std::string OneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  std::string out;
+  AssignOneLine(out, text);
   return out;
 }
 
@@ -251,10 +262,26 @@ std::string RuleLabel(std::string_view remark, std::string_view rule_text) {
 }
 
 size_t DerivationTable::RowFor(int rule, std::string_view label) {
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].rule == rule && rows_[i].label == label) return i;
-  rows_.push_back(Row{rule, std::string(label)});
-  return rows_.size() - 1;
+  // A rule is mostly given the same label each time: the row found for it last is kept with
+  // the label as given, so that only a new or changed label is cleaned and looked for.
+  LastRow* last = nullptr;
+  if (rule >= 0 && rule <= kRememberedRules) {
+    if (last_rows_.size() <= static_cast<size_t>(rule))
+      last_rows_.resize(static_cast<size_t>(rule) + 1);
+    last = &last_rows_[static_cast<size_t>(rule)];
+    if (last->known && last->given == label) return last->row;
+  }
+  AssignOneLine(clean_label_, Trim(label));
+  size_t row = 0;
+  while (row < rows_.size() && !(rows_[row].rule == rule && rows_[row].label == clean_label_))
+    ++row;
+  if (row == rows_.size()) rows_.push_back(Row{rule, clean_label_});
+  if (last) {
+    last->known = true;
+    last->given.assign(label);
+    last->row = row;
+  }
+  return row;
 }
 
 void DerivationTable::BeginForm(std::string_view base_form) {
@@ -269,11 +296,11 @@ void DerivationTable::BeginForm(std::string_view base_form) {
 
 void DerivationTable::RuleApplied(int rule, std::string_view label, std::string_view form_after) {
   if (!open_) return;
-  size_t row = RowFor(rule, OneLine(Trim(label)));
+  const size_t row = RowFor(rule, label);
   auto step = std::find_if(open_->steps.begin(), open_->steps.end(),
                            [row](const Step& s) { return s.row == row; });
   if (step == open_->steps.end()) step = open_->steps.insert(open_->steps.end(), Step{row, {}, 0});
-  step->form = OneLine(form_after);
+  AssignOneLine(step->form, form_after);
   ++step->count;
 }
 
@@ -304,6 +331,7 @@ void DerivationTable::ExpectLast(std::string_view expected) {
 
 void DerivationTable::Clear() {
   rows_.clear();
+  last_rows_.clear();
   columns_.clear();
   open_.reset();
   left_out_ = 0;

@@ -99,6 +99,14 @@ class DerivationTable {
   size_t RowFor(int rule, std::string_view label);
 
   std::vector<Row> rows_;  // in the order first seen
+  // By rule number: the label RowFor was last given for the rule (before cleaning) and its row.
+  struct LastRow {
+    bool known = false;
+    std::string given;
+    size_t row = 0;
+  };
+  std::vector<LastRow> last_rows_;
+  std::string clean_label_;  // RowFor's cleaned label, its storage used again
   std::vector<Column> columns_;
   std::optional<Column> open_;
   size_t limit_ = 0;

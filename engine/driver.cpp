@@ -2,6 +2,8 @@
 // statement as a small program: switches, display directives, blocks of alternative rules,
 // iterative and cyclic loops, conditions that guard or take back applications, and rules.
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 
 #include "engine/derivation.h"
 #include "engine/derive.h"
@@ -10,6 +12,44 @@
 #include "engine/workbench.h"
 
 namespace ravek {
+
+namespace {
+
+constexpr uint64_t KindBits(std::initializer_list<int> kinds) {
+  uint64_t bits = 0;
+  for (int k : kinds) bits |= uint64_t{1} << k;
+  return bits;
+}
+
+constexpr bool InKinds(uint64_t kinds, int kind) {
+  return kind < 64 && (kinds >> kind & 1) != 0;
+}
+
+// The statements a rule that did not apply passes over with its conditions: remarks, output
+// and variable conditions and continuation lines.
+constexpr uint64_t kDependentKinds = KindBits(
+    {KindRemark, KindNegativeOutput, KindPositiveVariable, KindNegativeVariable, KindContinuation});
+// The statements passed over after an input condition is met, up to what it guards.
+constexpr uint64_t kInputConditionRunKinds =
+    KindBits({KindRemark, KindNegativeInput, KindPositiveInput, KindContinuation});
+
+// What RunRule asks of the kind of the statement it processes, found with one look-up.
+enum RuleKindTrait : uint8_t {
+  TraitRule = 1,               // a rule proper ("-->" or "==>")
+  TraitVariableCondition = 2,  // "+v*" or "-v*": matched over a variable's stretch
+  TraitInverted = 4,           // "+i*" or "+v*": takes effect when the pattern does not match
+};
+
+constexpr std::array<uint8_t, 256> kRuleKindTraits = [] {
+  std::array<uint8_t, 256> t{};
+  t[KindRule] = t[KindIndexRule] = TraitRule;
+  t[KindPositiveVariable] = TraitVariableCondition | TraitInverted;
+  t[KindNegativeVariable] = TraitVariableCondition;
+  t[KindPositiveInput] = TraitInverted;
+  return t;
+}();
+
+}  // namespace
 
 Derivation::Derivation(Workbench& wb, DerivationObserver* observer)
     : wb_(wb), rules_(wb.rules), quiet_(observer == nullptr), observer_(observer) {}
@@ -404,11 +444,12 @@ void Derivation::RunRule() {
   rule_statement_ = statement_index_;
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int kind = se.Kind;
-  const bool is_rule = kind == KindRule || kind == KindIndexRule;
+  const uint8_t traits = kRuleKindTraits[se.Kind];
+  const bool is_rule = (traits & TraitRule) != 0;
   if (resuming_ && !is_rule) resuming_ = false;
   if (stepping_ && !StepPrompt()) return;
 
-  const bool variable_condition = kind == KindPositiveVariable || kind == KindNegativeVariable;
+  const bool variable_condition = (traits & TraitVariableCondition) != 0;
   uint8_t kept_start = 0;
   uint8_t kept_end = 0;
   if (variable_condition) {
@@ -433,7 +474,7 @@ void Derivation::RunRule() {
     form_.DomainEnd = kept_end;
   }
   if (work_limit_reached_) return;
-  if (kind == KindPositiveInput || kind == KindPositiveVariable) matched_ = !matched_;
+  if (traits & TraitInverted) matched_ = !matched_;
   if (!matched_) {
     ++statement_index_;
     if (is_rule) SkipDependents();
@@ -442,8 +483,9 @@ void Derivation::RunRule() {
   if (hop_pending_ && !StepPrompt()) return;
   if (wb_.derive.RecordApplied) wb_.derive.Applied.push_back(static_cast<int16_t>(rule_statement_));
   if (display_on_) observer_->RuleShown(kind, rule_statement_, rules_.Text(rule_statement_));
+  // The rule's continuation lines (statement_index_ + 1 >= 2, so only the end bounds it).
   while (statement_index_ + 1 < rules_.NextRuleNumber &&
-         KindAt(statement_index_ + 1) == KindContinuation) {
+         rules_.Entry(statement_index_ + 1).Kind == KindContinuation) {
     ++statement_index_;
     if (display_on_)
       observer_->RuleShown(KindContinuation, statement_index_, rules_.Text(statement_index_));
@@ -535,13 +577,9 @@ void Derivation::UndoLastApplication() {
 }
 
 void Derivation::InputConditionMet() {
-  while (statement_index_ < rules_.NextRuleNumber) {
-    int k = KindAt(statement_index_);
-    if (k != KindRemark && k != KindNegativeInput && k != KindPositiveInput &&
-        k != KindContinuation)
-      break;
+  while (statement_index_ >= 1 && statement_index_ < rules_.NextRuleNumber &&
+         InKinds(kInputConditionRunKinds, rules_.Entry(statement_index_).Kind))
     ++statement_index_;
-  }
   const int k = KindAt(statement_index_);
   if (k == KindBlockStart) {
     block_open_ = true;
@@ -564,13 +602,11 @@ void Derivation::LeaveBlock() {
 }
 
 void Derivation::SkipDependents() {
-  while (statement_index_ < rules_.NextRuleNumber) {
-    int k = KindAt(statement_index_);
-    if (k != KindRemark && k != KindNegativeOutput && k != KindPositiveVariable &&
-        k != KindNegativeVariable && k != KindContinuation)
-      return;
-    ++statement_index_;
-  }
+  const int end = rules_.NextRuleNumber;
+  int s = statement_index_;
+  if (s < 1) return;
+  while (s < end && InKinds(kDependentKinds, rules_.Entry(s).Kind)) ++s;
+  statement_index_ = s;
 }
 
 void Derive(Workbench& wb, TextView base_form, DerivationObserver* observer) {

@@ -1,9 +1,8 @@
-// The direct matcher for fixed-length patterns (see fast_matcher.h). Each step below mirrors
-// what the general search does for such a pattern, so that both leave the same state: an
-// attempt at start s compares element after element, passing over plain segments when
-// skipping is on; a failure clears the attempt's marks and goes on at s + 1, giving up when
-// fewer positions remain than the pattern has segments; a complete match in a loop is
-// refused when the already-applied memory has its focus.
+// The direct matcher for fixed-length patterns (see fast_matcher.h). It finds what the
+// general search finds for such a pattern: an attempt at start s compares element after
+// element, passing over plain segments when skipping is on; a failure goes on at s + 1,
+// giving up when fewer positions remain than the pattern has segments; a complete match in
+// a loop is refused when the already-applied memory has its focus.
 #include "engine/fast_matcher.h"
 
 #include <algorithm>
@@ -48,224 +47,213 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, 
   return true;
 }
 
-const FixedElement* FixedPatternCache::Find(int statement, const CompiledElement* first, int n,
-                                            int vector_bytes) {
+namespace {
+
+// Whether two runs of elements are byte for byte the same, compared word by word: they are a
+// few dozen bytes, which a call of the library's compare costs more than.
+bool SameBytes(const CompiledElement* a, const CompiledElement* b, size_t bytes) {
+  static_assert(sizeof(CompiledElement) % sizeof(uint64_t) == 0);
+  const auto* p = reinterpret_cast<const unsigned char*>(a);
+  const auto* q = reinterpret_cast<const unsigned char*>(b);
+  uint64_t differ = 0;
+  for (size_t k = 0; k < bytes; k += sizeof(uint64_t)) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, p + k, sizeof x);
+    std::memcpy(&y, q + k, sizeof y);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
+const FixedElement* FixedPatternCache::Check(int statement, const CompiledElement* first, int n,
+                                             int vector_bytes, uint64_t version) {
   if (statement < 0 || n < 1 || n > kFixedPatternCapacity) return nullptr;
   if (static_cast<size_t>(statement) >= slots_.size()) slots_.resize(statement + 1);
   Slot& slot = slots_[statement];
   if (slot.known && slot.size == n && slot.vector_bytes == vector_bytes &&
-      std::memcmp(&source_[slot.offset], first, sizeof(CompiledElement) * n) == 0)
+      SameBytes(&source_[slot.offset], first, sizeof(CompiledElement) * n)) {
+    slot.version = version;
     return slot.fixed ? &compiled_[slot.offset] : nullptr;
+  }
   // Rules edited again and again leave old entries behind: start over now and then.
   if (source_.size() + n > 16384) {
     for (Slot& s : slots_) s = Slot{};
     source_.clear();
     compiled_.clear();
   }
-  slot.known = true;
-  slot.size = static_cast<uint8_t>(n);
-  slot.vector_bytes = static_cast<uint8_t>(vector_bytes);
-  slot.offset = static_cast<uint32_t>(source_.size());
+  Slot& fresh = slots_[statement];
+  fresh.known = true;
+  fresh.version = version;
+  fresh.size = static_cast<uint8_t>(n);
+  fresh.vector_bytes = static_cast<uint8_t>(vector_bytes);
+  fresh.offset = static_cast<uint32_t>(source_.size());
   source_.insert(source_.end(), first, first + n);
   compiled_.resize(source_.size());
-  slot.fixed = CompileFixedPattern(first, n, vector_bytes, &compiled_[slot.offset]);
-  return slot.fixed ? &compiled_[slot.offset] : nullptr;
+  fresh.fixed = CompileFixedPattern(first, n, vector_bytes, &compiled_[fresh.offset]);
+  return fresh.fixed ? &compiled_[fresh.offset] : nullptr;
 }
 
-// The search that found a match at start is kept for the next search of the statement.
-void Derivation::Remember(int start, int first_attempt) {
-  FixedSearchMemo& memo = fixed_memo_;
-  memo.statement = match_statement_;
-  memo.first_attempt = first_attempt;
-  memo.skip_plain = skip_plain_;
-  memo.vector_bytes = vector_bytes_;
-  memo.count = form_.Count;
-  memo.domain_start = domain_start_;
-  memo.domain_end = domain_end_;
-  memo.match_start = start;
-  memo.unchanged_below = kFormCapacity + 2;
+// Where a search of the memo's statement goes on from, when the memo still holds for it
+// (0 when it does not): the first start from j on whose attempt could reach a segment
+// changed since, but no later than the last match. An attempt consumes one element for every
+// segment it looks at, except plain segments passed over, so a start from which more than
+// n - 1 segments that cannot be passed over lie before the change never reaches it.
+int Derivation::ResumeStart(int j, int n) const {
+  const FixedSearchMemo& memo = fixed_memo_;
+  if (memo.statement != match_statement_ || memo.skip_plain != skip_plain_ ||
+      memo.count != form_.Count || memo.domain_start != domain_start_ ||
+      memo.domain_end != domain_end_ || memo.match_start < j)
+    return 0;
+  const int changed = memo.unchanged_below;
+  if (changed >= memo.match_start + n) return memo.match_start;
+  if (!skip_plain_) return std::max(j, std::min(memo.match_start, changed - (n - 1)));
+  const Segment* const seg = form_.Segments.data();
+  int r = changed;
+  int firm = 0;  // segments from r up to the change that no attempt passes over
+  while (r > j) {
+    const int next = firm + (seg[r - 1].Kind != KindPlain);
+    if (next > n - 1) break;
+    firm = next;
+    --r;
+  }
+  return std::min(r, memo.match_start);
 }
 
-namespace {
-
-// The start after a failed attempt, from j on: false when none is left in the domain.
-template <typename PassHopeless>
-bool NextStart(int& j, int domain_end, int segment_count, PassHopeless& pass_hopeless) {
-  if (domain_end - j < segment_count) j = domain_end + 1;
-  pass_hopeless(j);
-  return j <= domain_end;
-}
-
-}  // namespace
-
-bool Derivation::MatchFixedLength(int& j) {
-  if (!wb_.derive.DirectMatcher || resuming_ || (cycle_periphery_ && InCyclicLoop())) return false;
-  const int n = last_ - first_ + 1;
-  if (first_ < 1 || last_ >= rules_.NextElement || last_ > kCompiledRuleCapacity) return false;
-  const FixedElement* const elements = wb_.derive.Patterns.Find(
-      match_statement_, &rules_.CompiledRuleSpace[first_], n, vector_bytes_);
+bool Derivation::MatchFixedLength(const StatementEntry& se) {
+  const int n = se.SdLength;
+  // Matched input checked against earlier cycles, and the periphery of cycles, are left to
+  // the general search.
+  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || strict_in_cycle_ ||
+      (cycle_periphery_ && InCyclicLoop()))
+    return false;
+  const int first = se.ElementStart;
+  if (first < 1 || first + n > rules_.NextElement || first + n > kCompiledRuleCapacity + 1)
+    return false;
+  const FixedElement* const elements =
+      wb_.derive.Patterns.Find(match_statement_, &rules_.CompiledRuleSpace[first], n,
+                               std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
   if (elements == nullptr) return false;
-  const int count = form_.Count;
-  const int domain_end = domain_end_;
+
+  // What the application and the searches after this one read of the matcher's state.
+  const bool index_rule = se.Kind == KindIndexRule;
+  if (index_rule) items_.fill(ItemEntry{});
+  if (match_is_rule_) {
+    variables_ = VariableTable{};
+    bound_mask_ = 0;
+  } else {
+    variables_ = saved_variables_;
+    bound_mask_ = 0;
+    for (size_t x = 0; x < variables_.size(); ++x)
+      if (variables_[x].BoundAt != 0) bound_mask_ |= static_cast<uint8_t>(1u << x);
+  }
+  depth_ = 1;
+  focus_depth_ = 1;
+  const int domain_start = std::max<int>(1, form_.DomainStart);
+  const int domain_end = std::min<int>(form_.DomainEnd, form_.Count);
+  domain_start_ = domain_start;
+  domain_end_ = domain_end;
+
+  const int last_start = domain_end - (n - 1);
   const bool skip_plain = skip_plain_;
   Segment* const seg = form_.Segments.data();
-  ChoiceRecord& root = records_[1];
   const FixedElement& head = elements[0];
-  // The search state in locals (the segment stores would otherwise reload every member),
-  // written back before anything that reads it.
-  int focus_start = focus_start_;
-  int focus_end = focus_end_;
-  int mark_high = mark_high_;
-  int64_t steps = steps_left_;
-  auto write_back = [&] {
+
+  // Inside a loop a search that follows a match of the same statement goes on from the first
+  // start that a change since can affect.
+  const bool remember = wb_.derive.ResumeInLoops && InLoop();
+  int s = domain_start;
+  if (remember) {
+    if (const int r = ResumeStart(s, n); r != 0) s = r;
+    fixed_memo_.statement = 0;
+  }
+  const int first_start = s;
+  // Marks are written for a complete match only: nothing reads those of failed attempts. An
+  // index rule reads the marks of the whole form, the other statements only the match's.
+  bool cleared = false;
+  bool found = false;
+  for (; s <= last_start; ++s) {
+    int pos = s;
+    int k = 0;
+    if (head.Fits(seg[s])) {
+      pos = s + 1;
+      k = 1;
+    } else if (!(skip_plain && seg[s].Kind == KindPlain)) {
+      continue;
+    }
+    // Element k is tested at pos; a plain segment an element does not fit is passed over
+    // when skipping is on (the last segment of the domain is not).
+    bool ok = true;
+    while (k < n) {
+      if (pos > domain_end) {
+        // The form ran out in the middle of the pattern: no later start can match either.
+        s = domain_end + 1;
+        ok = false;
+        break;
+      }
+      if (elements[k].Fits(seg[pos])) {
+        ++k;
+      } else if (!(skip_plain && seg[pos].Kind == KindPlain && pos < domain_end)) {
+        ok = false;
+        break;
+      }
+      ++pos;
+    }
+    if (!ok) continue;
+
+    // A complete match from s to pos - 1: its marks and the focus, walking it once more when
+    // plain segments were passed over.
+    if (index_rule && !cleared) {
+      ClearMarks();
+      cleared = true;
+    }
+    const bool passed_over = pos - s != n;
+    int focus_start = s - 1;
+    int focus_end = s - 1;
+    for (int q = s, x = 0; x < n; ++q) {
+      if (passed_over && !elements[x].Fits(seg[q])) {
+        seg[q].Mark = MarkSkipped;
+        continue;
+      }
+      const uint8_t part = elements[x++].part;
+      seg[q].Mark = part;
+      if (part == PartLeft)
+        focus_start = focus_end = q;
+      else if (part == PartInput)
+        focus_end = q;
+    }
     focus_start_ = focus_start;
     focus_end_ = focus_end;
-    mark_high_ = mark_high;
-    steps_left_ = steps;
-  };
-  // Every start of this search is the root's: its depth is the focus depth throughout.
-  focus_depth_ = depth_;
-
-  // Inside a loop the starts are remembered, and a search that follows a match of the same
-  // statement goes on from the first start that a change since can affect.
-  FixedSearchMemo& memo = fixed_memo_;
-  const bool remember = wb_.derive.ResumeInLoops && InLoop() && !strict_in_cycle_;
-  const int64_t search_steps = steps;
-  int looked_at = 0;      // the highest position the starts so far looked at
-  int first_attempt = 0;  // the first start tried (0: none yet)
-  if (remember) {
-    if (memo.statement == match_statement_ && memo.skip_plain == skip_plain &&
-        memo.vector_bytes == vector_bytes_ && memo.count == count &&
-        memo.domain_start == domain_start_ && memo.domain_end == domain_end &&
-        memo.match_start >= j) {
-      // The first start that looked at a changed position (every start looks at its own).
-      const int changed = memo.unchanged_below;
-      int r = std::max(j, std::min(changed, memo.match_start));
-      while (r > j && memo.looked_at[r - 1] >= changed) --r;
-      // Starts before r are not taken again; their steps must not have reached the limit.
-      if (search_steps - memo.steps_before[r] >= 0) {
-        steps = search_steps - memo.steps_before[r];
-        if (r > j) looked_at = memo.looked_at[r - 1];
-        if (r > memo.first_attempt) first_attempt = memo.first_attempt;
-        j = r;
-        focus_start = focus_end = j - 1;
-      }
+    if (!AlreadyApplied(pos)) {
+      mark_high_ = pos - 1;
+      found = true;
+      break;
     }
-    memo.statement = 0;
+    for (int q = s; q < pos; ++q) seg[q].Mark = MarkNone;
   }
 
-  // Starts at which the first element fails at once are passed over, as the general
-  // matcher's start search passes them.
-  auto pass_hopeless = [&](int& at) {
-    const int k = FirstHopefulStart(at, domain_end, segment_count_, [&](int p) {
-      return !(skip_plain && seg[p].Kind == KindPlain) && !head.Fits(seg[p]);
-    });
-    if (k != at) {
-      if (remember) {
-        const int64_t taken = search_steps - steps - at;
-        for (int q = at; q < k && q <= domain_end; ++q) {
-          memo.steps_before[q] = static_cast<int32_t>(taken + q);
-          looked_at = std::max(looked_at, q);
-          memo.looked_at[q] = static_cast<uint8_t>(looked_at);
-        }
-      }
-      steps -= k - at;
-      at = k;
-      focus_start = focus_end = at - 1;
-    }
-    root.Start = static_cast<uint8_t>(std::min(at, 255));
-  };
-
-  if (first_attempt == 0) {
-    // The first pass over hopeless starts is followed by an attempt even past the domain.
-    pass_hopeless(j);
-  } else if (!NextStart(j, domain_end, segment_count_, pass_hopeless)) {
-    // Going on after an attempt that failed: as after every failed attempt.
-    write_back();
-    matched_ = false;
+  // The work limit counts one step for every start the search went through.
+  steps_left_ -= s > first_start ? s - first_start + 1 : 1;
+  if (steps_left_ < 0) {
+    EndPassForWorkLimit(true);
     return true;
   }
-  for (;;) {
-    // One attempt at root.Start (= j).
-    if (remember) {
-      memo.steps_before[j] = static_cast<int32_t>(search_steps - steps);
-      if (first_attempt == 0) first_attempt = j;
-    }
-    int pos = j;
-    int k = 0;
-    bool failed = false;
-    while (k < n) {
-      const FixedElement& e = elements[k];
-      bool ok;
-      for (;;) {
-        --steps;
-        if (pos < 1 || pos > count) {
-          ok = false;
-          break;
-        }
-        Segment& s = seg[pos];
-        s.Mark = MarkNone;
-        if (pos > mark_high) mark_high = pos;
-        ok = e.Fits(s);
-        if (ok || !(skip_plain && s.Kind == KindPlain && pos < domain_end)) break;
-        s.Mark = MarkSkipped;
-        ++pos;
-      }
-      if (!ok || pos > domain_end) {
-        failed = true;
-        break;
-      }
-      seg[pos].Mark = e.part;
-      if (strict_in_cycle_ && !StrictCycleCheck(first_ + k, pos)) {
-        failed = true;
-        break;
-      }
-      if (e.part == PartLeft)
-        focus_start = focus_end = pos;
-      else if (e.part == PartInput)
-        focus_end = pos;
-      ++k;
-      ++pos;
-      // The form ran out in the middle of the pattern: no later start can match either.
-      if (k < n && pos > domain_end) {
-        write_back();
-        matched_ = false;
-        return true;
-      }
-    }
-    if (steps < 0) {
-      write_back();
-      EndPassForWorkLimit(true);
-      matched_ = false;
-      return true;
-    }
-    if (!failed) {
-      write_back();
-      if (!AlreadyApplied(pos)) {
-        matched_ = true;
-        ++focus_start_;
-        if (remember) Remember(j, first_attempt);
-        return true;
-      }
-      depth_ = std::max(1, focus_depth_);
-    }
-    if (remember) {
-      looked_at = std::max(looked_at, mark_high);
-      memo.looked_at[j] = static_cast<uint8_t>(looked_at);
-    }
-    // The next start: the attempt's marks are cleared, as a retry of the root clears them.
-    for (int p = std::max<int>(root.Start, 1); p <= mark_high && p <= count; ++p)
-      seg[p].Mark = MarkNone;
-    mark_high = 0;
-    root.Start = static_cast<uint8_t>(root.Start + 1);
-    j = root.Start;
-    focus_start = focus_end = j - 1;
-    if (!NextStart(j, domain_end, segment_count_, pass_hopeless)) {
-      write_back();
-      matched_ = false;
-      return true;
-    }
+  if (!found) return true;
+  matched_ = true;
+  ++focus_start_;
+  if (remember) {
+    FixedSearchMemo& memo = fixed_memo_;
+    memo.statement = match_statement_;
+    memo.skip_plain = skip_plain;
+    memo.count = form_.Count;
+    memo.domain_start = domain_start;
+    memo.domain_end = domain_end;
+    memo.match_start = s;
+    memo.unchanged_below = kFormCapacity + 2;
   }
+  return true;
 }
 
 }  // namespace ravek

@@ -1,11 +1,11 @@
 // The direct matcher for fixed-length patterns: a structural description made only of
 // bundles, literals and phonemes (no ellipsis, optional part, alternatives or variables)
 // is compiled to one segment test per element and scanned start by start, without the
-// choice records of the general matcher. It leaves the same state behind as the general
-// search would: the leftmost start, the marks, the focus and the already-applied memory.
+// choice records of the general matcher. It finds what the general search would find: the
+// leftmost start, the focus and the already-applied memory, and leaves the marks that the
+// application reads.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,25 +65,18 @@ bool CompileFixedPattern(const CompiledElement* first, int n, int vector_bytes, 
 
 // What the last direct search inside a loop went through on its way to a match, so that the
 // next search of the same statement need not try again the starts that a change since then
-// cannot affect: a start is tried again only when a segment it looked at may have changed.
-// Every start before that one would fail again in the same way (its segments are the same,
-// and the already-applied memory only grows), so the search goes on from it with the steps
-// those starts took already counted: it leaves the same state and takes the same steps.
+// cannot affect. Every start before the match failed (or was refused by the already-applied
+// memory, which only grows); one whose segments are all unchanged fails again in the same
+// way, so the next search goes on from the first start that could reach a changed segment.
 struct FixedSearchMemo {
   int statement = 0;  // 0: nothing kept
   bool skip_plain = false;
-  int vector_bytes = 0;
   int count = 0;
   int domain_start = 0;
   int domain_end = 0;
-  int match_start = 0;    // where the match began
-  int first_attempt = 0;  // the first start tried (those before it were passed over at once)
+  int match_start = 0;  // where the match began
   // Segments below this position are as the search saw them (lowered by every change).
   int unchanged_below = 0;
-  // For each start: the steps the search had taken when it came to it, and the highest
-  // position it or any start before it looked at.
-  std::array<int32_t, kFormCapacity + 2> steps_before{};
-  std::array<uint8_t, kFormCapacity + 2> looked_at{};
 
   // The form may have changed from position p on.
   void Changed(int p) {
@@ -91,22 +84,35 @@ struct FixedSearchMemo {
   }
 };
 
-// Compiled patterns by statement, kept between derivations. An entry is used again only
-// while the statement's elements are byte for byte the ones it was compiled from, so that
-// editing, loading or removing rules needs no notice.
+// Compiled patterns by statement, kept between derivations. An entry is used as it is while
+// the rule store's version is the one it was last checked at, and after a change only while
+// the statement's elements are byte for byte the ones it was compiled from, so that editing,
+// loading or removing rules needs no other notice.
 class FixedPatternCache {
  public:
   // The compiled elements of the statement's structural description (n elements at first),
-  // or nullptr when the pattern needs the general search.
-  const FixedElement* Find(int statement, const CompiledElement* first, int n, int vector_bytes);
+  // or nullptr when the pattern needs the general search. version: the rule store's.
+  const FixedElement* Find(int statement, const CompiledElement* first, int n, int vector_bytes,
+                           uint64_t version) {
+    if (statement >= 0 && static_cast<size_t>(statement) < slots_.size()) {
+      const Slot& slot = slots_[statement];
+      if (slot.version == version && slot.known && slot.vector_bytes == vector_bytes)
+        return slot.fixed ? &compiled_[slot.offset] : nullptr;
+    }
+    return Check(statement, first, n, vector_bytes, version);
+  }
 
  private:
+  const FixedElement* Check(int statement, const CompiledElement* first, int n, int vector_bytes,
+                            uint64_t version);
+
   struct Slot {
     uint8_t size = 0;
     uint8_t vector_bytes = 0;
     bool known = false;
     bool fixed = false;
     uint32_t offset = 0;
+    uint64_t version = 0;  // the rule store's version when the entry was last checked
   };
   std::vector<Slot> slots_;
   std::vector<CompiledElement> source_;  // the elements each slot was compiled from

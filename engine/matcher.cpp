@@ -85,6 +85,22 @@ void Derivation::ClearMarks() {
 
 void Derivation::MatchRule(int statement) {
   const StatementEntry& se = rules_.Entry(statement);
+  // The direct scan sets up only what its readers need.
+  if (se.SdLength > 0 && !resuming_ && !work_limit_reached_) {
+    first_ = se.ElementStart;
+    last_ = first_ + se.SdLength - 1;
+    match_statement_ = current_statement_ = statement;
+    matched_ = false;
+    match_is_rule_ = IsRuleKind(se.Kind);
+    strict_in_cycle_ = InCyclicLoop() && strict_cycle_;
+    if (MatchFixedLength(se)) return;
+  }
+  SearchGeneral(statement);
+}
+
+// The backtracking search, for a pattern the direct scan does not take.
+void Derivation::SearchGeneral(int statement) {
+  const StatementEntry& se = rules_.Entry(statement);
   const int n = se.SdLength;
   first_ = se.ElementStart;
   last_ = first_ + n - 1;
@@ -139,7 +155,6 @@ void Derivation::MatchRule(int statement) {
     depth_ = 1;
     ClearMarks();
     mark_high_ = 0;
-    if (MatchFixedLength(j)) return;
     PassHopelessStarts(j);
   }
 

@@ -24,6 +24,7 @@ void ZeroTail(RuleStore& rs, int old_next_rule, int old_next_text, int old_next_
 
 void ClearRuleStore(Workbench& wb) {
   RuleStore& rs = wb.rules;
+  ++rs.Version;
   rs.NextRuleNumber = 1;
   rs.NextElement = 1;
   rs.NextTextPosition = 1;
@@ -106,6 +107,7 @@ void StoreStatement(Workbench& wb, const StatementEntry& entry, TextView text,
   }
   rs.LastEntered = static_cast<int16_t>(n);
   rs.NextRuleNumber = static_cast<int16_t>(rs.NextRuleNumber + 1);
+  ++rs.Version;
 }
 
 void RemoveStatements(Workbench& wb, int first, int last) {
@@ -118,6 +120,7 @@ void RemoveStatements(Workbench& wb, int first, int last) {
   }
   if (!wb.State().LoadingQuiet) wb.State().RulesUnsaved = true;
 
+  ++rs.Version;
   int old_next_rule = rs.NextRuleNumber;
   int old_next_text = rs.NextTextPosition;
   int old_next_element = rs.NextElement;

@@ -160,6 +160,10 @@ struct RuleStore {
   int16_t LastEntered = 0;
   bool SymbolsDefined = false;
   bool CyclicMode = false;
+  // Changed by every function below that changes the statements or their elements, so that
+  // what is kept from them (the derive record's compiled patterns, copied along with the
+  // store) knows when to look again.
+  uint64_t Version = 0;
 
   int Count() const { return NextRuleNumber - 1; }
   const StatementEntry& Entry(int i) const { return StatementTable[i]; }

@@ -33,10 +33,14 @@ std::string RuleLabelAt(const Workbench& wb, int number, TextView text) {
 }
 
 const std::string& TableRecorder::LabelOf(int number, TextView text) {
-  const TextView remark = RemarkBefore(wb_, number);
   if (labels_.size() <= static_cast<size_t>(number))
     labels_.resize(static_cast<size_t>(number) + 1);
   Label& l = labels_[static_cast<size_t>(number)];
+  // The rules stay as they are while one form is derived: a label checked in this derivation
+  // holds for the rest of it.
+  if (l.made && l.checked == derivation_) return l.label;
+  l.checked = derivation_;
+  const TextView remark = RemarkBefore(wb_, number);
   if (!l.made || l.text != text || l.remark != remark) {
     l.made = true;
     l.text.assign(text);
@@ -48,6 +52,7 @@ const std::string& TableRecorder::LabelOf(int number, TextView text) {
 
 void TableRecorder::BaseFormRead(TextView base_form) {
   last_kept_ = false;
+  ++derivation_;
   // A full table only counts the form: it is not converted.
   table_.BeginForm(table_.Keeping() ? Utf8FromText(base_form) : std::string());
   if (next_) next_->BaseFormRead(base_form);
@@ -56,11 +61,15 @@ void TableRecorder::BaseFormRead(TextView base_form) {
 void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) {
   if (table_.Keeping()) {
     const int kind = number >= 1 && number <= wb_.rules.Count() ? wb_.rules.Entry(number).Kind : -1;
-    if (kind == KindRule || kind == KindIndexRule)
-      table_.RuleApplied(number, LabelOf(number, text), Utf8FromText(form_after));
+    if (kind == KindRule || kind == KindIndexRule) {
+      form_utf8_.clear();
+      AppendUtf8FromText(form_utf8_, form_after);
+      table_.RuleApplied(number, LabelOf(number, text), form_utf8_);
+    }
   }
   if (next_) {
-    if (next_->WantsRuleDetail())
+    // Without text and form there is nothing to leave out: the next listener need not be asked.
+    if ((text.empty() && form_after.empty()) || next_->WantsRuleDetail())
       next_->RuleApplied(number, text, form_after);
     else
       next_->RuleApplied(number, {}, {});

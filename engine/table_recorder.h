@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,7 @@ class TableRecorder final : public DerivationEvents {
   const std::string& LabelOf(int number, TextView text);
   struct Label {
     bool made = false;
+    uint64_t checked = 0;  // the derivation that last compared text and remark
     Text text;
     Text remark;
     std::string label;
@@ -70,8 +72,10 @@ class TableRecorder final : public DerivationEvents {
   const Workbench& wb_;
   DerivationEvents* next_;
   std::vector<Label> labels_;  // by statement number
+  std::string form_utf8_;      // the form after a rule in UTF-8, its storage used again
   DerivationTable table_;
-  bool last_kept_ = false;  // the last derivation became a column
+  bool last_kept_ = false;   // the last derivation became a column
+  uint64_t derivation_ = 0;  // counts the base forms read
 };
 
 // The label of statement number's row: the remark statement directly before it (its first

@@ -319,6 +319,42 @@ TEST(DerivationTable, RowsInRuleOrderAndOnlyFinishedColumns) {
                        }));
 }
 
+// The row of each application: a rule whose label changes and changes back, labels that
+// differ only in what the cell cleaning takes away, rule numbers out of the usual range, and
+// the rows again after the table was emptied.
+TEST(DerivationTable, EachApplicationFindsTheRowOfItsRuleAndLabel) {
+  DerivationTable t;
+  t.BeginForm("abc");
+  t.RuleApplied(3, "", "a --> b", "bbc");
+  t.RuleApplied(3, "[] voicing", "a --> b", "bbc");
+  t.RuleApplied(3, "", "a --> b", "bbc");
+  t.RuleApplied(5, "  c\tc --> d", "cbd");
+  t.RuleApplied(5, "c c --> d  ", "cbd");
+  t.RuleApplied(5, "c\nc --> d", "cbe");
+  t.RuleApplied(-2, "x --> y", "cby");
+  t.RuleApplied(100000, "x --> y", "cbz");
+  t.RuleApplied(100000, "x --> z", "cbw");
+  t.EndForm("cbw");
+  const Grid once = {
+      {"Underlying form", "abc"},        {"-2: x --> y", "cby"},
+      {"3: a --> b", "bbc (\u00d72)"},   {"3: voicing", "bbc"},
+      {"5: c c --> d", "cbe (\u00d73)"}, {"100000: x --> y", "cbz"},
+      {"100000: x --> z", "cbw"},        {"Surface form", "cbw"},
+  };
+  EXPECT_EQ(t.Cells(), once);
+  t.Clear();
+  t.BeginForm("ab");
+  t.RuleApplied(5, "c c --> d", "bb");
+  t.RuleApplied(3, "a --> b", "bc");
+  t.EndForm("bc");
+  EXPECT_EQ(t.Cells(), (Grid{
+                           {"Underlying form", "ab"},
+                           {"3: a --> b", "bc"},
+                           {"5: c c --> d", "bb"},
+                           {"Surface form", "bc"},
+                       }));
+}
+
 TEST(DerivationTable, LabelIsTheRemarkOrElseTheRuleText) {
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       {"[] final devoicing", "d --> t / _#", "final devoicing"},

@@ -49,6 +49,12 @@ TEST_F(DeriveTest, OutputConditionTakesTheApplicationBack) {
       {{"a --> e", "-o* ee"}, "apa", "epa", {1}},
       // Conditions after a rule that did not apply are not tested.
       {{"m --> b", "a --> e", "-o* p"}, "mp", "bp", {1}},
+      // All of them, past a remark, with the stretch of an earlier application that each
+      // of them would take back.
+      {{"b --> m / a ...1 __", "x --> y", "[] note", "+v*1 s", "-o* m", "-v*1 p"},
+       "apbsb",
+       "apmsb",
+       {1}},
   });
   ClearRuleStore(s.in);
   Rules({"a --> e", "-o* ee"});

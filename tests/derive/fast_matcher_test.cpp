@@ -213,31 +213,36 @@ TEST_F(FastMatcherTest, AgreesWithTheGeneralSearchOnRandomRuleSets) {
 
 // Rules that apply again and again inside loops, over long forms: the direct matcher, which
 // goes on from where the last application can have changed something, must give what the
-// general search gives. The work limit may end the derivation part way: the direct matcher
-// then counts the same steps as when every search starts afresh, and stops at the same place.
+// general search gives. The work limit is a safety net that each matcher counts its own way:
+// a derivation it ends must end with its message (or with the loop's pass limit, which has
+// one message with it), and every other one must come out as without a limit.
 TEST_F(FastMatcherTest, AgreesInLoopsAndAtTheWorkLimit) {
   RuleGenerator g(7);
-  int limited = 0;
+  int limited_afresh = 0;
+  int limited_resumed = 0;
   int changed = 0;
+  auto is_limit = [](const Outcome& o) { return o.message == 48 || o.message == 49; };
   for (int set = 0; set < 300; ++set) {
     std::vector<std::string> rules = g.LoopRuleSet();
     if (Enter(rules) == 0) continue;
     const std::string label = Label(rules);
     for (int f = 0; f < 10; ++f) {
       const std::string form = g.Form(40);
+      s.in.derive.StepLimit = kDefaultDerivationSteps;
+      const Outcome general = DeriveWith(form, false);
+      if (general.applied.size() > 2) ++changed;
       for (int64_t limit : {kDefaultDerivationSteps, int64_t{40}, int64_t{150}, int64_t{600}}) {
         s.in.derive.StepLimit = limit;
-        Outcome afresh = DeriveWith(form, true, false);
-        Outcome resumed = DeriveWith(form, true, true);
-        ASSERT_EQ(resumed, afresh)
-            << "<<" << form << " with " << label << " limit " << limit
-            << "\n afresh:  " << afresh.text << "\n resumed: " << resumed.text;
-        if (limit == kDefaultDerivationSteps) {
-          Outcome general = DeriveWith(form, false);
-          ASSERT_EQ(resumed, general) << "<<" << form << " with " << label;
-          if (general.applied.size() > 2) ++changed;
-        } else if (afresh.message == 48 || afresh.message == 49) {
-          ++limited;
+        for (bool resume : {false, true}) {
+          const Outcome direct = DeriveWith(form, true, resume);
+          if (limit != kDefaultDerivationSteps && is_limit(direct)) {
+            ++(resume ? limited_resumed : limited_afresh);
+            continue;
+          }
+          ASSERT_EQ(direct, general)
+              << "<<" << form << " with " << label << " limit " << limit
+              << (resume ? " resumed" : " afresh") << "\n general: " << general.text
+              << "\n direct:  " << direct.text;
         }
       }
       s.in.derive.StepLimit = kDefaultDerivationSteps;
@@ -245,7 +250,8 @@ TEST_F(FastMatcherTest, AgreesInLoopsAndAtTheWorkLimit) {
   }
   // Rules must have applied again and again, and the limit must have ended derivations.
   EXPECT_GT(changed, 500);
-  EXPECT_GT(limited, 500);
+  EXPECT_GT(limited_afresh, 500);
+  EXPECT_GT(limited_resumed, 500);
 }
 
 // Loops: the already-applied memory must refuse the same places in both, and a rule that
@@ -326,27 +332,45 @@ TEST(FixedPattern, SegmentTests) {
   EXPECT_FALSE(p[0].Fits(phoneme));
 }
 
-// An entry is used again only while the statement's elements are the ones it was made from.
+// An entry is used again after a change of the rule store only while the statement's
+// elements are the ones it was made from.
 TEST(FixedPattern, CacheFollowsEditedElements) {
   CompiledElement e;
   e.b[0] = PartInput;
   e.b[1] = ElemLiteral;
   e.SetText(U"a");
-  FixedPatternCache cache;
-  const FixedElement* first = cache.Find(3, &e, 1, 1);
-  ASSERT_NE(first, nullptr);
   Segment a;
   a.Kind = KindPlain;
   a.SetText(U"a");
+  FixedPatternCache cache;
+  uint64_t version = 0;
+  const FixedElement* first = cache.Find(3, &e, 1, 1, version);
+  ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->Fits(a));
+  // The same store again, and a change that leaves this statement as it was.
+  EXPECT_EQ(cache.Find(3, &e, 1, 1, version), first);
+  EXPECT_EQ(cache.Find(3, &e, 1, 1, ++version), first);
+
   e.SetText(U"b");
-  const FixedElement* edited = cache.Find(3, &e, 1, 1);
+  const FixedElement* edited = cache.Find(3, &e, 1, 1, ++version);
   ASSERT_NE(edited, nullptr);
   EXPECT_FALSE(edited->Fits(a));
   e.b[1] = ElemEllipsis;
-  EXPECT_EQ(cache.Find(3, &e, 1, 1), nullptr);
+  EXPECT_EQ(cache.Find(3, &e, 1, 1, ++version), nullptr);
   e.b[1] = ElemLiteral;
-  EXPECT_NE(cache.Find(3, &e, 1, 1), nullptr);
+  EXPECT_NE(cache.Find(3, &e, 1, 1, ++version), nullptr);
+  // Another number of significant vector bytes compiles the bundle again.
+  CompiledElement bundle;
+  bundle.b = {PartInput, ElemBundle, 0x80, 0x01, 0, 0x80, 0x01, 0xFF};
+  Segment phoneme;
+  phoneme.Kind = KindPhoneme;
+  phoneme.Features = {0x80, 0x00, 0x00};
+  const FixedElement* one = cache.Find(4, &bundle, 1, 1, version);
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->Fits(phoneme));
+  const FixedElement* two = cache.Find(4, &bundle, 1, 2, version);
+  ASSERT_NE(two, nullptr);
+  EXPECT_FALSE(two->Fits(phoneme));
 }
 
 }  // namespace
