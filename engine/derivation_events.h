@@ -3,6 +3,9 @@
 // surface form. Reports and statistics are built from these calls, never from screen text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/text.h"
@@ -18,10 +21,18 @@ class DerivationEvents {
   // end); form_after is the form as the residue report prints it,
   // without the leading "=?".
   virtual void RuleApplied(int number, TextView text, TextView form_after) = 0;
+  // Statements took effect one after the other, each without its text and form (as for a
+  // listener that does not want rule detail).
+  virtual void RulesApplied(std::span<const int16_t> numbers) {
+    for (const int16_t number : numbers) RuleApplied(number, TextView(), TextView());
+  }
   // False when the listener needs only the numbers of the statements that took effect: the
   // text and the form are then left empty, which saves printing the form after every rule.
   // A derivation asks once, after BaseFormRead.
   virtual bool WantsRuleDetail() const = 0;
+  // How many of the derivations to come want rule detail, at most (SIZE_MAX: all of them),
+  // so that derivations done ahead of time can leave it out for the others.
+  virtual size_t DetailedDerivations() const { return WantsRuleDetail() ? SIZE_MAX : 0; }
   // The derivation ended (also after an error): the final form, without the leading "=?".
   virtual void SurfaceForm(TextView form, bool completed) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "engine/derive.h"
@@ -15,6 +16,12 @@ namespace ravek {
 namespace {
 
 constexpr TextView kResiduePrefix = U"=?";
+
+// Windows kept to be used again.
+constexpr size_t kWindowsKept = 20;
+
+// Message arguments fit in this; more room in a trace's texts is rule detail's.
+constexpr size_t kPlainTextsRoom = 16 * kMessageArgumentCapacity;
 
 void CheckRun(Workbench& wb, const std::vector<ResiduePair>& pairs, size_t first, size_t end,
               std::vector<std::optional<ResidueMismatch>>& out) {
@@ -63,7 +70,10 @@ constexpr TextView kLeftArgument = U"\x01\x02left by an earlier message\x03";
 class TraceRecorder : public MessageSink, public DerivationEvents, public DerivationObserver {
  public:
   TraceRecorder(const EngineState& st, bool rule_detail) : st_(st), rule_detail_(rule_detail) {}
-  void Start(DerivationTrace& trace) { trace_ = &trace; }
+  void Start(DerivationTrace& trace) {
+    trace_ = &trace;
+    ++serial_;
+  }
 
   void Noted(int number) override {
     const Text& arg = st_.MessageArgument;
@@ -77,9 +87,18 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
   // The base form is the trace's own; the surface form is its derived text.
   void BaseFormRead(TextView) override { Add(DerivationTrace::Kind::BaseForm, false, 0); }
   void RuleApplied(int number, TextView text, TextView form_after) override {
+    if (text.empty() && form_after.empty()) {
+      // Numbers alone: a run of them is one item.
+      std::vector<DerivationTrace::Item>& items = trace_->items;
+      if (items.empty() || items.back().kind != DerivationTrace::Kind::Rules)
+        Add(DerivationTrace::Kind::Rules, false, 0).text =
+            static_cast<uint32_t>(trace_->rule_numbers.size());
+      trace_->rule_numbers.push_back(static_cast<int16_t>(number));
+      ++items.back().text_size;
+      return;
+    }
     DerivationTrace::Item& item = Add(DerivationTrace::Kind::Rule, false, number);
-    if (text.empty() && form_after.empty()) return;
-    Keep(text, item.text, item.text_size);
+    KeepRuleText(number, text, item);
     Keep(form_after, item.form, item.form_size);
   }
   bool WantsRuleDetail() const override { return rule_detail_; }
@@ -111,23 +130,47 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
     size = static_cast<uint32_t>(text.size());
     trace_->texts += text;
   }
+  // A rule that takes effect again in the same derivation points at its text kept before.
+  void KeepRuleText(int number, TextView text, DerivationTrace::Item& item) {
+    const size_t n = static_cast<size_t>(std::max(number, 0));
+    if (n >= kept_text_.size()) kept_text_.resize(n + 1);
+    KeptText& kept = kept_text_[n];
+    if (kept.serial == serial_ && trace_->ItemText(kept.item) == text) {
+      item.text = kept.item.text;
+      item.text_size = kept.item.text_size;
+      return;
+    }
+    Keep(text, item.text, item.text_size);
+    kept.serial = serial_;
+    kept.item = item;
+  }
 
+  struct KeptText {
+    uint64_t serial = 0;  // of the trace it was kept in
+    DerivationTrace::Item item;
+  };
   const EngineState& st_;
   bool rule_detail_;
   DerivationTrace* trace_ = nullptr;
+  uint64_t serial_ = 0;              // of the trace being made
+  std::vector<KeptText> kept_text_;  // by rule number
 };
 
 }  // namespace
 
-void DerivationsAhead::Reset(bool events, bool rule_detail) {
+void DerivationsAhead::Reset(bool events, size_t detailed) {
   size_ = 0;
   next_.store(0, std::memory_order_relaxed);
   events_ = events;
-  rule_detail_ = rule_detail;
+  detailed_ = detailed;
 }
 
-void DerivationsAhead::Add(TextView base) {
-  if (size_ == traces_.size()) traces_.emplace_back();
+void DerivationsAhead::Add(TextView base, TextView line) {
+  if (size_ == traces_.size()) {
+    traces_.emplace_back();
+    lines_.emplace_back();
+  }
+  lines_[size_].assign(line);
   if (size_ == state_room_) {
     state_room_ = std::max<size_t>(64, 2 * state_room_);
     state_.reset(new std::atomic<uint8_t>[state_room_]);
@@ -146,12 +189,17 @@ struct ResidueWorkers::Deriver {
 
   void Run(DerivationsAhead& window, size_t k) {
     EngineState& st = copy.State();
-    recorder.SetRuleDetail(window.rule_detail_);
+    const bool detailed = window.events_ && k < window.detailed_;
+    recorder.SetRuleDetail(detailed);
     copy.derive.Events = window.events_ ? &recorder : nullptr;
     DerivationTrace& trace = window.traces_[k];
     trace.items.clear();
+    trace.rule_numbers.clear();
+    // The room rule texts and forms took is not kept for traces that go without them.
+    if (!detailed && trace.texts.capacity() > kPlainTextsRoom) Text().swap(trace.texts);
     trace.texts.clear();
     trace.replayable = true;
+    trace.detailed = detailed;
     recorder.Start(trace);
     st.LineOk = st.RuleOk = true;
     st.MessageArgument = kLeftArgument;
@@ -187,18 +235,19 @@ ResidueWorkers::~ResidueWorkers() {
   for (std::thread& t : threads_) t.join();
 }
 
-std::shared_ptr<DerivationsAhead> ResidueWorkers::NewWindow(bool events, bool rule_detail) {
+std::shared_ptr<DerivationsAhead> ResidueWorkers::NewWindow(bool events, size_t detailed) {
   for (std::shared_ptr<DerivationsAhead>& window : made_) {
     if (window.use_count() != 1) continue;
     // The last holder let it go: what it did to the window comes before what is done now.
     std::atomic_thread_fence(std::memory_order_acquire);
-    window->Reset(events, rule_detail);
+    window->Reset(events, detailed);
     return window;
   }
   auto window = std::make_shared<DerivationsAhead>();
-  window->Reset(events, rule_detail);
-  // Two or three windows are in use at once; more are not kept.
-  if (made_.size() < 4) made_.push_back(window);
+  window->Reset(events, detailed);
+  // The windows of two readings ahead are in use at once (eight each at most); more are
+  // not kept.
+  if (made_.size() < kWindowsKept) made_.push_back(window);
   return window;
 }
 
@@ -250,6 +299,12 @@ void ResidueWorkers::Work(Deriver& deriver) {
   deriver.copy.derive.Events = nullptr;
 }
 
+bool CanReplay(const Workbench& wb, const DerivationTrace& trace, TextView base) {
+  const DerivationEvents* events = wb.derive.Events;
+  return trace.replayable && trace.base == base &&
+         (trace.detailed || events == nullptr || !events->WantsRuleDetail());
+}
+
 void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
   EngineState& st = wb.State();
   DeriveRecord& record = wb.derive;
@@ -270,6 +325,11 @@ void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
       case DerivationTrace::Kind::Rule:
         if (record.Events)
           record.Events->RuleApplied(item.number, trace.ItemText(item), trace.ItemForm(item));
+        break;
+      case DerivationTrace::Kind::Rules:
+        if (record.Events)
+          record.Events->RulesApplied(
+              std::span<const int16_t>(trace.rule_numbers).subspan(item.text, item.text_size));
         break;
       case DerivationTrace::Kind::Surface:
         if (record.Events) record.Events->SurfaceForm(trace.Surface(), item.flag);

@@ -46,12 +46,16 @@ std::vector<ResidueMismatch> CheckResidue(const Workbench& wb,
 // that would have drawn on the display or asked at a step point cannot be replayed. Texts
 // lie in one buffer; the base form and the surface form are the trace's own.
 struct DerivationTrace {
-  enum class Kind : uint8_t { Message, BaseForm, Rule, Surface };
+  // Rule: one rule event with its text and form; Rules: a run of rule events without them,
+  // their numbers in rule_numbers.
+  enum class Kind : uint8_t { Message, BaseForm, Rule, Rules, Surface };
   struct Item {
     Kind kind = Kind::Message;
     bool flag = false;   // Message: the argument was left by an earlier one; Surface: completed
     int16_t number = 0;  // message or statement number
-    uint32_t text = 0;   // Message: the argument; Rule: the rule text (offsets in texts)
+    // Message: the argument; Rule: the rule text (offsets in texts); Rules: the run's
+    // first number in rule_numbers and their count.
+    uint32_t text = 0;
     uint32_t text_size = 0;
     uint32_t form = 0;  // Rule: the form after it
     uint32_t form_size = 0;
@@ -59,11 +63,13 @@ struct DerivationTrace {
   Text base;  // the base form derived
   std::vector<Item> items;
   Text texts;
+  std::vector<int16_t> rule_numbers;
   Text derived_text;
   std::vector<int16_t> applied;
   bool completed = false;
   bool line_ok = true;
   bool replayable = true;
+  bool detailed = false;  // the rule events carry their texts and forms
 
   TextView ItemText(const Item& item) const {
     return TextView(texts).substr(item.text, item.text_size);
@@ -89,22 +95,27 @@ class DerivationsAhead {
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
 
   size_t Size() const { return size_; }
-  // One more base form, before the window is started.
-  void Add(TextView base);
+  // One more base form, before the window is started, and the line that came with it (the
+  // expected form's), kept as it is.
+  void Add(TextView base, TextView line = {});
+  // Form k and its line, as added.
+  const Text& Base(size_t k) const { return traces_[k].base; }
+  const Text& Line(size_t k) const { return lines_[k]; }
 
  private:
   friend class ResidueWorkers;
   enum State : uint8_t { kFree, kTaken, kDone };
   // Empty again for other forms; what the traces hold is kept for them to use again.
-  void Reset(bool events, bool rule_detail);
+  void Reset(bool events, size_t detailed);
 
   std::vector<DerivationTrace> traces_;  // the first size_ are this window's
+  std::vector<Text> lines_;              // by form, as traces_
   size_t size_ = 0;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // by form
   size_t state_room_ = 0;
   std::atomic<size_t> next_{0};  // the next form a worker takes
   bool events_ = false;
-  bool rule_detail_ = false;
+  size_t detailed_ = 0;  // the first forms whose rule events carry texts and forms
 };
 
 // Threads that derive residue forms, started once, each with its own copy of the workbench
@@ -118,9 +129,9 @@ class ResidueWorkers {
   ~ResidueWorkers();
 
   // An empty window for base forms (one used up before, when there is one). events: the
-  // derivation events are recorded (rule_detail: with rule texts and forms, as the client's
-  // listener wants them).
-  std::shared_ptr<DerivationsAhead> NewWindow(bool events, bool rule_detail);
+  // derivation events are recorded; those of the first `detailed` forms with rule texts and
+  // forms, as the client's listener wants them (see DerivationEvents::DetailedDerivations).
+  std::shared_ptr<DerivationsAhead> NewWindow(bool events, size_t detailed);
   // Starts deriving the window's base forms.
   void Start(std::shared_ptr<DerivationsAhead> window);
   // The trace of form k of a window these workers derive; it stays while the window does.
@@ -142,6 +153,10 @@ class ResidueWorkers {
   bool stop_ = false;
   std::vector<std::thread> threads_;
 };
+
+// The trace stands for deriving base on wb now: it could be recorded, it is of that form,
+// and it has the rule detail wb's listener wants.
+bool CanReplay(const Workbench& wb, const DerivationTrace& trace, TextView base);
 
 // Does to wb what deriving trace.base would have done: the status, each message through its
 // sink, each event to its listener, and the derivation record.

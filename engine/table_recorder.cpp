@@ -1,6 +1,8 @@
 // Derivation events into table columns (see the header).
 #include "engine/table_recorder.h"
 
+#include <algorithm>
+
 #include "engine/diagnostics.h"
 #include "engine/rule_store.h"
 #include "engine/text.h"
@@ -72,6 +74,23 @@ void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) 
     else
       next_->RuleApplied(number, {}, {});
   }
+}
+
+void TableRecorder::RulesApplied(std::span<const int16_t> numbers) {
+  if (table_.Keeping()) {
+    DerivationEvents::RulesApplied(numbers);
+  } else if (next_) {
+    next_->RulesApplied(numbers);
+  }
+}
+
+size_t TableRecorder::DetailedDerivations() const {
+  const size_t next = next_ != nullptr ? next_->DetailedDerivations() : 0;
+  if (!table_.Keeping()) return next;
+  if (table_.FormLimit() == 0) return SIZE_MAX;
+  // Each derivation adds one column at most.
+  const size_t room = table_.FormLimit() - std::min(table_.Forms(), table_.FormLimit());
+  return std::max({next, room, size_t{1}});
 }
 
 void TableRecorder::SurfaceForm(TextView form, bool completed) {

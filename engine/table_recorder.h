@@ -39,11 +39,15 @@ class TableRecorder final : public DerivationEvents {
 
   void BaseFormRead(TextView base_form) override;
   void RuleApplied(int number, TextView text, TextView form_after) override;
+  // Handed on as they are once the table is full.
+  void RulesApplied(std::span<const int16_t> numbers) override;
   // Rule texts and forms are wanted while the table keeps what it is given (or the next
   // listener wants them): a full table needs no form written out after every rule.
   bool WantsRuleDetail() const override {
     return table_.Keeping() || (next_ != nullptr && next_->WantsRuleDetail());
   }
+  // The columns the table has room for, unless the next listener wants detail throughout.
+  size_t DetailedDerivations() const override;
   void SurfaceForm(TextView form, bool completed) override;
 
   // The derivation just recorded was a residue pair: its expected form (code page 437, without

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "shell/interpreter.h"
 #include "shell/messages.h"
+#include "shell/read_ahead.h"
 #include "shell/run_report.h"
 #include "shell/transcript.h"
 
@@ -27,10 +28,11 @@ void StartBatch(Interpreter& in) {
 }
 
 void CloseBatch(Interpreter& in) {
+  // A reading ahead still going on has the batch file.
+  FinishReadAhead(in);
+  in.batch.reading.reset();
   in.batch.reader.Close();
   in.batch.ahead.clear();
-  in.batch.spare_lines.clear();
-  in.batch.spare_lines.shrink_to_fit();
   in.batch.pairs_ahead = 0;
   in.batch.ahead_open = true;
   in.batch.trace = nullptr;
@@ -76,82 +78,14 @@ namespace {
 
 // Pairs one worker derives ahead in one window; the window bounds what is held in memory.
 constexpr size_t kPairsPerWorker = 256;
-
-bool Starts(const std::optional<Text>& line, Char a, Char b) {
-  return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
-}
+// Pairs in a window while the listener wants rule texts and forms: those traces are large.
+constexpr size_t kDetailedPairs = 128;
 
 // The next line, cut to what an input line holds, into line's storage; false at the end.
 bool ReadCut(Interpreter& in, Text& line) {
   if (!in.batch.reader.ReadLine(line)) return false;
   if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
   return true;
-}
-
-// The next line read ahead, into storage that a line used up before gave back.
-void ReadCutAhead(Interpreter& in, std::optional<Text>& line) {
-  std::vector<Text>& spare = in.batch.spare_lines;
-  if (spare.empty()) {
-    line.emplace();
-  } else {
-    line.emplace(std::move(spare.back()));
-    spare.pop_back();
-  }
-  if (!ReadCut(in, *line)) line.reset();
-}
-
-// The number of workers: --jobs, or one per core. The cores are counted once, not for
-// every line (counting them reads files of the system).
-int Workers(Interpreter& in) {
-  if (in.jobs > 0) return in.jobs;
-  if (in.batch.cores == 0)
-    in.batch.cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  return in.batch.cores;
-}
-
-// Reads a run of "<<"/"=?" pairs ahead (and the line that ends it) and starts deriving their
-// base forms on copies of the workbench. The rules cannot change within the run: only pairs
-// are in it, and a recompilation still due keeps it from starting.
-void ReadAhead(Interpreter& in, size_t window) {
-  BatchStream& batch = in.batch;
-  std::vector<size_t> slots;
-  batch.ahead_open = false;
-  while (!batch.reader.AtEnd()) {
-    if (slots.size() == window) {
-      batch.ahead_open = true;
-      break;
-    }
-    std::optional<Text>& line = batch.ahead.emplace_back().text;
-    ReadCutAhead(in, line);
-    if (!Starts(line, '<', '<') || batch.reader.AtEnd()) break;
-    std::optional<Text>& expected = batch.ahead.emplace_back().text;
-    ReadCutAhead(in, expected);
-    const bool paired = Starts(expected, '=', '?');
-    if (paired) slots.push_back(batch.ahead.size() - 2);
-    if (!paired) break;
-  }
-  if (slots.empty()) {
-    batch.workers_current = false;
-    return;
-  }
-  batch.pairs_ahead += slots.size();
-  const bool events = in.derive.Events != nullptr;
-  const bool detail = events && in.derive.Events->WantsRuleDetail();
-  // The workers' copies are made at the first pairs of a run and kept while only pairs come.
-  if (!batch.workers || !batch.workers_current) {
-    // The threads of the workers before have ended: what they freed goes back to the system.
-    batch.workers.reset();
-    ReturnFreeMemory();
-    batch.workers = std::make_unique<ResidueWorkers>(in, Workers(in));
-  }
-  batch.workers_current = batch.ahead_open;
-  std::shared_ptr<DerivationsAhead> derivations = batch.workers->NewWindow(events, detail);
-  for (size_t slot : slots) derivations->Add(TextView(*batch.ahead[slot].text).substr(2));
-  batch.workers->Start(derivations);
-  for (size_t k = 0; k < slots.size(); ++k) {
-    batch.ahead[slots[k]].window = derivations;
-    batch.ahead[slots[k]].index = k;
-  }
 }
 
 }  // namespace
@@ -166,6 +100,7 @@ void ReadBatchLine(Interpreter& in) {
     st.BatchActive = false;
     return;
   }
+  if (in.batch.ahead.empty()) FinishReadAhead(in);
   if (in.batch.ahead.empty() && in.batch.reader.AtEnd()) {
     CloseBatch(in);
     ShowMessage(in, 74);
@@ -191,12 +126,15 @@ void ReadBatchLine(Interpreter& in) {
   }
   BatchStream& batch = in.batch;
   if (batch.ahead.empty()) batch.ahead_open = true;
-  const int workers = Workers(in);
-  const size_t window = kPairsPerWorker * static_cast<size_t>(workers);
-  // The next window is read and started while the one before is still being used up.
-  if (batch.ahead_open && batch.pairs_ahead <= window / 2 && st.ResidueMode && workers > 1 &&
-      !st.DefinitionsChanged && !st.MatrixChanged)
-    ReadAhead(in, window);
+  const int workers = ResidueWorkerCount(in);
+  // The next pairs are read and started while those before are being used up.
+  if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
+      !st.MatrixChanged) {
+    size_t window = kPairsPerWorker * static_cast<size_t>(workers);
+    if (in.derive.Events && in.derive.Events->DetailedDerivations() > 0)
+      window = std::min(window, kDetailedPairs);
+    if (batch.pairs_ahead <= window) ReadAhead(in, window);
+  }
   if (batch.ahead.empty()) {
     // Read into the input line's own storage.
     if (ReadCut(in, st.InputLine))
@@ -205,18 +143,23 @@ void ReadBatchLine(Interpreter& in) {
       st.InputLine.clear();
     return;
   }
-  BatchStream::LineAhead& next = batch.ahead.front();
+  LineAhead& next = batch.ahead.front();
   if (next.window) {
-    batch.trace = &batch.workers->Take(*next.window, next.index);
-    batch.trace_window = std::move(next.window);
-    --batch.pairs_ahead;
-  }
-  if (next.text) {
+    // A pair's line, copied into the input line's own room.
+    if (next.expected) {
+      st.InputLine.assign(next.window->Line(next.index));
+    } else {
+      st.InputLine.assign(U"<<");
+      st.InputLine += next.window->Base(next.index);
+      batch.trace = &batch.workers->Take(*next.window, next.index);
+      batch.trace_window = std::move(next.window);
+      --batch.pairs_ahead;
+    }
     ++in.batch.line;
-    // Taken over as it is, without another copy; the input line's storage before goes back
-    // to the lines read ahead.
+  } else if (next.text) {
+    ++in.batch.line;
+    // Taken over as it is, without another copy.
     st.InputLine.swap(*next.text);
-    batch.spare_lines.push_back(std::move(*next.text));
   } else {
     st.InputLine.clear();
   }

@@ -265,7 +265,7 @@ void DeriveBaseForm(Interpreter& in) {
   const DerivationTrace* ahead = in.batch.trace;
   const std::shared_ptr<DerivationsAhead> window = std::move(in.batch.trace_window);
   in.batch.trace = nullptr;
-  if (ahead && ahead->replayable && ahead->base == st.InputLine) {
+  if (ahead && CanReplay(in, *ahead, st.InputLine)) {
     ReplayDerivation(in, *ahead);
   } else {
     DisplayObserver observer(in);

@@ -126,6 +126,14 @@ void RunReport::RuleApplied(int number, TextView text, TextView form_after) {
   if (WantsRuleDetail()) applied_.push_back({number, Utf8FromText(text), Utf8FromText(form_after)});
 }
 
+void RunReport::RulesApplied(std::span<const int16_t> numbers) {
+  if (WantsRuleDetail()) {
+    DerivationEvents::RulesApplied(numbers);
+  } else {
+    numbers_.insert(numbers_.end(), numbers.begin(), numbers.end());
+  }
+}
+
 // Texts and forms go only into the JSON objects of derivations outside residue checking.
 bool RunReport::WantsRuleDetail() const {
   return format_ == ReportFormat::Json && !residue_active_;

@@ -57,6 +57,7 @@ class RunReport : public DerivationEvents {
 
   void BaseFormRead(TextView base_form) override;
   void RuleApplied(int number, TextView text, TextView form_after) override;
+  void RulesApplied(std::span<const int16_t> numbers) override;
   bool WantsRuleDetail() const override;
   void SurfaceForm(TextView form, bool completed) override;
 

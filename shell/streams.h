@@ -9,6 +9,7 @@
 
 #include "engine/residue.h"
 #include "platform/dos_files.h"
+#include "shell/read_ahead.h"
 
 namespace ravek {
 
@@ -23,16 +24,8 @@ struct BatchStream {
   // The user named the batch file (at the prompt or among the arguments), so a residue
   // report named after it may lie where the batch file lies.
   bool named_by_user = false;
-  // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
-  // pairs, and the line that ended it), each "<<" line with its derivation done ahead.
-  struct LineAhead {
-    std::optional<Text> text;
-    std::shared_ptr<DerivationsAhead> window;  // of a "<<" line derived ahead
-    size_t index = 0;                          // of its form in the window
-  };
+  // Lines read ahead of the one being worked on (see LineAhead).
   std::deque<LineAhead> ahead;
-  // Storage of lines used up, taken again for the lines read ahead.
-  std::vector<Text> spare_lines;
   // Pairs in `ahead`, and whether what was read ahead ended with a whole pair (so that the
   // next window can be read on before these are used up).
   size_t pairs_ahead = 0;
@@ -44,6 +37,11 @@ struct BatchStream {
   // when what was read ahead ended with another line, after which the workbench may differ.
   std::unique_ptr<ResidueWorkers> workers;
   bool workers_current = false;
+  // A reading ahead on a thread of its own and what it found; the batch file and the
+  // workers are its own until it is finished. Declared after what it works on, so that it
+  // ends first.
+  PairsRead read;
+  std::unique_ptr<BackgroundTask> reading;
   int cores = 0;  // counted when first needed
   // The base form of the residue pair being checked, its storage used again pair by pair.
   Text base_form;

@@ -26,13 +26,14 @@ struct Outcome {
 
 struct Case {
   Case(const char* n, std::vector<std::string> b, const char* s, int r = 1, int after = -1,
-       std::string k = "")
+       std::string k = "", bool t = false)
       : name(n),
         batch(std::move(b)),
         shows(s),
         interrupt_after(after),
         keys(std::move(k)),
-        runs(r) {}
+        runs(r),
+        table(t) {}
   const char* name;
   std::vector<std::string> batch;
   const char* shows;  // on the screen, whatever the number of jobs
@@ -41,6 +42,9 @@ struct Case {
   int interrupt_after;
   std::string keys;
   int runs;  // the batch file loaded this many times, one run after the other
+  // The session's table of derivations listens first (with rule texts and forms while it
+  // keeps them), and the records after it; else the records alone.
+  bool table;
 };
 
 // Without the lines that differ from run to run in any case: the free space of the drive
@@ -82,7 +86,10 @@ Outcome RunCase(const Case& c, int jobs) {
   report.BeginFile();
   s.in.screen.SetObserver(&output);
   s.in.report = &report;
-  s.in.derive.Events = &report;
+  if (c.table)
+    s.in.table.SetNext(&report);
+  else
+    s.in.derive.Events = &report;
   s.in.jobs = jobs;
   Outcome o;
   o.status = s.Run();
@@ -155,6 +162,10 @@ TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
        {"[> syn cyc", "a --> i", "<]", "// residue check", "<<[[a][a]]", "=?[[i][i]]", "<<[a][a]]",
         "=?[a][a]]", "<<[[a]]", "=?[[i]]"},
        "Too Many Close"},
+      // The table keeps the first 1000 forms with every rule's text and form after it; the
+      // forms after those go without.
+      {"the session table, full after 1000 forms", Join({kRules, Pairs(1600, 17)}),
+       "Table of 1000 Forms Written", 1, -1, "W/csv table.csv\r", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -162,6 +162,40 @@ TEST(TableCommand, RuleDetailIsAskedForOnlyWhileItIsKept) {
   }
 }
 
+// Derivations done ahead ask how many of those to come want rule detail: the columns the
+// table still has room for, or all while the next listener wants detail.
+TEST(TableCommand, DetailedDerivationsAreTheRoomLeftInTheTable) {
+  struct Case {
+    size_t limit;
+    bool next_detail;
+    std::vector<size_t> before_each;  // asked before each of three derivations, and after
+  };
+  const std::vector<Case> cases = {
+      {2, false, {2, 1, 0, 0}},
+      {5, false, {5, 4, 3, 2}},
+      {2, true, {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX}},
+      {0, false, {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX}},  // no limit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.limit << " " << c.next_detail);
+    Session s;
+    s.Start();
+    Enter(s, kRules);
+    Listener next;
+    next.detail = c.next_detail;
+    TableRecorder recorder(s.in, &next, c.limit);
+    s.in.derive.Events = &recorder;
+    std::vector<size_t> asked;
+    for (const char* form : {"<<#pad#", "<<#kad#", "<<#sad#"}) {
+      asked.push_back(recorder.DetailedDerivations());
+      s.Line(form);
+    }
+    asked.push_back(recorder.DetailedDerivations());
+    s.in.derive.Events = nullptr;
+    EXPECT_EQ(asked, c.before_each);
+  }
+}
+
 // Each row is labelled by its statement as it stood when the rule applied, also after the
 // rules have changed under the same numbers.
 TEST(TableCommand, RowLabelsFollowChangedRules) {

@@ -1,0 +1,196 @@
+// Reading residue pairs ahead, in windows of base forms started as soon as they are read.
+#include "shell/read_ahead.h"
+
+#include <algorithm>
+
+#include "platform/dos_files.h"
+#include "platform/memory.h"
+#include "shell/interpreter.h"
+
+namespace ravek {
+
+std::optional<Text> ReadBatchFileLine(TextReader& reader) {
+  std::optional<Text> line = reader.ReadLine();
+  if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
+    line->resize(kInputLineCapacity);
+  return line;
+}
+
+BackgroundTask::BackgroundTask() : thread_([this] { Loop(); }) {}
+
+BackgroundTask::~BackgroundTask() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void BackgroundTask::Run(std::function<void()> task) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    task_ = std::move(task);
+    has_task_ = true;
+    done_ = false;
+  }
+  pending_ = true;
+  wake_.notify_all();
+}
+
+void BackgroundTask::Wait() {
+  if (!pending_) return;
+  std::exception_ptr failure;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return done_; });
+    failure = std::exchange(failure_, nullptr);
+  }
+  pending_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void BackgroundTask::Loop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || has_task_; });
+    if (!has_task_) return;
+    std::function<void()> task = std::move(task_);
+    has_task_ = false;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      task();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    failure_ = failure;
+    done_ = true;
+    wake_.notify_all();
+  }
+}
+
+namespace {
+
+// Pairs in one window at most when the reading goes on while the windows are derived: the
+// workers start on the first while the later ones are still being read.
+constexpr size_t kPairsPerStartedWindow = 256;
+
+bool Starts(const std::optional<Text>& line, Char a, Char b) {
+  return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
+}
+
+// What the windows of one reading are started with: the events recorded, and how many of
+// the forms to come get rule detail.
+struct WindowKind {
+  bool events = false;
+  size_t detailed = 0;
+};
+
+// The pairs read since the last window into a window of their own, started.
+void StartWindow(ResidueWorkers& workers, PairsRead& read, const WindowKind& kind) {
+  if (read.slots.empty()) return;
+  const size_t detailed = kind.detailed > read.started ? kind.detailed - read.started : 0;
+  std::shared_ptr<DerivationsAhead> window = workers.NewWindow(kind.events, detailed);
+  for (size_t k = 0; k < read.slots.size(); ++k) {
+    LineAhead& base = read.lines[read.slots[k]];
+    LineAhead& expected = read.lines[read.slots[k] + 1];
+    window->Add(TextView(*base.text).substr(2), *expected.text);
+    base.text.reset();
+    expected.text.reset();
+    base.window = expected.window = window;
+    base.index = expected.index = k;
+    expected.expected = true;
+  }
+  workers.Start(std::move(window));
+  read.started += read.slots.size();
+  read.slots.clear();
+}
+
+// Reads up to `window` pairs and the line that ends them. With workers, each `per_window`
+// pairs read are started at once.
+void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorkers* workers,
+               size_t per_window, const WindowKind& kind) {
+  read.open = false;
+  while (!reader.AtEnd()) {
+    if (read.pairs == window) {
+      read.open = true;
+      break;
+    }
+    std::optional<Text> line = ReadBatchFileLine(reader);
+    const bool base = Starts(line, '<', '<');
+    read.lines.push_back({std::move(line), nullptr, 0, false});
+    if (!base || reader.AtEnd()) break;
+    std::optional<Text> expected = ReadBatchFileLine(reader);
+    const bool paired = Starts(expected, '=', '?');
+    if (paired) {
+      read.slots.push_back(read.lines.size() - 1);
+      ++read.pairs;
+    }
+    read.lines.push_back({std::move(expected), nullptr, 0, false});
+    if (!paired) break;
+    if (workers && read.slots.size() == per_window) StartWindow(*workers, read, kind);
+  }
+  if (workers) StartWindow(*workers, read, kind);
+}
+
+// The lines of a finished reading go after the lines ahead.
+void TakeOver(BatchStream& batch) {
+  PairsRead& read = batch.read;
+  batch.pairs_ahead += read.pairs;
+  batch.ahead_open = read.open;
+  // The workers stand for the workbench while only pairs come.
+  batch.workers_current = read.pairs > 0 && read.open;
+  // The vector keeps its room for the next reading.
+  for (LineAhead& line : read.lines) batch.ahead.push_back(std::move(line));
+  read.lines.clear();
+  read.slots.clear();
+  read.pairs = read.started = 0;
+}
+
+}  // namespace
+
+int ResidueWorkerCount(Interpreter& in) {
+  if (in.jobs > 0) return in.jobs;
+  if (in.batch.cores == 0)
+    in.batch.cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return in.batch.cores;
+}
+
+void ReadAhead(Interpreter& in, size_t window) {
+  BatchStream& batch = in.batch;
+  WindowKind kind;
+  kind.events = in.derive.Events != nullptr;
+  kind.detailed = kind.events ? in.derive.Events->DetailedDerivations() : 0;
+  batch.ahead_open = false;
+  if (batch.workers && batch.workers_current) {
+    // The workers' copies stand for the workbench: reading and deriving go on meanwhile.
+    if (!batch.reading) batch.reading = std::make_unique<BackgroundTask>();
+    const size_t per_window = std::max(kPairsPerStartedWindow, window / 8);
+    ResidueWorkers* workers = batch.workers.get();
+    batch.reading->Run([&batch, window, workers, per_window, kind] {
+      ReadPairs(batch.reader, batch.read, window, workers, per_window, kind);
+    });
+    return;
+  }
+  // Only the first pairs are read here: the reading goes on meanwhile from the next line on.
+  ReadPairs(batch.reader, batch.read, std::min(window, kPairsPerStartedWindow), nullptr, 0, kind);
+  if (batch.read.pairs > 0) {
+    // The threads of the workers before have ended: what they freed goes back to the system.
+    batch.workers.reset();
+    ReturnFreeMemory();
+    batch.workers = std::make_unique<ResidueWorkers>(in, ResidueWorkerCount(in));
+    StartWindow(*batch.workers, batch.read, kind);
+  }
+  TakeOver(batch);
+}
+
+void FinishReadAhead(Interpreter& in) {
+  BatchStream& batch = in.batch;
+  if (!batch.reading || !batch.reading->Pending()) return;
+  batch.reading->Wait();
+  TakeOver(batch);
+}
+
+}  // namespace ravek
