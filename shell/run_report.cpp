@@ -194,15 +194,16 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   p.pass = SameText(expected_line, derived_text);
   ++forms_;
   if (!p.pass) ++residue_;
-  for (size_t k = 0; k < numbers_.size(); ++k) {
-    const int number = numbers_[k];
+  for (const int number : numbers_) {
     if (number < 0) continue;
     if (static_cast<size_t>(number) >= counts_.size()) counts_.resize(number + 1);
     RuleCount& c = counts_[number];
     ++c.applications;
-    bool earlier = false;  // a derivation applies few statements: a scan is cheapest
-    for (size_t e = 0; e < k && !earlier; ++e) earlier = numbers_[e] == number;
-    if (!earlier) ++c.forms;
+    // A statement applied again in the same form counts once among the forms.
+    if (c.last_form != forms_) {
+      c.last_form = forms_;
+      ++c.forms;
+    }
   }
   const std::optional<std::string_view> old = previous_.Match(p.base);
   if (old && (old->size() < 2 || old->substr(2) != p.derived))

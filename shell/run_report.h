@@ -47,6 +47,7 @@ struct FormChange {
 struct RuleCount {
   int applications = 0;
   int forms = 0;
+  int32_t last_form = 0;  // the number of the last form counted in forms
 };
 
 class RunReport : public DerivationEvents {
