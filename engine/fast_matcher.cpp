@@ -119,7 +119,8 @@ int Derivation::ResumeStart(int j, int n) const {
     firm = next;
     --r;
   }
-  return std::min(r, memo.match_start);
+  // A change before j (before the domain, say) lets the search start no earlier than j.
+  return std::max(j, std::min(r, memo.match_start));
 }
 
 bool Derivation::MatchFixedLength(const StatementEntry& se) {

@@ -264,6 +264,9 @@ TEST_F(FastMatcherTest, LoopsAndAlreadyAppliedMemory) {
       {{"[>", "a b ==> 2,1", "<]"}, "ababab+ab"},
       {{"[>", "p --> p p", "<]"}, "p"},
       {{"[>", "[>", "a --> e", "e --> a", "<]", "<]"}, "aea"},
+      // A variable condition searches the stretch of an ellipsis: going on from a change
+      // before that stretch must not start the search before it.
+      {{"[>", "p --> b / s ... __", "a --> e / s ...2 __", "-v*2 {-voi}", "<]"}, "sppa"},
   };
   for (const auto& [rules, form] : cases) {
     ASSERT_EQ(Enter(rules), static_cast<int>(rules.size()));
