@@ -119,6 +119,12 @@ class RuleGenerator {
         const int right = Pick(3);
         if (left + right > 0) r += " / " + Sequence(left) + " __ " + Sequence(right);
         rules.push_back(r);
+        // Now and then a rule whose numbered ellipsis a variable condition then searches:
+        // the condition's search runs in that stretch alone.
+        if (Pick(4) == 0) {
+          rules.push_back(Element() + " --> " + kInPlace[Pick(8)] + " / " + Element() + " ...1 __");
+          rules.push_back(std::string(Pick(2) ? "+v*1 " : "-v*1 ") + Sequence(1));
+        }
       }
       if (nested) rules.push_back("<]");
       rules.push_back("<]");
@@ -267,6 +273,7 @@ TEST_F(FastMatcherTest, LoopsAndAlreadyAppliedMemory) {
       // A variable condition searches the stretch of an ellipsis: going on from a change
       // before that stretch must not start the search before it.
       {{"[>", "p --> b / s ... __", "a --> e / s ...2 __", "-v*2 {-voi}", "<]"}, "sppa"},
+      {{"[>", "_ --> {+hi} / __ ...2 _", "-v*2 {+nas}", "{-hi} --> e / p ...2 __", "<]"}, "mphm#"},
   };
   for (const auto& [rules, form] : cases) {
     ASSERT_EQ(Enter(rules), static_cast<int>(rules.size()));
