@@ -84,16 +84,15 @@ const FixedElement* FixedPatternCache::Check(int statement, const CompiledElemen
     source_.clear();
     compiled_.clear();
   }
-  Slot& fresh = slots_[statement];
-  fresh.known = true;
-  fresh.version = version;
-  fresh.size = static_cast<uint8_t>(n);
-  fresh.vector_bytes = static_cast<uint8_t>(vector_bytes);
-  fresh.offset = static_cast<uint32_t>(source_.size());
+  slot.known = true;
+  slot.version = version;
+  slot.size = static_cast<uint8_t>(n);
+  slot.vector_bytes = static_cast<uint8_t>(vector_bytes);
+  slot.offset = static_cast<uint32_t>(source_.size());
   source_.insert(source_.end(), first, first + n);
   compiled_.resize(source_.size());
-  fresh.fixed = CompileFixedPattern(first, n, vector_bytes, &compiled_[fresh.offset]);
-  return fresh.fixed ? &compiled_[fresh.offset] : nullptr;
+  slot.fixed = CompileFixedPattern(first, n, vector_bytes, &compiled_[slot.offset]);
+  return slot.fixed ? &compiled_[slot.offset] : nullptr;
 }
 
 // Where a search of the memo's statement goes on from, when the memo still holds for it

@@ -81,13 +81,6 @@ constexpr size_t kPairsPerWorker = 256;
 // Pairs in a window while the listener wants rule texts and forms: those traces are large.
 constexpr size_t kDetailedPairs = 128;
 
-// The next line, cut to what an input line holds, into line's storage; false at the end.
-bool ReadCut(Interpreter& in, Text& line) {
-  if (!in.batch.reader.ReadLine(line)) return false;
-  if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
-  return true;
-}
-
 }  // namespace
 
 void ReadBatchLine(Interpreter& in) {
@@ -137,7 +130,7 @@ void ReadBatchLine(Interpreter& in) {
   }
   if (batch.ahead.empty()) {
     // Read into the input line's own storage.
-    if (ReadCut(in, st.InputLine))
+    if (ReadBatchFileLine(in.batch.reader, st.InputLine))
       ++in.batch.line;
     else
       st.InputLine.clear();

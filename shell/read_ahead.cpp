@@ -9,11 +9,10 @@
 
 namespace ravek {
 
-std::optional<Text> ReadBatchFileLine(TextReader& reader) {
-  std::optional<Text> line = reader.ReadLine();
-  if (line && line->size() > static_cast<size_t>(kInputLineCapacity))
-    line->resize(kInputLineCapacity);
-  return line;
+bool ReadBatchFileLine(TextReader& reader, Text& line) {
+  if (!reader.ReadLine(line)) return false;
+  if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
+  return true;
 }
 
 BackgroundTask::BackgroundTask() : thread_([this] { Loop(); }) {}
@@ -77,6 +76,13 @@ namespace {
 // workers start on the first while the later ones are still being read.
 constexpr size_t kPairsPerStartedWindow = 256;
 
+// The next line into a text of its own; none at the end.
+std::optional<Text> NextLine(TextReader& reader) {
+  std::optional<Text> line(std::in_place);
+  if (!ReadBatchFileLine(reader, *line)) line.reset();
+  return line;
+}
+
 bool Starts(const std::optional<Text>& line, Char a, Char b) {
   return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
 }
@@ -118,11 +124,11 @@ void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorker
       read.open = true;
       break;
     }
-    std::optional<Text> line = ReadBatchFileLine(reader);
+    std::optional<Text> line = NextLine(reader);
     const bool base = Starts(line, '<', '<');
     read.lines.push_back({std::move(line), nullptr, 0, false});
     if (!base || reader.AtEnd()) break;
-    std::optional<Text> expected = ReadBatchFileLine(reader);
+    std::optional<Text> expected = NextLine(reader);
     const bool paired = Starts(expected, '=', '?');
     if (paired) {
       read.slots.push_back(read.lines.size() - 1);

@@ -22,8 +22,9 @@ namespace ravek {
 class TextReader;
 struct Interpreter;
 
-// A line of a batch file as the interpreter takes it: cut to the input line's length.
-std::optional<Text> ReadBatchFileLine(TextReader& reader);
+// The next line of a batch file as the interpreter takes it, cut to the input line's
+// length, into line's storage; false at the end.
+bool ReadBatchFileLine(TextReader& reader, Text& line);
 
 // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
 // pairs, and the line that ended it), each "<<" line with its derivation done ahead. The
