@@ -72,6 +72,7 @@ void AppendName(std::string& out, const Text& name, size_t capacity, bool extend
 }  // namespace
 
 MatrixReadResult ReadMatrixBytes(std::string_view bytes, SegmentInventory& inv, size_t* used) {
+  ++inv.MatrixVersion;
   auto fail = [&](MatrixReadResult why) {
     inv.FeatureCount = 0;
     inv.PhonemeCount = 0;

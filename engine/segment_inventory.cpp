@@ -12,6 +12,7 @@ namespace ravek {
 
 void ClearInventory(Workbench& wb) {
   SegmentInventory& inv = wb.inventory;
+  ++inv.MatrixVersion;
   inv.FeatureCount = 0;
   inv.PhonemeCount = 0;
   inv.CompiledAsString = false;
@@ -92,17 +93,20 @@ void RebuildSymbolLetterIndex(SymbolTable& t) {
 }  // namespace
 
 void InsertByName(SegmentInventory& inv, int i) {
+  ++inv.MatrixVersion;
   InsertInto(inv.NameOrder, i,
              [&](int a, int b) { return NameLess(inv.Phonemes[a].Name, inv.Phonemes[b].Name); });
 }
 
 void InsertByVector(SegmentInventory& inv, int i) {
+  ++inv.MatrixVersion;
   InsertInto(inv.VectorOrder, i, [&](int a, int b) {
     return VectorLess(inv.Phonemes[a].Vector, inv.Phonemes[b].Vector);
   });
 }
 
 void RebuildOrders(SegmentInventory& inv) {
+  ++inv.MatrixVersion;
   int f = std::min<int>(inv.FeatureCount, kMaxFeatures);
   int p = std::min<int>(inv.PhonemeCount, kMaxPhonemes);
   for (int i = 1; i <= p; ++i) {
@@ -120,6 +124,7 @@ void RebuildOrders(SegmentInventory& inv) {
 }
 
 void BuildLetterIndex(SegmentInventory& inv) {
+  ++inv.MatrixVersion;
   inv.Letters.clear();
   inv.LetterTop.fill(0);
   inv.CodePageLetter.fill(0);

@@ -98,6 +98,10 @@ struct SegmentInventory {
   // of a form starts here.
   std::array<uint8_t, 256> CodePageLetter{};
   bool MatrixLoaded = false;
+  // Changes whenever the matrix half may have changed: every clear, load, rebuilt order or
+  // letter index and every pass through the matrix editor moves it on. What is worked out
+  // from the phonemes and kept between derivations holds while this stays the same.
+  uint64_t MatrixVersion = 1;
 
   // Symbol half.
   SymbolTable Symbols;

@@ -713,8 +713,11 @@ void RunMatrixEditor(Interpreter& in) {
   in.screen.ClearScreen();
   MatrixEditor ed;
   ed.ClassifyActive = false;
+  // The editor writes phonemes in place: whatever is kept of the old matrix is stale.
+  ++inv.MatrixVersion;
   StartMatrix(in, ed);
   KeyLoop(in, ed);
+  ++inv.MatrixVersion;
   if (st.MatrixChanged) {
     inv.MatrixLoaded = true;
     const std::string name = st.MatrixFileName;
