@@ -44,7 +44,8 @@ void Derivation::RememberMatch() {
   }
 }
 
-void Derivation::BeginApplication(bool reads_saved_form) {
+// Inline in both applications: it is a good part of what a small change costs.
+[[gnu::always_inline]] inline void Derivation::BeginApplication(bool reads_saved_form) {
   // Every change the application makes lies at or after the focus.
   fixed_memo_.Changed(std::clamp(focus_start_, 1, form_.Count + 1));
   RememberMatch();
@@ -81,6 +82,19 @@ void Derivation::AdjustConstituents(int delta) {
   form_.DomainEnd = static_cast<uint8_t>(std::clamp(form_.DomainEnd + delta, 0, int{form_.Count}));
 }
 
+// A focus segment changed by a bundle (a plain segment becomes a phoneme of its own).
+void Derivation::RewriteByBundle(Segment& seg, const CompiledElement& bundle,
+                                 const CompiledElement* vars, int vector_bytes) {
+  if (seg.Kind != KindPhoneme) {
+    seg.Features = FeatureVector{};
+    seg.Kind = KindPhoneme;
+    seg.Id = NextSegmentId(form_);
+  }
+  ApplyBundleFeatures(seg, bundle, vector_bytes);
+  if (vars != nullptr) ApplyVariableFeatures(seg, *vars, variables_);
+  LookUp(seg);
+}
+
 void Derivation::ApplyArrowRule() {
   const StatementEntry& se = rules_.Entry(rule_statement_);
   const int c1 = se.ElementStart + se.SdLength;
@@ -97,6 +111,18 @@ void Derivation::ApplyArrowRule() {
     return;
   }
   const int vector_bytes = wb_.inventory.VectorBytes;
+  // The commonest change: one focus segment rewritten by one bundle without variables. The
+  // walk below would do the same.
+  if (se.OutputLength == 1 && focus_start_ == focus_end_ && c1 >= 1 && c1 < rules_.NextElement &&
+      c1 <= kCompiledRuleCapacity) {
+    const CompiledElement& out = rules_.CompiledRuleSpace[c1];
+    Segment& seg = form_.Segments[focus_start_];
+    if (out.Type() == ElemBundle && seg.Mark == MarkFocus) {
+      RewriteByBundle(seg, out, nullptr, vector_bytes);
+      ++focus_start_;
+      return;
+    }
+  }
   int k = focus_start_;
   int e = c1;
   while (e < end && k <= focus_end_) {
@@ -115,14 +141,7 @@ void Derivation::ApplyArrowRule() {
           }
           break;
         case ElemBundle:
-          if (seg.Kind != KindPhoneme) {
-            seg.Features = FeatureVector{};
-            seg.Kind = KindPhoneme;
-            seg.Id = NextSegmentId(form_);
-          }
-          ApplyBundleFeatures(seg, out, vector_bytes);
-          if (vars != nullptr) ApplyVariableFeatures(seg, *vars, variables_);
-          LookUp(seg);
+          RewriteByBundle(seg, out, vars, vector_bytes);
           break;
         default:
           break;

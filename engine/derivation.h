@@ -81,6 +81,18 @@ struct LoopFrame {
   int16_t LoopStart = 0;
 };
 
+// What a rule of a loop has already been applied to in this derivation: the first
+// kWorkBlockPairs targets, each named by the ids of its first and last segments, in the
+// order they were met. A match on a target held here is passed over.
+struct AppliedPairs {
+  uint32_t generation = 0;  // the pairs below count only in this derivation
+  uint8_t count = 0;
+  // Bit (id_a & 63) set for the first id of every pair held (and perhaps of a pair taken
+  // back): a pair whose bit is clear is not held.
+  uint64_t summary = 0;
+  std::array<uint16_t, kWorkBlockPairs> pairs{};  // id_a << 8 | id_b
+};
+
 class Derivation {
  public:
   // Without an observer the derivation is quiet: no display, no stepping, no "show" texts.
@@ -151,8 +163,8 @@ class Derivation {
   void SetMark(int p, uint8_t mark);
   void ClearItemEntry(const ChoiceRecord& r);
   const CompiledElement& El(int i) const;
-  WorkBlockBytes* WorkBlockOf(int statement, bool create);
-  WorkBlockBytes* NewWorkBlock(size_t statement);
+  AppliedPairs& AppliedPairsOf(int statement);
+  AppliedPairs& NewAppliedPairs(int statement);
 
   // ---- application (application.cpp)
   void NoteConditions();
@@ -160,6 +172,8 @@ class Derivation {
   // reads_saved_form: the application builds its output from the saved form.
   void BeginApplication(bool reads_saved_form);
   void ApplyArrowRule();
+  void RewriteByBundle(Segment& seg, const CompiledElement& bundle, const CompiledElement* vars,
+                       int vector_bytes);
   void ApplyIndexRule();
   // Text := the phoneme for the segment's features.
   void LookUp(Segment& seg);
@@ -258,8 +272,10 @@ class Derivation {
   PhonemeMemo phonemes_;
   // The last direct search inside a loop that found a match (fast_matcher.cpp).
   FixedSearchMemo fixed_memo_;
-  // The matcher's work block of each statement, made on first use (index 0 unused).
-  std::vector<std::unique_ptr<WorkBlockBytes>> work_blocks_;
+  // The already-applied memory of each statement (index 0 unused), grown on first use.
+  // A statement's pairs count only while their generation is this derivation's.
+  std::vector<AppliedPairs> applied_;
+  uint32_t applied_generation_ = 1;
 };
 
 }  // namespace ravek

@@ -92,12 +92,12 @@ void Derivation::Reset(DerivationObserver* observer) {
   steps_left_ = 0;
   work_limit_reached_ = false;
   conflation_reported_ = false;
-  // The work blocks are kept, emptied: the places they remember hold for one derivation.
-  // A block is read only up to its count, so a count of 0 empties it.
-  for (std::unique_ptr<WorkBlockBytes>& block : work_blocks_)
-    if (block) (*block)[0] = 0;
-
-  phonemes_.Forget();
+  // The already-applied memory holds for one derivation: a new generation empties it. The
+  // phoneme memo is kept: it holds while the inventory's matrix is unchanged.
+  if (++applied_generation_ == 0) {
+    for (AppliedPairs& w : applied_) w.generation = 0;
+    applied_generation_ = 1;
+  }
   fixed_memo_.statement = 0;
   records_ = {};
   depth_ = 0;

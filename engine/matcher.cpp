@@ -58,21 +58,27 @@ bool Derivation::OpenAlternativeEnclosesTop() const {
   return false;
 }
 
-// The work blocks are this derivation's own: the places they remember hold for one
-// derivation only, and the rule store stays untouched, so copies can derive side by side.
-WorkBlockBytes* Derivation::WorkBlockOf(int statement, bool create) {
-  if (statement < 1 || statement >= rules_.NextRuleNumber) return nullptr;
+// The already-applied memory is this derivation's own: the rule store stays untouched, so
+// copies can derive side by side. A statement's entry left from an earlier derivation is
+// emptied when it is first used in this one.
+AppliedPairs& Derivation::AppliedPairsOf(int statement) {
   const size_t k = static_cast<size_t>(statement);
-  if (k < work_blocks_.size() && work_blocks_[k]) return work_blocks_[k].get();
-  return create ? NewWorkBlock(k) : nullptr;
+  if (k >= applied_.size()) return NewAppliedPairs(statement);
+  AppliedPairs& w = applied_[k];
+  if (w.generation != applied_generation_) {
+    w.generation = applied_generation_;
+    w.count = 0;
+    w.summary = 0;
+  }
+  return w;
 }
 
 // Out of line, so that the matcher's loops stay as small as they were.
-[[gnu::noinline]] WorkBlockBytes* Derivation::NewWorkBlock(size_t statement) {
-  if (work_blocks_.size() <= statement)
-    work_blocks_.resize(static_cast<size_t>(rules_.NextRuleNumber));
-  work_blocks_[statement] = std::make_unique<WorkBlockBytes>();
-  return work_blocks_[statement].get();
+[[gnu::noinline]] AppliedPairs& Derivation::NewAppliedPairs(int statement) {
+  const size_t k = static_cast<size_t>(statement);
+  applied_.resize(std::max<size_t>(k + 1, static_cast<size_t>(rules_.NextRuleNumber)));
+  applied_[k].generation = applied_generation_;
+  return applied_[k];
 }
 
 // Every segment's mark cleared. The count is read once: the byte stores could otherwise
@@ -617,16 +623,17 @@ bool Derivation::AlreadyApplied(int j) {
   }
   const uint8_t id_a = form_.At(a).Id;
   const uint8_t id_b = form_.At(b).Id;
-  WorkBlockBytes* block = WorkBlockOf(match_statement_, true);
-  WorkBlockBytes& w = *block;
-  int count = std::min<int>(w[0], kWorkBlockPairs);
-  for (int k = count; k >= 1; --k)
-    if (w[2 * k - 1] == id_a && w[2 * k] == id_b) return true;
+  const uint16_t pair = static_cast<uint16_t>(id_a << 8 | id_b);
+  const uint64_t bit = uint64_t{1} << (id_a & 63);
+  AppliedPairs& w = AppliedPairsOf(match_statement_);
+  const int count = w.count;
+  if ((w.summary & bit) != 0)
+    for (int k = 0; k < count; ++k)
+      if (w.pairs[k] == pair) return true;
   if (count < kWorkBlockPairs) {
-    ++count;
-    w[2 * count - 1] = id_a;
-    w[2 * count] = id_b;
-    w[0] = static_cast<uint8_t>(count);
+    w.pairs[count] = pair;
+    w.count = static_cast<uint8_t>(count + 1);
+    w.summary |= bit;
   }
   return false;
 }
@@ -642,8 +649,12 @@ void Derivation::ResumeVariableMatch(int& i, int& j) {
   focus_end_ = saved_focus_end_;
   focus_depth_ = depth_;
   if (variable_condition_kind_ == KindNegativeVariable && depth_ > 1) --depth_;
-  if (WorkBlockBytes* w = WorkBlockOf(match_statement_, false); w != nullptr && (*w)[0] > 0)
-    (*w)[0] = static_cast<uint8_t>((*w)[0] - 1);
+  // The pair the taken-back application added is forgotten (the last one held, when the
+  // memory was full).
+  if (const size_t k = static_cast<size_t>(match_statement_); k < applied_.size()) {
+    AppliedPairs& w = applied_[k];
+    if (w.generation == applied_generation_ && w.count > 0) --w.count;
+  }
   mark_high_ = form_.Count;
   Backtrack(i, j);
   resuming_ = false;

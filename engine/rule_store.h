@@ -20,7 +20,6 @@ constexpr int kStatementCapacity = 519;      // entries 1..519; entry 520 exists
 constexpr int kRuleTextCapacity = 14000;     // characters, positions 1..14000
 constexpr int kCompiledRuleCapacity = 2340;  // elements 1..2340 (at most 2337 are filled)
 constexpr int kElementBufferSize = 120;      // one statement's buffer, 1..119 used
-constexpr int kWorkBlockSize = 51;
 
 // The kind of a statement. The number is the notation-table number of its prefix where it
 // has one; 21, 22 and 25 are only used while a line is classified and are never stored.
@@ -129,9 +128,6 @@ struct CompiledElement {
   bool operator==(const CompiledElement&) const = default;
 };
 static_assert(sizeof(CompiledElement) == 24);
-
-// The matcher's work block of one statement (layout owned by the matcher).
-using WorkBlockBytes = std::array<uint8_t, kWorkBlockSize>;
 
 struct StatementEntry {
   uint8_t Kind = 0;

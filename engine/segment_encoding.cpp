@@ -54,30 +54,35 @@ TextView PhonemeForVector(Workbench& wb, const FeatureVector& v) {
   return kNoPhonemeText;
 }
 
-PackedText PhonemeMemo::Find(Workbench& wb, const FeatureVector& v) {
-  // The significant bytes alone, as the search compares them.
-  const uint32_t key = VectorKey(v, SignificantBytes(wb.inventory));
-  Slot& slot = slots_[(key * 0x9E3779B1u) >> 26];
-  if (slot.generation == generation_ && slot.key == key) return slot.text;
-  const int p = PhonemeNumberForVector(wb.inventory, v);
+void PhonemeMemo::Renew(const SegmentInventory& inv) {
+  if (++generation_ == 0) {
+    slots_ = {};
+    generation_ = 1;
+  }
+  inventory_ = &inv;
+  version_ = inv.MatrixVersion;
+  shift_ = 8 * (3 - SignificantBytes(inv));
+}
+
+PackedText PhonemeMemo::Search(Workbench& wb, uint32_t key, const FeatureVector& v) {
+  const SegmentInventory& inv = wb.inventory;
+  if (&inv != inventory_ || inv.MatrixVersion != version_) {
+    Renew(inv);
+    key = KeyOf(v);
+  }
+  const int p = PhonemeNumberForVector(inv, v);
   if (p == 0) {
     Report(wb, 64);
     return PackedText::Of(kNoPhonemeText);
   }
-  slot = Slot{key, generation_, PackedText::Of(wb.inventory.Phonemes[p].Name)};
-  return slot.text;
+  slots_[SlotOf(key)] = Slot{key, generation_, PackedText::Of(inv.Phonemes[p].Name)};
+  return PackedText::Of(inv.Phonemes[p].Name);
 }
 
 void SetFromLiteral(Segment& seg, const CompiledElement& element) {
   seg.Chars = element.chars;
   seg.Features = {element.b[6], element.b[7], element.b[8]};
   seg.Kind = element.Type();
-}
-
-void ApplyBundleFeatures(Segment& seg, const CompiledElement& bundle, int vector_bytes) {
-  for (int b = 1; b <= vector_bytes && b <= 3; ++b)
-    seg.Features[b - 1] =
-        static_cast<uint8_t>(bundle.ValueByte(b) | (bundle.MaskByte(b) & seg.Features[b - 1]));
 }
 
 void ApplyVariableFeatures(Segment& seg, const CompiledElement& variables,

@@ -11,10 +11,9 @@
 #include "engine/rule_store.h"
 #include "engine/text.h"
 #include "engine/word_form.h"
+#include "engine/workbench.h"
 
 namespace ravek {
-
-struct Workbench;
 
 // The text of a segment that has no phoneme: code 176.
 constexpr TextView kNoPhonemeText = U"\xB0";
@@ -31,36 +30,62 @@ using VariableTable = std::array<VariableBinding, 8>;
 // unrepresentable mark after message 64.
 TextView PhonemeForVector(Workbench& wb, const FeatureVector& v);
 
-// The phonemes one derivation has found by feature vector, so that a vector met again is not
-// searched for again. The inventory does not change within a derivation; Forget empties the
-// memo for the next one. A vector without a phoneme is not kept: every search for it
-// reports message 64 again.
+// The phonemes found by feature vector, so that a vector met again is not searched for
+// again. The memo holds for one inventory while its matrix version stays the same, and is
+// kept from one derivation to the next; Forget empties it. A vector without a phoneme is
+// not kept: every search for it reports message 64 again.
 class PhonemeMemo {
  public:
   // The packed name of the phoneme with these values, as PhonemeForVector finds it.
   PackedText Find(Workbench& wb, const FeatureVector& v);
-  void Forget() {
-    if (++generation_ == 0) {
-      slots_ = {};
-      generation_ = 1;
-    }
-  }
+  void Forget() { inventory_ = nullptr; }
 
  private:
-  static constexpr int kSlots = 64;
+  // The search, for a vector not held or an inventory not seen yet.
+  PackedText Search(Workbench& wb, uint32_t key, const FeatureVector& v);
+  // Empties the slots and takes the inventory's address, version and significant bytes.
+  void Renew(const SegmentInventory& inv);
+  // The significant bytes of a vector as one number, byte 1 highest.
+  uint32_t KeyOf(const FeatureVector& v) const {
+    return (uint32_t{v[0]} << 16 | uint32_t{v[1]} << 8 | uint32_t{v[2]}) >> shift_;
+  }
+  // A key of one byte is its own slot.
+  static size_t SlotOf(uint32_t key) { return key < kSlots ? key : (key * 0x9E3779B1u) >> 24; }
+
+  // A vector of one significant byte has a slot of its own; longer ones are hashed.
+  static constexpr int kSlots = 256;
   struct Slot {
     uint32_t key = 0;
     uint32_t generation = 0;
     PackedText text;
   };
   std::array<Slot, kSlots> slots_{};
-  uint32_t generation_ = 1;
+  uint32_t generation_ = 0;
+  const SegmentInventory* inventory_ = nullptr;
+  uint64_t version_ = 0;
+  // A vector's key is its three bytes as one number shifted right by this: the significant
+  // bytes alone.
+  int shift_ = 16;
 };
+
+// Every lookup of an application comes here: the answers held are given inline.
+inline PackedText PhonemeMemo::Find(Workbench& wb, const FeatureVector& v) {
+  const uint32_t key = KeyOf(v);
+  const Slot& slot = slots_[SlotOf(key)];
+  if (slot.generation == generation_ && slot.key == key && inventory_ == &wb.inventory &&
+      version_ == wb.inventory.MatrixVersion)
+    return slot.text;
+  return Search(wb, key, v);
+}
 
 // Kind, Text and Features from a literal element; Mark and Id stay.
 void SetFromLiteral(Segment& seg, const CompiledElement& element);
 // The feature changes alone, without looking the phoneme up again.
-void ApplyBundleFeatures(Segment& seg, const CompiledElement& bundle, int vector_bytes);
+inline void ApplyBundleFeatures(Segment& seg, const CompiledElement& bundle, int vector_bytes) {
+  for (int b = 1; b <= vector_bytes && b <= 3; ++b)
+    seg.Features[b - 1] =
+        static_cast<uint8_t>(bundle.ValueByte(b) | (bundle.MaskByte(b) & seg.Features[b - 1]));
+}
 void ApplyVariableFeatures(Segment& seg, const CompiledElement& variables,
                            const VariableTable& table);
 // Text := the phoneme for the segment's features.
