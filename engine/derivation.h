@@ -81,16 +81,70 @@ struct LoopFrame {
   int16_t LoopStart = 0;
 };
 
-// What a rule of a loop has already been applied to in this derivation: the first
-// kWorkBlockPairs targets, each named by the ids of its first and last segments, in the
-// order they were met. A match on a target held here is passed over.
-struct AppliedPairs {
-  uint32_t generation = 0;  // the pairs below count only in this derivation
-  uint8_t count = 0;
-  // Bit (id_a & 63) set for the first id of every pair held (and perhaps of a pair taken
-  // back): a pair whose bit is clear is not held.
-  uint64_t summary = 0;
-  std::array<uint16_t, kWorkBlockPairs> pairs{};  // id_a << 8 | id_b
+// What the rules of loops have already been applied to in one derivation: for each
+// statement the first kWorkBlockPairs targets, each named by the ids of its first and last
+// segments, in the order they were met. A match on a target held is passed over. Forget
+// empties the memory for the next derivation without touching the entries: each carries
+// the generation it was filled in.
+class AppliedMemory {
+ public:
+  // True when the statement was applied to the target (id_a, id_b) before; otherwise the
+  // target is remembered while the statement has room. statement: 1..kStatementCapacity.
+  bool Seen(int statement, uint8_t id_a, uint8_t id_b) {
+    Entry& w = EntryOf(statement);
+    const uint16_t pair = static_cast<uint16_t>(id_a << 8 | id_b);
+    const uint64_t bit = uint64_t{1} << (id_a & 63);
+    const int count = w.count;
+    if ((w.summary & bit) != 0)
+      for (int k = 0; k < count; ++k)
+        if (w.pairs[k] == pair) return true;
+    if (count < kWorkBlockPairs) {
+      w.pairs[count] = pair;
+      w.count = static_cast<uint8_t>(count + 1);
+      w.summary |= bit;
+    }
+    return false;
+  }
+  // The statement's last target is forgotten (its application was taken back; when the
+  // memory was full, the last target held).
+  void TakeBackLast(int statement) {
+    const size_t k = static_cast<size_t>(statement);
+    if (k >= entries_.size()) return;
+    Entry& w = entries_[k];
+    if (w.generation == generation_ && w.count > 0) --w.count;
+  }
+  void Forget() {
+    if (++generation_ == 0) {
+      for (Entry& w : entries_) w.generation = 0;
+      generation_ = 1;
+    }
+  }
+
+ private:
+  struct Entry {
+    uint32_t generation = 0;  // the targets below count only in this generation
+    uint8_t count = 0;
+    // Bit (id_a & 63) set for the first id of every target held (and perhaps of one taken
+    // back): a target whose bit is clear is not held.
+    uint64_t summary = 0;
+    std::array<uint16_t, kWorkBlockPairs> pairs{};  // id_a << 8 | id_b
+  };
+  Entry& EntryOf(int statement) {
+    const size_t k = static_cast<size_t>(statement);
+    if (k >= entries_.size()) return Grow(k);
+    Entry& w = entries_[k];
+    if (w.generation != generation_) {
+      w.generation = generation_;
+      w.count = 0;
+      w.summary = 0;
+    }
+    return w;
+  }
+  // Room up to the statement (out of line: the matcher's loops stay as small as they were).
+  Entry& Grow(size_t statement);
+
+  std::vector<Entry> entries_;
+  uint32_t generation_ = 1;
 };
 
 class Derivation {
@@ -163,8 +217,6 @@ class Derivation {
   void SetMark(int p, uint8_t mark);
   void ClearItemEntry(const ChoiceRecord& r);
   const CompiledElement& El(int i) const;
-  AppliedPairs& AppliedPairsOf(int statement);
-  AppliedPairs& NewAppliedPairs(int statement);
 
   // ---- application (application.cpp)
   void NoteConditions();
@@ -272,10 +324,9 @@ class Derivation {
   PhonemeMemo phonemes_;
   // The last direct search inside a loop that found a match (fast_matcher.cpp).
   FixedSearchMemo fixed_memo_;
-  // The already-applied memory of each statement (index 0 unused), grown on first use.
-  // A statement's pairs count only while their generation is this derivation's.
-  std::vector<AppliedPairs> applied_;
-  uint32_t applied_generation_ = 1;
+  // The already-applied memory of this derivation: the rule store stays untouched, so that
+  // copies can derive side by side.
+  AppliedMemory applied_;
 };
 
 }  // namespace ravek

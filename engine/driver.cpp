@@ -94,10 +94,7 @@ void Derivation::Reset(DerivationObserver* observer) {
   conflation_reported_ = false;
   // The already-applied memory holds for one derivation: a new generation empties it. The
   // phoneme memo is kept: it holds while the inventory's matrix is unchanged.
-  if (++applied_generation_ == 0) {
-    for (AppliedPairs& w : applied_) w.generation = 0;
-    applied_generation_ = 1;
-  }
+  applied_.Forget();
   fixed_memo_.statement = 0;
   records_ = {};
   depth_ = 0;

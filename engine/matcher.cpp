@@ -58,27 +58,15 @@ bool Derivation::OpenAlternativeEnclosesTop() const {
   return false;
 }
 
-// The already-applied memory is this derivation's own: the rule store stays untouched, so
-// copies can derive side by side. A statement's entry left from an earlier derivation is
-// emptied when it is first used in this one.
-AppliedPairs& Derivation::AppliedPairsOf(int statement) {
-  const size_t k = static_cast<size_t>(statement);
-  if (k >= applied_.size()) return NewAppliedPairs(statement);
-  AppliedPairs& w = applied_[k];
-  if (w.generation != applied_generation_) {
-    w.generation = applied_generation_;
-    w.count = 0;
-    w.summary = 0;
-  }
+[[gnu::noinline]] AppliedMemory::Entry& AppliedMemory::Grow(size_t statement) {
+  // Statement numbers out of range share entry 0, which no statement has.
+  if (statement > static_cast<size_t>(kStatementCapacity)) statement = 0;
+  if (statement >= entries_.size()) entries_.resize(std::max<size_t>(statement + 1, 64));
+  Entry& w = entries_[statement];
+  w.generation = generation_;
+  w.count = 0;
+  w.summary = 0;
   return w;
-}
-
-// Out of line, so that the matcher's loops stay as small as they were.
-[[gnu::noinline]] AppliedPairs& Derivation::NewAppliedPairs(int statement) {
-  const size_t k = static_cast<size_t>(statement);
-  applied_.resize(std::max<size_t>(k + 1, static_cast<size_t>(rules_.NextRuleNumber)));
-  applied_[k].generation = applied_generation_;
-  return applied_[k];
 }
 
 // Every segment's mark cleared. The count is read once: the byte stores could otherwise
@@ -623,19 +611,7 @@ bool Derivation::AlreadyApplied(int j) {
   }
   const uint8_t id_a = form_.At(a).Id;
   const uint8_t id_b = form_.At(b).Id;
-  const uint16_t pair = static_cast<uint16_t>(id_a << 8 | id_b);
-  const uint64_t bit = uint64_t{1} << (id_a & 63);
-  AppliedPairs& w = AppliedPairsOf(match_statement_);
-  const int count = w.count;
-  if ((w.summary & bit) != 0)
-    for (int k = 0; k < count; ++k)
-      if (w.pairs[k] == pair) return true;
-  if (count < kWorkBlockPairs) {
-    w.pairs[count] = pair;
-    w.count = static_cast<uint8_t>(count + 1);
-    w.summary |= bit;
-  }
-  return false;
+  return applied_.Seen(match_statement_, id_a, id_b);
 }
 
 void Derivation::ResumeVariableMatch(int& i, int& j) {
@@ -649,12 +625,7 @@ void Derivation::ResumeVariableMatch(int& i, int& j) {
   focus_end_ = saved_focus_end_;
   focus_depth_ = depth_;
   if (variable_condition_kind_ == KindNegativeVariable && depth_ > 1) --depth_;
-  // The pair the taken-back application added is forgotten (the last one held, when the
-  // memory was full).
-  if (const size_t k = static_cast<size_t>(match_statement_); k < applied_.size()) {
-    AppliedPairs& w = applied_[k];
-    if (w.generation == applied_generation_ && w.count > 0) --w.count;
-  }
+  applied_.TakeBackLast(match_statement_);
   mark_high_ = form_.Count;
   Backtrack(i, j);
   resuming_ = false;

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "derive_fixture.h"
+#include "engine/matrix_format.h"
 #include "engine/notation.h"
 #include "support/cp437_text.h"
 
@@ -127,6 +131,67 @@ TEST_F(EncodingTest, PhonemeMemoFollowsTheInventoryFromOneDerivationToTheNext) {
     SetUpMatrix(s.in.inventory, features, c.phonemes);
     EXPECT_EQ(memo.Find(s.in, first), c.first) << c.what;
     EXPECT_EQ(memo.Find(s.in, second), c.second) << c.what;
+  }
+}
+
+// The derivation keeps its phoneme memo from one form to the next: whatever writes the
+// matrix between two derivations must reach the second one.
+TEST_F(EncodingTest, KeptPhonemeMemoFollowsEveryWriterOfTheMatrix) {
+  auto phoneme = [](SegmentInventory& inv, const char* name) -> PhonemeEntry& {
+    return inv.Phonemes[FindPhonemeByName(inv, T(name))];
+  };
+  struct Edit {
+    const char* what;
+    std::function<void(SegmentInventory&)> write;
+    std::string surface;
+  };
+  const Edit edits[] = {
+      {"a name written in place, the letter index rebuilt",
+       [&](SegmentInventory& inv) {
+         phoneme(inv, "i").Name = U"y";
+         BuildLetterIndex(inv);
+       },
+       "y"},
+      {"signs written in place, the orders rebuilt",
+       [&](SegmentInventory& inv) {
+         std::swap(phoneme(inv, "i").Signs, phoneme(inv, "u").Signs);
+         RebuildOrders(inv);
+       },
+       "u"},
+      {"a matrix read from bytes",
+       [&](SegmentInventory& inv) {
+         SegmentInventory renamed = inv;
+         phoneme(renamed, "i").Name = U"iy";
+         const std::string bytes = MatrixBytes(renamed, renamed.FeatureCount, renamed.PhonemeCount);
+         inv.FeatureCount = 0;
+         inv.PhonemeCount = 0;
+         ASSERT_EQ(ReadMatrixBytes(bytes, inv), MatrixReadResult::Ok);
+       },
+       "iy"},
+      {"a matrix set up anew",
+       [](SegmentInventory& inv) {
+         SetUpMatrix(inv, {"voc", "hi", "bk", "nas", "voi", "cont"},
+                     {{"e", "+---+-"}, {"j", "++--+-"}});
+       },
+       "j"},
+      // The phonemes come back in place, renamed, at the version the clear left.
+      {"a matrix cleared and filled in place",
+       [&](SegmentInventory& inv) {
+         SegmentInventory renamed = inv;
+         phoneme(renamed, "i").Name = U"q";
+         ClearInventory(s.in);
+         const uint64_t cleared = inv.MatrixVersion;
+         inv = renamed;
+         inv.MatrixVersion = cleared;
+       },
+       "q"},
+  };
+  Rules({"e --> {+hi}"});
+  for (const Edit& edit : edits) {
+    LoadDeriveMatrix(s.in.inventory);
+    ASSERT_EQ(Derive("e").surface, "i") << edit.what;
+    edit.write(s.in.inventory);
+    EXPECT_EQ(Derive("e").surface, edit.surface) << edit.what;
   }
 }
 
