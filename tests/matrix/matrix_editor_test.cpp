@@ -621,6 +621,38 @@ TEST(MatrixEditor, EditedMatrixReachesTheNextDerivation) {
   EXPECT_TRUE(s.dir.Has("_RVLTMP.MAX"));
 }
 
+// The derivation keeps what it found of the phonemes from one form to the next: a phoneme
+// renamed in the editor between two derivations must reach the second one.
+TEST(MatrixEditor, RenameBetweenTwoDerivationsReachesTheSecond) {
+  testing::Session s;
+  s.Start();
+  s.keys.Push(ExtendedKey(scan::kLeft));
+  s.keys.TypeLine("voc");
+  s.keys.Push(ExtendedKey(scan::kUp));
+  s.keys.TypeLine("a");
+  s.keys.Type("+");
+  s.keys.Push(ExtendedKey(scan::kRight));
+  s.keys.TypeLine("i");
+  s.keys.Type("+");
+  s.keys.Push(ExtendedKey(scan::kDown));
+  s.keys.TypeLine("hi");
+  s.keys.Push(ExtendedKey(scan::kRight));
+  s.keys.Type("+");
+  s.keys.Push(ExtendedKey(scan::kF9));
+  s.Line("M");
+  s.Line("{-hi} --> {+hi}");
+  s.Line("<<a");
+  ASSERT_EQ(S(s.in.derive.DerivedText), "=?i") << s.ScreenText();
+  // The name of the second phoneme, "i", written over.
+  s.keys.Push(ExtendedKey(scan::kRight));
+  s.keys.Push(ExtendedKey(scan::kUp));
+  s.keys.TypeLine("y");
+  s.keys.Push(ExtendedKey(scan::kF9));
+  s.Line("M");
+  s.Line("<<a");
+  EXPECT_EQ(S(s.in.derive.DerivedText), "=?y") << s.ScreenText();
+}
+
 // Random keys in every mode, including the function keys and the save dialogue: the
 // inventory stays within its capacities with signs of "+" and "-" only, names within their
 // lengths, the editor ends when the keys do, and the screen comes back as it was.
