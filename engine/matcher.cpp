@@ -609,9 +609,12 @@ bool Derivation::AlreadyApplied(int j) {
     focus_start_ = focus_end_ = c - 1;
     a = b = c;
   }
-  const uint8_t id_a = form_.At(a).Id;
-  const uint8_t id_b = form_.At(b).Id;
-  return applied_.Seen(match_statement_, id_a, id_b);
+  // Positions outside 1..Count have Id 0, as At reads them (one unsigned comparison each).
+  const unsigned count = form_.Count;
+  auto id_at = [&](int p) -> uint8_t {
+    return static_cast<unsigned>(p) - 1 < count ? form_.Segments[p].Id : 0;
+  };
+  return applied_.Seen(match_statement_, id_at(a), id_at(b));
 }
 
 void Derivation::ResumeVariableMatch(int& i, int& j) {
