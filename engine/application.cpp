@@ -114,7 +114,7 @@ void Derivation::ApplyArrowRule() {
   // The commonest change: one focus segment rewritten by one bundle without variables. The
   // walk below would do the same.
   if (se.OutputLength == 1 && focus_start_ == focus_end_ && c1 >= 1 && c1 < rules_.NextElement &&
-      c1 <= kCompiledRuleCapacity) {
+      c1 <= kCompiledRuleCapacity && wb_.derive.ShortApplication) {
     const CompiledElement& out = rules_.CompiledRuleSpace[c1];
     Segment& seg = form_.Segments[focus_start_];
     if (out.Type() == ElemBundle && seg.Mark == MarkFocus) {

@@ -65,6 +65,9 @@ struct DeriveRecord {
   // A rule searched again inside a loop goes on from the first start its last application
   // can have changed (off: every search starts at the domain's start; both find the same).
   bool ResumeInLoops = true;
+  // One focus segment changed by one bundle takes a short path (off: every change walks the
+  // output elements; both give the same).
+  bool ShortApplication = true;
   FixedPatternCache Patterns;
   DerivationSlot Reused;
 };
