@@ -25,7 +25,9 @@ class DerivationSlot {
  public:
   DerivationSlot();
   DerivationSlot(const DerivationSlot&) : DerivationSlot() {}
-  DerivationSlot& operator=(const DerivationSlot&) { return *this; }
+  // The kept object is dropped: what it found of the old inventory (which the assignment
+  // may replace by another at an equal matrix version) is not used again.
+  DerivationSlot& operator=(const DerivationSlot&);
   ~DerivationSlot();
 
   // Runs the base form through the kept object (reset), or a fresh one when it is busy.

@@ -129,6 +129,11 @@ void Derivation::Reset(DerivationObserver* observer) {
 DerivationSlot::DerivationSlot() = default;
 DerivationSlot::~DerivationSlot() = default;
 
+DerivationSlot& DerivationSlot::operator=(const DerivationSlot&) {
+  if (!busy_) kept_.reset();
+  return *this;
+}
+
 void DerivationSlot::Run(Workbench& wb, DerivationObserver* observer, TextView base_form) {
   if (busy_) {
     Derivation d(wb, observer);

@@ -171,6 +171,19 @@ TEST_F(EngineTest, MatrixBytesLoadOrReportMessage10) {
   EXPECT_FALSE(other.inventory.MatrixLoaded);
 }
 
+// A workbench keeps what its derivations found of the phonemes: assigned another workbench
+// whose matrix differs at the same matrix version, it must derive with the new matrix.
+TEST_F(EngineTest, AssignedWorkbenchDerivesWithTheMatrixItWasGiven) {
+  ASSERT_TRUE(Rules({"e --> {+hi}"}));
+  Workbench other = wb;
+  SetUpMatrix(other.inventory, {"voc", "hi", "bk", "nas", "voi", "cont"},
+              {{"e", "+---+-"}, {"y", "++--+-"}});
+  wb.inventory.MatrixVersion = other.inventory.MatrixVersion;
+  EXPECT_EQ(Surface("e"), "i");
+  wb = other;
+  EXPECT_EQ(Surface("e"), "y");
+}
+
 // Forms for the parallel tests: enough of them that both threads work at once.
 std::vector<ResiduePair> ManyPairs() {
   const std::vector<std::string> bases = {"pap", "ampem", "apap", "pu", "[a[a]]", "mimi"};
