@@ -301,7 +301,7 @@ void ResidueWorkers::Work(Deriver& deriver) {
 
 bool CanReplay(const Workbench& wb, const DerivationTrace& trace, TextView base) {
   const DerivationEvents* events = wb.derive.Events;
-  return trace.replayable && trace.base == base &&
+  return trace.replayable && SameText(trace.base, base) &&
          (trace.detailed || events == nullptr || !events->WantsRuleDetail());
 }
 

@@ -91,6 +91,8 @@ class ResidueWorkers;
 class DerivationsAhead {
  public:
   DerivationsAhead() = default;
+  // An empty window of the kind ResidueWorkers::NewWindow makes.
+  DerivationsAhead(bool events, size_t detailed) { Reset(events, detailed); }
   DerivationsAhead(const DerivationsAhead&) = delete;
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
 

@@ -32,7 +32,7 @@ void CloseBatch(Interpreter& in) {
   FinishReadAhead(in);
   in.batch.reading.reset();
   in.batch.reader.Close();
-  in.batch.ahead.clear();
+  in.batch.ahead.Clear();
   in.batch.pairs_ahead = 0;
   in.batch.ahead_open = true;
   in.batch.trace = nullptr;
@@ -93,8 +93,8 @@ void ReadBatchLine(Interpreter& in) {
     st.BatchActive = false;
     return;
   }
-  if (in.batch.ahead.empty()) FinishReadAhead(in);
-  if (in.batch.ahead.empty() && in.batch.reader.AtEnd()) {
+  if (in.batch.ahead.Empty()) FinishReadAhead(in);
+  if (in.batch.ahead.Empty() && in.batch.reader.AtEnd()) {
     CloseBatch(in);
     ShowMessage(in, 74);
     st.BatchActive = false;
@@ -118,7 +118,7 @@ void ReadBatchLine(Interpreter& in) {
     return;
   }
   BatchStream& batch = in.batch;
-  if (batch.ahead.empty()) batch.ahead_open = true;
+  if (batch.ahead.Empty()) batch.ahead_open = true;
   const int workers = ResidueWorkerCount(in);
   // The next pairs are read and started while those before are being used up.
   if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
@@ -128,7 +128,7 @@ void ReadBatchLine(Interpreter& in) {
       window = std::min(window, kDetailedPairs);
     if (batch.pairs_ahead <= window) ReadAhead(in, window);
   }
-  if (batch.ahead.empty()) {
+  if (batch.ahead.Empty()) {
     // Read into the input line's own storage.
     if (ReadBatchFileLine(in.batch.reader, st.InputLine))
       ++in.batch.line;
@@ -136,7 +136,7 @@ void ReadBatchLine(Interpreter& in) {
       st.InputLine.clear();
     return;
   }
-  LineAhead& next = batch.ahead.front();
+  LineAhead& next = batch.ahead.Front();
   if (next.window) {
     // A pair's line, copied into the input line's own room.
     if (next.expected) {
@@ -156,7 +156,7 @@ void ReadBatchLine(Interpreter& in) {
   } else {
     st.InputLine.clear();
   }
-  batch.ahead.pop_front();
+  batch.ahead.PopFront();
 }
 
 void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {

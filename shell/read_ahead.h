@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -37,13 +36,38 @@ struct LineAhead {
   bool expected = false;                     // the pair's "=?" line, else its "<<" line
 };
 
+// Lines read ahead and not yet taken, in order: a vector used from the front, its room
+// kept from one reading to the next.
+class LinesAhead {
+ public:
+  bool Empty() const { return next_ == lines_.size(); }
+  LineAhead& Front() { return lines_[next_]; }
+  void PopFront() {
+    lines_[next_].window.reset();
+    if (++next_ == lines_.size()) Clear();
+  }
+  void Clear() {
+    lines_.clear();
+    next_ = 0;
+  }
+  // The lines of a reading go after these; `more` is left empty, with room.
+  void Append(std::vector<LineAhead>& more);
+
+ private:
+  std::vector<LineAhead> lines_;
+  size_t next_ = 0;  // the front
+};
+
 // What one reading ahead found.
 struct PairsRead {
   std::vector<LineAhead> lines;
-  std::vector<size_t> slots;  // the "<<" lines of whole pairs not yet in a window
-  size_t pairs = 0;           // whole pairs read
-  size_t started = 0;         // of them put into windows
-  bool open = false;          // stopped at the most pairs asked for, after a whole pair
+  // The window the whole pairs read go into, not yet started (made at its first pair).
+  std::shared_ptr<DerivationsAhead> window;
+  size_t pairs = 0;    // whole pairs read
+  size_t started = 0;  // of them in windows started
+  bool open = false;   // stopped at the most pairs asked for, after a whole pair
+  // The lines being read, their room used again line by line.
+  Text base_line, expected_line;
 };
 
 // One thread that does the task handed to it while the caller goes on. The caller waits for
