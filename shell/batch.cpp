@@ -142,7 +142,8 @@ void ReadBatchLine(Interpreter& in) {
     if (next.expected) {
       st.InputLine.assign(next.window->Line(next.index));
     } else {
-      st.InputLine.assign(U"<<");
+      static constexpr TextView kBasePrefix = U"<<";  // its length known when compiled
+      st.InputLine.assign(kBasePrefix);
       st.InputLine += next.window->Base(next.index);
       batch.trace = &batch.workers->Take(*next.window, next.index);
       batch.trace_window = std::move(next.window);
@@ -159,7 +160,8 @@ void ReadBatchLine(Interpreter& in) {
   batch.ahead.PopFront();
 }
 
-void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {
+void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text,
+                 const PairUtf8* utf8) {
   ShellState& st = in.state;
   ++st.ResidueForms;
   st.InputLine.clear();
@@ -170,7 +172,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
     st.BatchActive = false;
     ShowMessage(in, 2);
   } else {
-    if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
+    if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text, utf8);
     in.table.Expected(TextView(st.InputLine).substr(2));
     if (!SameText(st.InputLine, derived_text)) {
       WriteResidueLine(in, U"<<" + base_form);
