@@ -290,9 +290,11 @@ void DerivationsAhead::PrefetchAfter(size_t k) const {
     PrefetchData(t.base_utf8);
     PrefetchData(t.surface_utf8);
   }
+  // The trace after it, only when done: a worker may still be writing it.
   if (k + 2 < size_) {
-    Prefetch(&traces_[k + 2], sizeof(DerivationTrace));
     Prefetch(&lines_[k + 2], sizeof(Text));
+    if (state_[k + 2].load(std::memory_order_relaxed) == kDone)
+      Prefetch(&traces_[k + 2], sizeof(DerivationTrace));
   }
 }
 

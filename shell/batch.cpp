@@ -139,14 +139,15 @@ void ReadBatchLine(Interpreter& in) {
   LineAhead& next = batch.ahead.Front();
   if (next.window) {
     // A pair's line, copied into the input line's own room.
-    if (next.expected) {
-      st.InputLine.assign(next.window->Line(next.index));
+    const size_t pair = batch.ahead.FrontPair();
+    if (batch.ahead.FrontExpected()) {
+      st.InputLine.assign(next.window->Line(pair));
     } else {
       static constexpr TextView kBasePrefix = U"<<";  // its length known when compiled
       st.InputLine.assign(kBasePrefix);
-      st.InputLine += next.window->Base(next.index);
-      batch.trace = &batch.workers->Take(*next.window, next.index);
-      batch.trace_window = std::move(next.window);
+      st.InputLine += next.window->Base(pair);
+      batch.trace = &batch.workers->Take(*next.window, pair);
+      batch.trace_window = next.window;
       --batch.pairs_ahead;
     }
     ++in.batch.line;

@@ -105,6 +105,8 @@ DerivationsAhead& WindowForPair(ResidueWorkers* workers, PairsRead& read, const 
     const size_t detailed = kind.detailed > read.started ? kind.detailed - read.started : 0;
     read.window = workers ? workers->NewWindow(kind.events, detailed)
                           : std::make_shared<DerivationsAhead>(kind.events, detailed);
+    // One entry stands for the lines of all its pairs.
+    read.lines.push_back({std::nullopt, read.window});
   }
   return *read.window;
 }
@@ -147,10 +149,7 @@ void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorker
       break;
     }
     DerivationsAhead& into = WindowForPair(workers, read, kind);
-    const size_t index = into.Size();
     into.Add(TextView(base).substr(2), expected);
-    read.lines.push_back({std::nullopt, read.window, index, false});
-    read.lines.push_back({std::nullopt, read.window, index, true});
     ++read.pairs;
     if (workers && into.Size() == per_window) StartWindow(*workers, read);
   }
