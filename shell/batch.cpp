@@ -76,8 +76,10 @@ void FinishResidueCheck(Interpreter& in) {
 
 namespace {
 
-// Pairs one worker derives ahead in one window; the window bounds what is held in memory.
-constexpr size_t kPairsPerWorker = 256;
+// Pairs one worker derives ahead in one reading. What is read ahead is held in memory: few
+// enough that the windows a run needs are all made in its first thousands of pairs and then
+// used again, so that memory does not grow with the number of pairs.
+constexpr size_t kPairsPerWorker = 64;
 // Pairs in a window while the listener wants rule texts and forms: those traces are large.
 constexpr size_t kDetailedPairs = 128;
 
