@@ -39,7 +39,8 @@ struct LineAhead {
 // kept from one reading to the next.
 class LinesAhead {
  public:
-  bool Empty() const { return next_ == lines_.size(); }
+  // The vector is cleared as soon as its last entry is taken.
+  bool Empty() const { return lines_.empty(); }
   // The front entry, and for a window the front line's place in it: its pair, and whether
   // it is the pair's "=?" line.
   LineAhead& Front() { return lines_[next_]; }
