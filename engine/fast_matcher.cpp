@@ -122,19 +122,21 @@ int Derivation::ResumeStart(int j, int n) const {
   return std::max(j, std::min(r, memo.match_start));
 }
 
-bool Derivation::MatchFixedLength(const StatementEntry& se) {
+const FixedElement* Derivation::FixedPatternOf(const StatementEntry& se, int statement) {
   const int n = se.SdLength;
-  // Matched input checked against earlier cycles, and the periphery of cycles, are left to
-  // the general search.
-  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || strict_in_cycle_ ||
-      (cycle_periphery_ && InCyclicLoop()))
-    return false;
+  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1) return nullptr;
   const int first = se.ElementStart;
   if (first < 1 || first + n > rules_.NextElement || first + n > kCompiledRuleCapacity + 1)
-    return false;
-  const FixedElement* const elements =
-      wb_.derive.Patterns.Find(match_statement_, &rules_.CompiledRuleSpace[first], n,
-                               std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
+    return nullptr;
+  return wb_.derive.Patterns.Find(statement, &rules_.CompiledRuleSpace[first], n,
+                                  std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
+}
+
+bool Derivation::MatchFixedLength(const StatementEntry& se) {
+  // Matched input checked against earlier cycles, and the periphery of cycles, are left to
+  // the general search.
+  if (strict_in_cycle_ || (cycle_periphery_ && InCyclicLoop())) return false;
+  const FixedElement* const elements = FixedPatternOf(se, match_statement_);
   if (elements == nullptr) return false;
 
   // What the application and the searches after this one read of the matcher's state.
@@ -151,6 +153,14 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
   }
   depth_ = 1;
   focus_depth_ = 1;
+  SearchFixed(elements, se.SdLength, index_rule);
+  return true;
+}
+
+// The search itself, from the domain's start or from where the last search of the same
+// statement can have been affected by a change: matched_ is set when it finds a match that
+// the already-applied memory does not refuse.
+void Derivation::SearchFixed(const FixedElement* elements, int n, bool index_rule) {
   const int domain_start = std::max<int>(1, form_.DomainStart);
   const int domain_end = std::min<int>(form_.DomainEnd, form_.Count);
   domain_start_ = domain_start;
@@ -238,9 +248,9 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
   steps_left_ -= s > first_start ? s - first_start + 1 : 1;
   if (steps_left_ < 0) {
     EndPassForWorkLimit(true);
-    return true;
+    return;
   }
-  if (!found) return true;
+  if (!found) return;
   matched_ = true;
   ++focus_start_;
   if (remember) {
@@ -253,7 +263,6 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
     memo.match_start = s;
     memo.unchanged_below = kFormCapacity + 2;
   }
-  return true;
 }
 
 }  // namespace ravek
