@@ -185,6 +185,20 @@ void Derivation::SearchFixed(const FixedElement* elements, int n, bool index_rul
   bool cleared = false;
   bool found = false;
   for (; s <= last_start; ++s) {
+    // The starts where a bundle at the head fails at once, passed over in a loop of their
+    // own: most starts are such (a plain segment is one only when skipping is off).
+    if (!head.literal) {
+      const uint64_t mask = head.mask;
+      const uint64_t value = head.value;
+      if (skip_plain) {
+        while (s <= last_start && (FixedElement::Head(seg[s]) & mask) != value &&
+               seg[s].Kind != KindPlain)
+          ++s;
+      } else {
+        while (s <= last_start && (FixedElement::Head(seg[s]) & mask) != value) ++s;
+      }
+      if (s > last_start) break;
+    }
     int pos = s;
     int k = 0;
     if (head.Fits(seg[s])) {
