@@ -71,6 +71,7 @@ struct DeriveRecord {
   // How many loops ran that way, over every derivation of this record.
   int64_t DirectLoopRuns = 0;
   FixedPatternCache Patterns;
+  DirectLoopCache Loops;
   DerivationSlot Reused;
 };
 

@@ -345,23 +345,19 @@ void Derivation::LoopStartStatement(int kind) {
 // left where its end would leave it. Not taken (false) for another shape, a pattern of the
 // general search, or while stepping, a hop, a resumed search or an open block are pending.
 bool Derivation::RunDirectLoop() {
-  if (!wb_.derive.DirectLoops || stepping_ || hop_pending_ || resuming_ || block_open_ ||
-      work_limit_reached_)
+  if (!wb_.derive.DirectLoops || !wb_.derive.DirectMatcher || stepping_ || hop_pending_ ||
+      resuming_ || block_open_ || work_limit_reached_)
     return false;
   const int loop_start = statement_index_;
-  const int next = rules_.NextRuleNumber;
-  int rule = loop_start + 1;
-  while (rule < next && rules_.Entry(rule).Kind == KindRemark) ++rule;
-  if (rule >= next || rules_.Entry(rule).Kind != KindRule) return false;
-  int end = rule + 1;
-  while (end < next && rules_.Entry(end).Kind == KindRemark) ++end;
-  if (end >= next || rules_.Entry(end).Kind != KindLoopEnd) return false;
-  const StatementEntry& se = rules_.Entry(rule);
-  const int n = se.SdLength;
-  if (n == 0) return false;
-  const FixedElement* const elements = FixedPatternOf(se, rule);
-  if (elements == nullptr) return false;
+  const DirectLoopShape shape =
+      wb_.derive.Loops.Find(rules_, loop_start, std::clamp<int>(wb_.inventory.VectorBytes, 1, 3));
+  if (shape.rule == 0) return false;
   ++wb_.derive.DirectLoopRuns;
+  const int rule = shape.rule;
+  const int end = shape.end;
+  const int n = shape.length;
+  const FixedElement* const elements = shape.elements;
+  const StatementEntry& se = rules_.Entry(rule);
 
   // What every search of the rule would set up (the innermost loop is this iterative one,
   // so nothing is checked against earlier cycles).
@@ -402,7 +398,7 @@ bool Derivation::RunDirectLoop() {
     }
     if (frame.Passes >= kLoopPassLimit) {
       ReportWith(wb_, 49, NumberText(frame.LoopStart) + U" and " + NumberText(end));
-      statement_index_ = next + 1;
+      statement_index_ = rules_.NextRuleNumber + 1;
       return true;
     }
     if (frame.Changes == 0) break;

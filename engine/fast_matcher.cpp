@@ -122,13 +122,44 @@ int Derivation::ResumeStart(int j, int n) const {
   return std::max(j, std::min(r, memo.match_start));
 }
 
-const FixedElement* Derivation::FixedPatternOf(const StatementEntry& se, int statement) {
+const CompiledElement* FixedPatternSource(const RuleStore& rules, const StatementEntry& se) {
   const int n = se.SdLength;
-  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1) return nullptr;
   const int first = se.ElementStart;
-  if (first < 1 || first + n > rules_.NextElement || first + n > kCompiledRuleCapacity + 1)
+  if (se.SegmentCount != n - 1 || first < 1 || first + n > rules.NextElement ||
+      first + n > kCompiledRuleCapacity + 1)
     return nullptr;
-  return wb_.derive.Patterns.Find(statement, &rules_.CompiledRuleSpace[first], n,
+  return &rules.CompiledRuleSpace[first];
+}
+
+DirectLoopShape DirectLoopCache::Check(const RuleStore& rules, int loop_start) {
+  if (loop_start < 1 || loop_start >= rules.NextRuleNumber) return {};
+  if (static_cast<size_t>(loop_start) >= slots_.size()) slots_.resize(loop_start + 1);
+  Slot& slot = slots_[loop_start];
+  slot = Slot{};
+  slot.known = true;
+  const int next = rules.NextRuleNumber;
+  int rule = loop_start + 1;
+  while (rule < next && rules.Entry(rule).Kind == KindRemark) ++rule;
+  if (rule >= next || rules.Entry(rule).Kind != KindRule) return {};
+  int end = rule + 1;
+  while (end < next && rules.Entry(end).Kind == KindRemark) ++end;
+  if (end >= next || rules.Entry(end).Kind != KindLoopEnd) return {};
+  const StatementEntry& se = rules.Entry(rule);
+  const CompiledElement* const source = FixedPatternSource(rules, se);
+  const int n = se.SdLength;
+  if (source == nullptr || n < 1 || n > kFixedPatternCapacity) return {};
+  auto compiled = std::make_unique<FixedElement[]>(n);
+  if (!CompileFixedPattern(source, n, vector_bytes_, compiled.get())) return {};
+  slot.compiled = std::move(compiled);
+  slot.shape = {rule, end, n, slot.compiled.get()};
+  return slot.shape;
+}
+
+const FixedElement* Derivation::FixedPatternOf(const StatementEntry& se, int statement) {
+  if (!wb_.derive.DirectMatcher) return nullptr;
+  const CompiledElement* const source = FixedPatternSource(rules_, se);
+  if (source == nullptr) return nullptr;
+  return wb_.derive.Patterns.Find(statement, source, se.SdLength,
                                   std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
 }
 

@@ -338,6 +338,18 @@ TEST_F(DirectLoopTest, TakesOnlyLoopsOfOneDirectRule) {
     EXPECT_EQ(direct, pass) << label << "\n" << pass.log << "\n" << direct.log;
     EXPECT_FALSE(pass.applied.empty()) << label;
   }
+  // The shape follows edits of the rule store: a condition taken out of the loop leaves one
+  // rule in it.
+  ASSERT_EQ(Enter({"[>", "p --> b / b __", "-o* b b b", "<]"}), 4);
+  const int64_t before_edit = s.in.derive.DirectLoopRuns;
+  EXPECT_EQ(DeriveWith("bpppp", true, Watch::Display).text, "=?bbppp");
+  EXPECT_EQ(s.in.derive.DirectLoopRuns, before_edit);
+  RemoveStatements(s.in, 3, 3);
+  const Outcome edited = DeriveWith("bpppp", true, Watch::Display);
+  EXPECT_EQ(s.in.derive.DirectLoopRuns, before_edit + 1);
+  EXPECT_EQ(edited, DeriveWith("bpppp", false, Watch::Display));
+  EXPECT_EQ(edited.applied, (std::vector<int>{2, 2, 2, 2}));
+
   // The pass limit's message names the loop's start and end.
   ASSERT_EQ(Enter({"[] x", "[>", "p --> p p", "<]"}), 4);
   const Outcome limited = DeriveWith("p", true, Watch::Display);
