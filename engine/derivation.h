@@ -110,7 +110,7 @@ class Derivation {
   bool PassRemarks(int stop);
   void RunRule();
   // What follows an application: the observer's and the listener's calls, the display count.
-  void ReportApplication(int kind, int last_line);
+  [[gnu::always_inline]] inline void ReportApplication(int kind, int last_line);
   void UndoLastApplication();
   void InputConditionMet();
   void LeaveBlock();
@@ -125,7 +125,8 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
-  void SearchGeneral(int statement);
+  // Kept out of line: inlined into RunRule, its loops are laid out worse.
+  [[gnu::noinline]] void SearchGeneral(int statement);
   void ClearMarks();
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
   // false when the pattern needs the general search.
