@@ -2,11 +2,11 @@
 // against the statement pass that goes through the loop's statements one by one: random rule
 // sets of loops in several shapes (one rule alone, remarks around it, a condition after it,
 // two rules, nested loops, blocks, index rules, patterns of the general search, display and
-// stepping directives, skipping of plain segments on and off) derive random forms with the
-// tight loop on and off. Everything a caller can see must be the same: the surface form, the
-// statements that took effect, the messages and the screen, every observer call with the
-// form it shows, and every call of the derivation's listener, with and without rule detail.
-// Both count the work limit alike, so this holds at small limits too.
+// stepping directives, skipping of plain segments on and off, all of it in a cyclic loop)
+// derive random forms with the tight loop on and off. Everything a caller can see must be the same:
+// the surface form, the statements that took effect, the messages and the screen, every observer
+// call with the form it shows, and every call of the derivation's listener, with and without rule
+// detail. Both count the work limit alike, so this holds at small limits too.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -140,7 +140,25 @@ class LoopSetGenerator {
       }
       Loop(rules);
     }
+    // Now and then all of it in a cyclic loop, which derives bracketed forms constituent by
+    // constituent, with strict cycles or the periphery switched on.
+    if (Pick(6) == 0) {
+      rules.insert(rules.begin(), "[> SYN CYC");
+      if (Pick(3) == 0) rules.insert(rules.begin(), Pick(2) ? "][ ssc+" : "][ mcpi+");
+      rules.push_back("<]");
+    }
     return rules;
+  }
+
+  static bool Cyclic(const std::vector<std::string>& rules) {
+    for (const std::string& r : rules)
+      if (r == "[> SYN CYC") return true;
+    return false;
+  }
+
+  // A form of two nested constituents: "[" x "[" y "]" z "]".
+  std::string BracketedForm(int longest) {
+    return "[" + Form(longest / 3) + "[" + Form(longest / 3) + "]" + Form(longest / 3) + "]";
   }
 
   std::string Form(int longest) {
@@ -269,6 +287,7 @@ class DirectLoopTest : public DeriveTest {
 TEST_F(DirectLoopTest, AgreesWithTheStatementPassOnRandomLoops) {
   LoopSetGenerator g(11);
   int64_t applications = 0;
+  int64_t cyclic_applications = 0;
   int limited = 0;
   int loop_messages = 0;
   const int64_t runs_before = s.in.derive.DirectLoopRuns;
@@ -277,7 +296,9 @@ TEST_F(DirectLoopTest, AgreesWithTheStatementPassOnRandomLoops) {
     if (Enter(rules) == 0) continue;
     const std::string label = Label(rules);
     for (int f = 0; f < 8; ++f) {
-      const std::string form = g.Form(f < 4 ? 12 : 40);
+      const int longest = f < 4 ? 12 : 40;
+      const std::string form =
+          LoopSetGenerator::Cyclic(rules) ? g.BracketedForm(longest) : g.Form(longest);
       const Watch watch = static_cast<Watch>(g.Pick(3));
       for (int64_t limit : {kDefaultDerivationSteps, int64_t{30}, int64_t{120}, int64_t{500}}) {
         s.in.derive.StepLimit = limit;
@@ -289,7 +310,10 @@ TEST_F(DirectLoopTest, AgreesWithTheStatementPassOnRandomLoops) {
                                 << "\n statement pass:\n"
                                 << pass.log << pass.screen << "\n tight loop:\n"
                                 << direct.log << direct.screen;
-        if (limit == kDefaultDerivationSteps) applications += pass.applied.size();
+        if (limit == kDefaultDerivationSteps) {
+          applications += pass.applied.size();
+          if (LoopSetGenerator::Cyclic(rules)) cyclic_applications += pass.applied.size();
+        }
         if (pass.messages[0] == 48 || pass.messages[0] == 49) ++limited;
         // Message 49 names the loop's start and the statement where it ended.
         if (pass.screen.find(" and ") != std::string::npos) ++loop_messages;
@@ -301,6 +325,7 @@ TEST_F(DirectLoopTest, AgreesWithTheStatementPassOnRandomLoops) {
   // The sets must apply rules again and again, end derivations at the limits, and take the
   // tight loop often.
   EXPECT_GT(applications, 5000);
+  EXPECT_GT(cyclic_applications, 500);
   EXPECT_GT(limited, 1000);
   EXPECT_GT(loop_messages, 200);
   EXPECT_GT(s.in.derive.DirectLoopRuns - runs_before, 5000);
@@ -325,6 +350,8 @@ TEST_F(DirectLoopTest, TakesOnlyLoopsOfOneDirectRule) {
       {{"[>", "p b ==> 2,1", "<]"}, "pbpb", 0},
       {{"{[", "s --> z", "[>", "p --> b / b __", "<]", "]}"}, "bpp", 0},
       {{"/[ step", "[>", "p --> b / b __", "<]"}, "bpp", 0},
+      // Inside a cyclic loop, over each constituent's domain in turn.
+      {{"[> SYN CYC", "[>", "p --> b / b __", "<]", "<]"}, "[bp[bpp]p]", 2},
       // A rule that keeps applying ends at the loop's pass limit.
       {{"[>", "p --> p p", "<]"}, "p", 1},
   };
