@@ -13,48 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "derive_fixture.h"
 #include "engine/derivation.h"
 #include "engine/derive.h"
 #include "engine/segment_encoding.h"
 #include "engine/workbench.h"
+#include "random_rules.h"
 #include "support/cp437_text.h"
 
 namespace ravek::testing {
 namespace {
 
-class LoopSetGenerator {
+class LoopSetGenerator : public RandomPieces {
  public:
-  explicit LoopSetGenerator(unsigned seed) : gen_(seed) {}
-
-  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen_); }
-
-  std::string Element() {
-    static const char* const kFeatures[] = {"voc", "hi", "bk", "nas", "voi", "cont"};
-    static const char* const kSymbols[] = {"a", "e", "i", "u", "p", "b", "m", "s", "th", "#", "+"};
-    switch (Pick(5)) {
-      case 0:
-        return kSymbols[Pick(11)];
-      case 1:
-        return "_";
-      default: {
-        std::string b = "{";
-        const int n = 1 + Pick(2);
-        for (int k = 0; k < n; ++k) {
-          if (k > 0) b += ' ';
-          b += Pick(2) ? '+' : '-';
-          b += kFeatures[Pick(6)];
-        }
-        return b + "}";
-      }
-    }
-  }
-
-  std::string Sequence(int n) {
-    std::string s;
-    for (int k = 0; k < n; ++k) s += (k ? " " : "") + Element();
-    return s;
-  }
+  using RandomPieces::RandomPieces;
 
   // A rule the direct matcher takes: most change features in place, some insert or delete.
   std::string DirectRule() {
@@ -160,18 +131,6 @@ class LoopSetGenerator {
   std::string BracketedForm(int longest) {
     return "[" + Form(longest / 3) + "[" + Form(longest / 3) + "]" + Form(longest / 3) + "]";
   }
-
-  std::string Form(int longest) {
-    static const char* const kSymbols[] = {"a", "e", "i", "u",  "p", "b",
-                                           "m", "s", "z", "th", "#", "+"};
-    std::string f;
-    const int n = 1 + Pick(longest);
-    for (int k = 0; k < n; ++k) f += kSymbols[Pick(12)];
-    return f;
-  }
-
- private:
-  std::mt19937 gen_;
 };
 
 // Writes down every call of the observer, with the form each one shows, and answers the
@@ -235,18 +194,8 @@ class RecordingListener final : public DerivationEvents {
   bool detail_;
 };
 
-class DirectLoopTest : public DeriveTest {
+class DirectLoopTest : public RandomRulesTest {
  protected:
-  int Enter(const std::vector<std::string>& lines) {
-    ClearRuleStore(s.in);
-    for (const std::string& line : lines) {
-      s.in.state.InputLine = T(line);
-      s.in.state.LineOk = s.in.state.RuleOk = true;
-      ProcessStatement(s.in);
-    }
-    return s.in.rules.Count();
-  }
-
   struct Outcome {
     std::string text;
     std::vector<int> applied;
@@ -275,12 +224,6 @@ class DirectLoopTest : public DeriveTest {
                   s.in.state.MessageHistory[2]};
     o.screen = s.ScreenText();
     return o;
-  }
-
-  static std::string Label(const std::vector<std::string>& rules) {
-    std::string label;
-    for (const std::string& r : rules) label += "[" + r + "] ";
-    return label;
   }
 };
 
