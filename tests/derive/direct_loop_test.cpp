@@ -306,7 +306,18 @@ TEST_F(DirectLoopTest, TakesOnlyLoopsOfOneDirectRule) {
     const Outcome direct = DeriveWith(c.form, true, Watch::DetailedListener);
     EXPECT_EQ(s.in.derive.DirectLoopRuns - before, c.direct_runs) << label;
     EXPECT_EQ(direct, pass) << label << "\n" << pass.log << "\n" << direct.log;
-    EXPECT_FALSE(pass.applied.empty()) << label;
+    ASSERT_FALSE(pass.applied.empty()) << label;
+    // The program's own display shows the same.
+    std::string shown[2];
+    for (bool on : {false, true}) {
+      s.in.derive.DirectLoops = on;
+      s.in.screen.ClearScreen();
+      s.in.screen.MoveCursor(1, 1);
+      Derive(c.form);
+      shown[on] = s.ScreenText();
+    }
+    EXPECT_EQ(shown[1], shown[0]) << label;
+    EXPECT_NE(shown[1].find(c.rules[pass.applied[0] - 1]), std::string::npos) << shown[1];
   }
   // The shape follows edits of the rule store: a condition taken out of the loop leaves one
   // rule in it.
