@@ -217,7 +217,8 @@ void Derivation::SearchFixed(const FixedElement* elements, int n, bool index_rul
   bool found = false;
   for (; s <= last_start; ++s) {
     // The starts where a bundle at the head fails at once, passed over in a loop of their
-    // own: most starts are such (a plain segment is one only when skipping is off).
+    // own: most starts are such. With skipping on, an attempt at a plain segment passes
+    // over it, so such a start is tried.
     if (!head.literal) {
       const uint64_t mask = head.mask;
       const uint64_t value = head.value;
