@@ -1,6 +1,7 @@
 // Speed of the derivation engine without display, as residue checking runs it: a cascade
-// of ten feature rules on short forms, an iterative harmony loop on 20-segment forms, and a
-// worst case of nested ellipses and alternatives over a 119-segment form.
+// of ten feature rules on short forms, an iterative harmony loop on 20-segment forms, the
+// cascade's rules each in a loop of its own on longer forms, and a worst case of nested
+// ellipses and alternatives over a 119-segment form.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -113,6 +114,36 @@ void BM_HarmonyLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HarmonyLoop);
+
+// (b) again, as a cascade of loops: each of (a)'s rules in an iterative loop of its own,
+// applying again and again on forms of 15 to 27 segments; the argument 0 takes each loop
+// statement by statement, 1 as one tight loop of searches and applications.
+void BM_RuleLoops(benchmark::State& state) {
+  const std::vector<std::string> rules = {
+      "{-voc} --> {+voi} / {+voc} __ {+voc}",
+      "{+voc -hi -lo} --> {-bk} / __ {-voc} {+voc +hi -bk}",
+      "{-voc +voi -nas} --> {+cont} / {+voc} __",
+      "{+voc -hi -lo} --> {+hi} / __ {-voc +nas}",
+      "{+voc +hi} --> {-bk} / __ {-voc +nas} {+voc -bk}",
+      "{-voc +cont} --> {-voi} / __ {-voc -voi}",
+      "{+voc +hi} --> {-rnd} / {-voc -bk} __",
+      "{-voc -voi} --> {+voi} / {-voc +nas} __",
+      "{+voc +lo} --> {-lo -rnd} / {+voc -bk} {-voc} __",
+      "{-voc +hi -bk} --> {+bk} / __ {+voc +bk}",
+  };
+  std::vector<std::string> statements;
+  for (const std::string& r : rules) statements.insert(statements.end(), {"[>", r, "<]"});
+  Engine e(statements);
+  e.in.derive.DirectLoops = state.range(0) != 0;
+  std::vector<Text> forms = RandomForms(1024, 15, 27, 3);
+  state.counters["unrepresentable"] = Unrepresentable(e, forms);
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 1023]));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RuleLoops)->Arg(0)->Arg(1);
 
 // (c) Nested ellipses and alternatives that search a 119-segment form without finding
 // their last element: every way of covering the form is tried.

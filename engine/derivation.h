@@ -170,7 +170,13 @@ class Derivation {
   void SelectConstituent();
   bool ConstituentHasInner(int c) const;
   bool CategoryAdmits(int c) const;
+  // An iterative loop whose body is one rule of the direct scan, run as one loop of searches
+  // and applications: false, with nothing done, when the loop or the state do not allow it.
+  bool RunDirectLoop();
+  bool PassRemarks(int stop);
   void RunRule();
+  // What follows an application: the observer's and the listener's calls, the display count.
+  [[gnu::always_inline]] inline void ReportApplication(int kind, int last_line);
   void UndoLastApplication();
   void InputConditionMet();
   void LeaveBlock();
@@ -185,11 +191,15 @@ class Derivation {
 
   // ---- matcher (matcher.cpp)
   void MatchRule(int statement);
-  void SearchGeneral(int statement);
+  // Kept out of line: inlined into RunRule, its loops are laid out worse.
+  [[gnu::noinline]] void SearchGeneral(int statement);
   void ClearMarks();
   // The direct scan for a pattern of bundles, literals and phonemes alone (fast_matcher.cpp):
   // false when the pattern needs the general search.
   bool MatchFixedLength(const StatementEntry& se);
+  // The statement's compiled pattern when the direct scan may take it, else nullptr.
+  const FixedElement* FixedPatternOf(const StatementEntry& se, int statement);
+  void SearchFixed(const FixedElement* elements, int n, bool index_rule);
   int ResumeStart(int j, int n) const;
   bool MatchElement(int& i, int& j);
   bool CheckVariables(int v, int j);

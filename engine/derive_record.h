@@ -67,10 +67,16 @@ struct DeriveRecord {
   // A rule searched again inside a loop goes on from the first start its last application
   // can have changed (off: every search starts at the domain's start; both find the same).
   bool ResumeInLoops = true;
+  // An iterative loop whose body is a single rule of the direct matcher runs its searches
+  // and applications as one tight loop (off: statement by statement; both give the same).
+  bool DirectLoops = true;
+  // How many loops ran that way, over every derivation of this record.
+  int64_t DirectLoopRuns = 0;
   // One focus segment changed by one bundle takes a short path (off: every change walks the
   // output elements; both give the same).
   bool ShortApplication = true;
   FixedPatternCache Patterns;
+  DirectLoopCache Loops;
   DerivationSlot Reused;
 };
 

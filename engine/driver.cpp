@@ -334,8 +334,95 @@ void Derivation::LoopStartStatement(int kind) {
       return;
     }
     SetDomainToConstituent(form_.CurrentConstituent);
+  } else if (RunDirectLoop()) {
+    return;
   }
   ++statement_index_;
+}
+
+// The statement pass over an iterative loop "[>" rule "<]" (remarks may stand around the
+// rule) goes through the loop's start, the rule, the loop's end and the rule again for every
+// application. Here the searches and applications follow one another directly, with every
+// step counted, every call made and every message given as that pass would; the loop is
+// left where its end would leave it. Not taken (false) for another shape, a pattern of the
+// general search, or while stepping, a hop, a resumed search or an open block are pending.
+bool Derivation::RunDirectLoop() {
+  if (!wb_.derive.DirectLoops || !wb_.derive.DirectMatcher || stepping_ || hop_pending_ ||
+      resuming_ || block_open_ || work_limit_reached_)
+    return false;
+  const int loop_start = statement_index_;
+  const DirectLoopShape shape =
+      wb_.derive.Loops.Find(rules_, loop_start, std::clamp<int>(wb_.inventory.VectorBytes, 1, 3));
+  if (shape.rule == 0) return false;
+  ++wb_.derive.DirectLoopRuns;
+  const int rule = shape.rule;
+  const int end = shape.end;
+  const int n = shape.length;
+  const FixedElement* const elements = shape.elements;
+  const StatementEntry& se = rules_.Entry(rule);
+
+  // What every search of the rule would set up (the innermost loop is this iterative one,
+  // so nothing is checked against earlier cycles).
+  first_ = se.ElementStart;
+  last_ = first_ + n - 1;
+  match_statement_ = current_statement_ = rule;
+  match_is_rule_ = true;
+  strict_in_cycle_ = false;
+  variables_ = VariableTable{};
+  bound_mask_ = 0;
+  depth_ = 1;
+  focus_depth_ = 1;
+  LoopFrame& frame = loops_[loop_depth_];
+  for (;;) {
+    statement_index_ = loop_start + 1;
+    if (!PassRemarks(rule)) return true;
+    if (--steps_left_ < 0) {
+      EndPassForWorkLimit(false);
+      return true;
+    }
+    rule_statement_ = rule;
+    matched_ = false;
+    SearchFixed(elements, n, false);
+    if (work_limit_reached_) return true;
+    if (matched_) {
+      if (wb_.derive.RecordApplied) wb_.derive.Applied.push_back(static_cast<int16_t>(rule));
+      if (display_on_) observer_->RuleShown(KindRule, rule, rules_.Text(rule));
+      ApplyArrowRule();
+      ReportApplication(KindRule, rule);
+      if (work_limit_reached_ || !PassRemarks(end)) return true;
+    } else {
+      statement_index_ = end;  // remarks after a rule that did not apply are passed over
+    }
+    // The loop's end.
+    if (--steps_left_ < 0) {
+      EndPassForWorkLimit(false);
+      return true;
+    }
+    if (frame.Passes >= kLoopPassLimit) {
+      ReportWith(wb_, 49, NumberText(frame.LoopStart) + U" and " + NumberText(end));
+      statement_index_ = rules_.NextRuleNumber + 1;
+      return true;
+    }
+    if (frame.Changes == 0) break;
+    frame.Changes = 0;
+    ++frame.Passes;
+  }
+  --loop_depth_;
+  statement_index_ = end + 1;
+  return true;
+}
+
+// The remarks from statement_index_ up to stop, one step each, as the statement pass takes
+// them; false when the work limit ends the pass among them.
+bool Derivation::PassRemarks(int stop) {
+  while (statement_index_ < stop) {
+    if (--steps_left_ < 0) {
+      EndPassForWorkLimit(false);
+      return false;
+    }
+    ++statement_index_;
+  }
+  return true;
 }
 
 // No constituent is admitted: the loop's statements are passed over, up to and including
@@ -522,6 +609,10 @@ void Derivation::RunRule() {
       ApplyArrowRule();
       break;
   }
+  ReportApplication(kind, last_line);
+}
+
+void Derivation::ReportApplication(int kind, int last_line) {
   if (observer_) observer_->RuleApplied(kind, rule_statement_, rules_.Text(rule_statement_), form_);
   if (display_on_) {
     observer_->FormShown(View());

@@ -122,19 +122,52 @@ int Derivation::ResumeStart(int j, int n) const {
   return std::max(j, std::min(r, memo.match_start));
 }
 
-bool Derivation::MatchFixedLength(const StatementEntry& se) {
+const CompiledElement* FixedPatternSource(const RuleStore& rules, const StatementEntry& se) {
   const int n = se.SdLength;
+  const int first = se.ElementStart;
+  if (se.SegmentCount != n - 1 || first < 1 || first + n > rules.NextElement ||
+      first + n > kCompiledRuleCapacity + 1)
+    return nullptr;
+  return &rules.CompiledRuleSpace[first];
+}
+
+DirectLoopShape DirectLoopCache::Check(const RuleStore& rules, int loop_start) {
+  if (loop_start < 1 || loop_start >= rules.NextRuleNumber) return {};
+  if (static_cast<size_t>(loop_start) >= slots_.size()) slots_.resize(loop_start + 1);
+  Slot& slot = slots_[loop_start];
+  slot = Slot{};
+  slot.known = true;
+  const int next = rules.NextRuleNumber;
+  int rule = loop_start + 1;
+  while (rule < next && rules.Entry(rule).Kind == KindRemark) ++rule;
+  if (rule >= next || rules.Entry(rule).Kind != KindRule) return {};
+  int end = rule + 1;
+  while (end < next && rules.Entry(end).Kind == KindRemark) ++end;
+  if (end >= next || rules.Entry(end).Kind != KindLoopEnd) return {};
+  const StatementEntry& se = rules.Entry(rule);
+  const CompiledElement* const source = FixedPatternSource(rules, se);
+  const int n = se.SdLength;
+  if (source == nullptr || n < 1 || n > kFixedPatternCapacity) return {};
+  auto compiled = std::make_unique<FixedElement[]>(n);
+  if (!CompileFixedPattern(source, n, vector_bytes_, compiled.get())) return {};
+  slot.compiled = std::move(compiled);
+  slot.shape = {rule, end, n, slot.compiled.get()};
+  return slot.shape;
+}
+
+const FixedElement* Derivation::FixedPatternOf(const StatementEntry& se, int statement) {
+  if (!wb_.derive.DirectMatcher) return nullptr;
+  const CompiledElement* const source = FixedPatternSource(rules_, se);
+  if (source == nullptr) return nullptr;
+  return wb_.derive.Patterns.Find(statement, source, se.SdLength,
+                                  std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
+}
+
+bool Derivation::MatchFixedLength(const StatementEntry& se) {
   // Matched input checked against earlier cycles, and the periphery of cycles, are left to
   // the general search.
-  if (!wb_.derive.DirectMatcher || se.SegmentCount != n - 1 || strict_in_cycle_ ||
-      (cycle_periphery_ && InCyclicLoop()))
-    return false;
-  const int first = se.ElementStart;
-  if (first < 1 || first + n > rules_.NextElement || first + n > kCompiledRuleCapacity + 1)
-    return false;
-  const FixedElement* const elements =
-      wb_.derive.Patterns.Find(match_statement_, &rules_.CompiledRuleSpace[first], n,
-                               std::clamp<int>(wb_.inventory.VectorBytes, 1, 3), rules_.Version);
+  if (strict_in_cycle_ || (cycle_periphery_ && InCyclicLoop())) return false;
+  const FixedElement* const elements = FixedPatternOf(se, match_statement_);
   if (elements == nullptr) return false;
 
   // What the application and the searches after this one read of the matcher's state.
@@ -151,6 +184,14 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
   }
   depth_ = 1;
   focus_depth_ = 1;
+  SearchFixed(elements, se.SdLength, index_rule);
+  return true;
+}
+
+// The search itself, from the domain's start or from where the last search of the same
+// statement can have been affected by a change: matched_ is set when it finds a match that
+// the already-applied memory does not refuse.
+void Derivation::SearchFixed(const FixedElement* elements, int n, bool index_rule) {
   const int domain_start = std::max<int>(1, form_.DomainStart);
   const int domain_end = std::min<int>(form_.DomainEnd, form_.Count);
   domain_start_ = domain_start;
@@ -175,6 +216,21 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
   bool cleared = false;
   bool found = false;
   for (; s <= last_start; ++s) {
+    // The starts where a bundle at the head fails at once, passed over in a loop of their
+    // own: most starts are such. With skipping on, an attempt at a plain segment passes
+    // over it, so such a start is tried.
+    if (!head.literal) {
+      const uint64_t mask = head.mask;
+      const uint64_t value = head.value;
+      if (skip_plain) {
+        while (s <= last_start && (FixedElement::Head(seg[s]) & mask) != value &&
+               seg[s].Kind != KindPlain)
+          ++s;
+      } else {
+        while (s <= last_start && (FixedElement::Head(seg[s]) & mask) != value) ++s;
+      }
+      if (s > last_start) break;
+    }
     int pos = s;
     int k = 0;
     if (head.Fits(seg[s])) {
@@ -238,9 +294,9 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
   steps_left_ -= s > first_start ? s - first_start + 1 : 1;
   if (steps_left_ < 0) {
     EndPassForWorkLimit(true);
-    return true;
+    return;
   }
-  if (!found) return true;
+  if (!found) return;
   matched_ = true;
   ++focus_start_;
   if (remember) {
@@ -253,7 +309,6 @@ bool Derivation::MatchFixedLength(const StatementEntry& se) {
     memo.match_start = s;
     memo.unchanged_below = kFormCapacity + 2;
   }
-  return true;
 }
 
 }  // namespace ravek

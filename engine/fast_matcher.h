@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/rule_store.h"
@@ -117,6 +118,61 @@ class FixedPatternCache {
   std::vector<Slot> slots_;
   std::vector<CompiledElement> source_;  // the elements each slot was compiled from
   std::vector<FixedElement> compiled_;
+};
+
+// The first of the elements of a statement's structural description when it may be a
+// pattern of the direct matcher (its segments are as many as its elements, and they lie in
+// the store), else nullptr.
+const CompiledElement* FixedPatternSource(const RuleStore& rules, const StatementEntry& se);
+
+// An iterative loop whose body is one rule of the direct matcher: "[>", remarks, the rule
+// (a "-->" rule without continuation lines), remarks, "<]".
+struct DirectLoopShape {
+  int rule = 0;  // the rule's statement; 0 when the loop has another shape
+  int end = 0;   // the loop's "<]"
+  int length = 0;
+  const FixedElement* elements = nullptr;  // the rule's compiled pattern
+};
+
+// The shapes of loops by the statement of their "[>", found once for every version of the
+// rule store (and vector width), with their compiled patterns. A pattern stays where it is
+// while the version lasts, whatever other loops are looked up meanwhile. A copy starts empty.
+class DirectLoopCache {
+ public:
+  DirectLoopCache() = default;
+  DirectLoopCache(const DirectLoopCache&) {}
+  DirectLoopCache& operator=(const DirectLoopCache&) {
+    slots_.clear();
+    used_ = false;
+    return *this;
+  }
+
+  DirectLoopShape Find(const RuleStore& rules, int loop_start, int vector_bytes) {
+    if (version_ != rules.Version || vector_bytes_ != vector_bytes || !used_) {
+      slots_.clear();
+      version_ = rules.Version;
+      vector_bytes_ = vector_bytes;
+      used_ = true;
+    }
+    if (loop_start >= 0 && static_cast<size_t>(loop_start) < slots_.size()) {
+      const Slot& slot = slots_[loop_start];
+      if (slot.known) return slot.shape;
+    }
+    return Check(rules, loop_start);
+  }
+
+ private:
+  struct Slot {
+    bool known = false;
+    DirectLoopShape shape;
+    std::unique_ptr<FixedElement[]> compiled;
+  };
+  DirectLoopShape Check(const RuleStore& rules, int loop_start);
+
+  uint64_t version_ = 0;
+  int vector_bytes_ = 0;
+  bool used_ = false;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace ravek

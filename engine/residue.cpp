@@ -208,6 +208,10 @@ struct ResidueWorkers::Deriver {
     copy.inventory.CompiledAsString = false;
     ravek::Derive(copy, trace.base, &recorder);
     trace.derived_text = copy.derive.DerivedText;
+    trace.base_utf8.clear();
+    AppendUtf8FromText(trace.base_utf8, trace.base);
+    trace.surface_utf8.clear();
+    AppendUtf8FromText(trace.surface_utf8, trace.Surface());
     trace.completed = copy.derive.Completed;
     trace.applied = copy.derive.Applied;
     trace.line_ok = st.LineOk;
@@ -259,7 +263,45 @@ void ResidueWorkers::Start(std::shared_ptr<DerivationsAhead> window) {
   wake_.notify_all();
 }
 
+namespace {
+
+void Prefetch(const void* at, size_t bytes) {
+  const char* p = static_cast<const char*>(at);
+  for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(p + k);
+}
+
+template <typename Storage>
+void PrefetchData(const Storage& s) {
+  Prefetch(s.data(), s.size() * sizeof(s[0]));
+}
+
+}  // namespace
+
+void DerivationsAhead::PrefetchAfter(size_t k) const {
+  // The next form's texts, once its derivation is done (its trace's own lines were fetched
+  // a form before).
+  if (k + 1 < size_ && state_[k + 1].load(std::memory_order_acquire) == kDone) {
+    const DerivationTrace& t = traces_[k + 1];
+    PrefetchData(t.base);
+    PrefetchData(lines_[k + 1]);
+    PrefetchData(t.items);
+    PrefetchData(t.rule_numbers);
+    PrefetchData(t.derived_text);
+    PrefetchData(t.base_utf8);
+    PrefetchData(t.surface_utf8);
+  }
+  // The trace after it, only when done: a worker may still be writing it.
+  if (k + 2 < size_) {
+    Prefetch(&lines_[k + 2], sizeof(Text));
+    if (state_[k + 2].load(std::memory_order_relaxed) == kDone)
+      Prefetch(&traces_[k + 2], sizeof(DerivationTrace));
+  }
+}
+
 const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) {
+  // The traces were written on other cores: those of the next forms are fetched while this
+  // one is worked on.
+  window.PrefetchAfter(k);
   std::atomic<uint8_t>& state = window.state_[k];
   uint8_t s = state.load(std::memory_order_acquire);
   if (s == DerivationsAhead::kFree &&
@@ -301,7 +343,7 @@ void ResidueWorkers::Work(Deriver& deriver) {
 
 bool CanReplay(const Workbench& wb, const DerivationTrace& trace, TextView base) {
   const DerivationEvents* events = wb.derive.Events;
-  return trace.replayable && trace.base == base &&
+  return trace.replayable && SameText(trace.base, base) &&
          (trace.detailed || events == nullptr || !events->WantsRuleDetail());
 }
 

@@ -65,6 +65,10 @@ struct DerivationTrace {
   Text texts;
   std::vector<int16_t> rule_numbers;
   Text derived_text;
+  // The base form and the surface form in UTF-8, made beside the derivation for the reports
+  // of the thread that replays it.
+  std::string base_utf8;
+  std::string surface_utf8;
   std::vector<int16_t> applied;
   bool completed = false;
   bool line_ok = true;
@@ -91,6 +95,8 @@ class ResidueWorkers;
 class DerivationsAhead {
  public:
   DerivationsAhead() = default;
+  // An empty window of the kind ResidueWorkers::NewWindow makes.
+  DerivationsAhead(bool events, size_t detailed) { Reset(events, detailed); }
   DerivationsAhead(const DerivationsAhead&) = delete;
   DerivationsAhead& operator=(const DerivationsAhead&) = delete;
 
@@ -105,6 +111,9 @@ class DerivationsAhead {
  private:
   friend class ResidueWorkers;
   enum State : uint8_t { kFree, kTaken, kDone };
+  // Starts fetching what the forms after k hold into the cache of the thread that takes
+  // them.
+  void PrefetchAfter(size_t k) const;
   // Empty again for other forms; what the traces hold is kept for them to use again.
   void Reset(bool events, size_t detailed);
 

@@ -55,6 +55,7 @@ void TableRecorder::BaseFormRead(TextView base_form) {
   ++derivation_;
   // A full table only counts the form: it is not converted.
   table_.BeginForm(table_.Keeping() ? Utf8FromText(base_form) : std::string());
+  HandOnHeld();
   if (next_) next_->BaseFormRead(base_form);
 }
 
@@ -68,11 +69,14 @@ void TableRecorder::RuleApplied(int number, TextView text, TextView form_after) 
     }
   }
   if (next_) {
-    // Without text and form there is nothing to leave out: the next listener need not be asked.
-    if ((text.empty() && form_after.empty()) || next_->WantsRuleDetail())
+    // Without text and form there is nothing to leave out: the next listener need not be
+    // asked. The number alone is held and handed on with the others of the form.
+    if ((text.empty() && form_after.empty()) || !next_->WantsRuleDetail()) {
+      held_.push_back(static_cast<int16_t>(number));
+    } else {
+      HandOnHeld();
       next_->RuleApplied(number, text, form_after);
-    else
-      next_->RuleApplied(number, {}, {});
+    }
   }
 }
 
@@ -80,8 +84,15 @@ void TableRecorder::RulesApplied(std::span<const int16_t> numbers) {
   if (table_.Keeping()) {
     DerivationEvents::RulesApplied(numbers);
   } else if (next_) {
+    HandOnHeld();
     next_->RulesApplied(numbers);
   }
+}
+
+void TableRecorder::HandOnHeld() {
+  if (held_.empty()) return;
+  if (next_) next_->RulesApplied(held_);
+  held_.clear();
 }
 
 size_t TableRecorder::DetailedDerivations() const {
@@ -107,6 +118,7 @@ void TableRecorder::SurfaceForm(TextView form, bool completed) {
     table_.AbandonForm();
     last_kept_ = false;
   }
+  HandOnHeld();
   if (next_) next_->SurfaceForm(form, completed);
 }
 

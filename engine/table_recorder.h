@@ -35,7 +35,10 @@ class TableRecorder final : public DerivationEvents {
   TableRecorder& operator=(const TableRecorder&) = delete;
 
   // The listener that gets every event after the table (nullptr: none).
-  void SetNext(DerivationEvents* next) { next_ = next; }
+  void SetNext(DerivationEvents* next) {
+    HandOnHeld();
+    next_ = next;
+  }
 
   void BaseFormRead(TextView base_form) override;
   void RuleApplied(int number, TextView text, TextView form_after) override;
@@ -69,8 +72,13 @@ class TableRecorder final : public DerivationEvents {
     std::string label;
   };
 
+  // Numbers of statements that took effect, held for the next listener, which gets them
+  // together (before the event that follows them) rather than one call each.
+  void HandOnHeld();
+
   const Workbench& wb_;
   DerivationEvents* next_;
+  std::vector<int16_t> held_;
   std::vector<Label> labels_;  // by statement number
   std::string form_utf8_;      // the form after a rule in UTF-8, its storage used again
   DerivationTable table_;

@@ -32,7 +32,7 @@ void CloseBatch(Interpreter& in) {
   FinishReadAhead(in);
   in.batch.reading.reset();
   in.batch.reader.Close();
-  in.batch.ahead.clear();
+  in.batch.ahead.Clear();
   in.batch.pairs_ahead = 0;
   in.batch.ahead_open = true;
   in.batch.trace = nullptr;
@@ -76,8 +76,10 @@ void FinishResidueCheck(Interpreter& in) {
 
 namespace {
 
-// Pairs one worker derives ahead in one window; the window bounds what is held in memory.
-constexpr size_t kPairsPerWorker = 256;
+// Pairs one worker derives ahead in one reading. What is read ahead is held in memory: few
+// enough that the windows a run needs are all made in its first thousands of pairs and then
+// used again, so that memory does not grow with the number of pairs.
+constexpr size_t kPairsPerWorker = 64;
 // Pairs in a window while the listener wants rule texts and forms: those traces are large.
 constexpr size_t kDetailedPairs = 128;
 
@@ -93,8 +95,8 @@ void ReadBatchLine(Interpreter& in) {
     st.BatchActive = false;
     return;
   }
-  if (in.batch.ahead.empty()) FinishReadAhead(in);
-  if (in.batch.ahead.empty() && in.batch.reader.AtEnd()) {
+  if (in.batch.ahead.Empty()) FinishReadAhead(in);
+  if (in.batch.ahead.Empty() && in.batch.reader.AtEnd()) {
     CloseBatch(in);
     ShowMessage(in, 74);
     st.BatchActive = false;
@@ -118,7 +120,7 @@ void ReadBatchLine(Interpreter& in) {
     return;
   }
   BatchStream& batch = in.batch;
-  if (batch.ahead.empty()) batch.ahead_open = true;
+  if (batch.ahead.Empty()) batch.ahead_open = true;
   const int workers = ResidueWorkerCount(in);
   // The next pairs are read and started while those before are being used up.
   if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
@@ -128,7 +130,7 @@ void ReadBatchLine(Interpreter& in) {
       window = std::min(window, kDetailedPairs);
     if (batch.pairs_ahead <= window) ReadAhead(in, window);
   }
-  if (batch.ahead.empty()) {
+  if (batch.ahead.Empty()) {
     // Read into the input line's own storage.
     if (ReadBatchFileLine(in.batch.reader, st.InputLine))
       ++in.batch.line;
@@ -136,16 +138,18 @@ void ReadBatchLine(Interpreter& in) {
       st.InputLine.clear();
     return;
   }
-  LineAhead& next = batch.ahead.front();
+  LineAhead& next = batch.ahead.Front();
   if (next.window) {
     // A pair's line, copied into the input line's own room.
-    if (next.expected) {
-      st.InputLine.assign(next.window->Line(next.index));
+    const size_t pair = batch.ahead.FrontPair();
+    if (batch.ahead.FrontExpected()) {
+      st.InputLine.assign(next.window->Line(pair));
     } else {
-      st.InputLine.assign(U"<<");
-      st.InputLine += next.window->Base(next.index);
-      batch.trace = &batch.workers->Take(*next.window, next.index);
-      batch.trace_window = std::move(next.window);
+      static constexpr TextView kBasePrefix = U"<<";  // its length known when compiled
+      st.InputLine.assign(kBasePrefix);
+      st.InputLine += next.window->Base(pair);
+      batch.trace = &batch.workers->Take(*next.window, pair);
+      batch.trace_window = next.window;
       --batch.pairs_ahead;
     }
     ++in.batch.line;
@@ -156,10 +160,11 @@ void ReadBatchLine(Interpreter& in) {
   } else {
     st.InputLine.clear();
   }
-  batch.ahead.pop_front();
+  batch.ahead.PopFront();
 }
 
-void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text) {
+void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text,
+                 const PairUtf8* utf8) {
   ShellState& st = in.state;
   ++st.ResidueForms;
   st.InputLine.clear();
@@ -170,7 +175,7 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
     st.BatchActive = false;
     ShowMessage(in, 2);
   } else {
-    if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text);
+    if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text, utf8);
     in.table.Expected(TextView(st.InputLine).substr(2));
     if (!SameText(st.InputLine, derived_text)) {
       WriteResidueLine(in, U"<<" + base_form);

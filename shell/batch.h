@@ -8,6 +8,7 @@
 namespace ravek {
 
 struct Interpreter;
+struct PairUtf8;
 
 // Opens CurrentFileName as the batch stream and shows message 73.
 void StartBatch(Interpreter& in);
@@ -23,6 +24,8 @@ void EndDerivationLine(Interpreter& in);
 // The residue step at the end of a derivation in residue mode: compares derived_text
 // ("=?" and the printed form) with the expected line that the batch file supplies next.
 // base_form is the base form as it was given (after "<<").
-void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text);
+// utf8: both forms in UTF-8 when they were made already (for the run report).
+void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_text,
+                 const PairUtf8* utf8 = nullptr);
 
 }  // namespace ravek

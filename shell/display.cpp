@@ -16,6 +16,7 @@
 #include "engine/unicode.h"
 #include "shell/batch.h"
 #include "shell/interpreter.h"
+#include "shell/run_report.h"
 #include "shell/transcript.h"
 
 namespace ravek {
@@ -265,7 +266,8 @@ void DeriveBaseForm(Interpreter& in) {
   const DerivationTrace* ahead = in.batch.trace;
   const std::shared_ptr<DerivationsAhead> window = std::move(in.batch.trace_window);
   in.batch.trace = nullptr;
-  if (ahead && CanReplay(in, *ahead, st.InputLine)) {
+  const bool replayed = ahead && CanReplay(in, *ahead, st.InputLine);
+  if (replayed) {
     ReplayDerivation(in, *ahead);
   } else {
     DisplayObserver observer(in);
@@ -277,7 +279,10 @@ void DeriveBaseForm(Interpreter& in) {
     // storage the base form before had.
     Text& base = in.batch.base_form;
     base.swap(st.InputLine);
-    ResidueStep(in, base, in.derive.DerivedText);
+    // A replayed pair brings its forms in UTF-8, made by the worker that derived it.
+    PairUtf8 utf8;
+    if (replayed) utf8 = {ahead->base_utf8, ahead->surface_utf8};
+    ResidueStep(in, base, in.derive.DerivedText, replayed ? &utf8 : nullptr);
     return;
   }
   // The closing line (the residue step writes its own).

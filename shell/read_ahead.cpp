@@ -70,21 +70,25 @@ void BackgroundTask::Loop() {
   }
 }
 
+void LinesAhead::Append(std::vector<LineAhead>& more) {
+  if (Empty()) {
+    // The usual case: the lines before are used up, and the two vectors trade their room.
+    Clear();
+    lines_.swap(more);
+    return;
+  }
+  for (LineAhead& line : more) lines_.push_back(std::move(line));
+  more.clear();
+}
+
 namespace {
 
 // Pairs in one window at most when the reading goes on while the windows are derived: the
 // workers start on the first while the later ones are still being read.
 constexpr size_t kPairsPerStartedWindow = 256;
 
-// The next line into a text of its own; none at the end.
-std::optional<Text> NextLine(TextReader& reader) {
-  std::optional<Text> line(std::in_place);
-  if (!ReadBatchFileLine(reader, *line)) line.reset();
-  return line;
-}
-
-bool Starts(const std::optional<Text>& line, Char a, Char b) {
-  return line && line->size() >= 2 && (*line)[0] == a && (*line)[1] == b;
+bool Starts(TextView line, Char a, Char b) {
+  return line.size() >= 2 && line[0] == a && line[1] == b;
 }
 
 // What the windows of one reading are started with: the events recorded, and how many of
@@ -94,51 +98,62 @@ struct WindowKind {
   size_t detailed = 0;
 };
 
-// The pairs read since the last window into a window of their own, started.
-void StartWindow(ResidueWorkers& workers, PairsRead& read, const WindowKind& kind) {
-  if (read.slots.empty()) return;
-  const size_t detailed = kind.detailed > read.started ? kind.detailed - read.started : 0;
-  std::shared_ptr<DerivationsAhead> window = workers.NewWindow(kind.events, detailed);
-  for (size_t k = 0; k < read.slots.size(); ++k) {
-    LineAhead& base = read.lines[read.slots[k]];
-    LineAhead& expected = read.lines[read.slots[k] + 1];
-    window->Add(TextView(*base.text).substr(2), *expected.text);
-    base.text.reset();
-    expected.text.reset();
-    base.window = expected.window = window;
-    base.index = expected.index = k;
-    expected.expected = true;
+// The window the next whole pair goes into: the one being filled, or a new one (from the
+// workers, when there are any, so that its room is used again).
+DerivationsAhead& WindowForPair(ResidueWorkers* workers, PairsRead& read, const WindowKind& kind) {
+  if (!read.window) {
+    const size_t detailed = kind.detailed > read.started ? kind.detailed - read.started : 0;
+    read.window = workers ? workers->NewWindow(kind.events, detailed)
+                          : std::make_shared<DerivationsAhead>(kind.events, detailed);
+    // One entry stands for the lines of all its pairs.
+    read.lines.push_back({std::nullopt, read.window});
   }
-  workers.Start(std::move(window));
-  read.started += read.slots.size();
-  read.slots.clear();
+  return *read.window;
 }
 
-// Reads up to `window` pairs and the line that ends them. With workers, each `per_window`
-// pairs read are started at once.
+// The window being filled, started.
+void StartWindow(ResidueWorkers& workers, PairsRead& read) {
+  if (!read.window) return;
+  read.started += read.window->Size();
+  workers.Start(std::move(read.window));
+  read.window.reset();
+}
+
+// A line that is not part of a whole pair, as it was read (none: the reading failed).
+void AddLine(PairsRead& read, const Text& line, bool read_ok) {
+  LineAhead& ahead = read.lines.emplace_back();
+  if (read_ok) ahead.text.emplace(line);
+}
+
+// Reads up to `window` pairs and the line that ends them. The lines of whole pairs go into
+// windows; with workers, each `per_window` pairs read are started at once.
 void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorkers* workers,
                size_t per_window, const WindowKind& kind) {
   read.open = false;
+  Text& base = read.base_line;
+  Text& expected = read.expected_line;
   while (!reader.AtEnd()) {
     if (read.pairs == window) {
       read.open = true;
       break;
     }
-    std::optional<Text> line = NextLine(reader);
-    const bool base = Starts(line, '<', '<');
-    read.lines.push_back({std::move(line), nullptr, 0, false});
-    if (!base || reader.AtEnd()) break;
-    std::optional<Text> expected = NextLine(reader);
-    const bool paired = Starts(expected, '=', '?');
-    if (paired) {
-      read.slots.push_back(read.lines.size() - 1);
-      ++read.pairs;
+    const bool base_ok = ReadBatchFileLine(reader, base);
+    if (!base_ok || !Starts(base, '<', '<') || reader.AtEnd()) {
+      AddLine(read, base, base_ok);
+      break;
     }
-    read.lines.push_back({std::move(expected), nullptr, 0, false});
-    if (!paired) break;
-    if (workers && read.slots.size() == per_window) StartWindow(*workers, read, kind);
+    const bool expected_ok = ReadBatchFileLine(reader, expected);
+    if (!expected_ok || !Starts(expected, '=', '?')) {
+      AddLine(read, base, true);
+      AddLine(read, expected, expected_ok);
+      break;
+    }
+    DerivationsAhead& into = WindowForPair(workers, read, kind);
+    into.Add(TextView(base).substr(2), expected);
+    ++read.pairs;
+    if (workers && into.Size() == per_window) StartWindow(*workers, read);
   }
-  if (workers) StartWindow(*workers, read, kind);
+  if (workers) StartWindow(*workers, read);
 }
 
 // The lines of a finished reading go after the lines ahead.
@@ -148,10 +163,7 @@ void TakeOver(BatchStream& batch) {
   batch.ahead_open = read.open;
   // The workers stand for the workbench while only pairs come.
   batch.workers_current = read.pairs > 0 && read.open;
-  // The vector keeps its room for the next reading.
-  for (LineAhead& line : read.lines) batch.ahead.push_back(std::move(line));
-  read.lines.clear();
-  read.slots.clear();
+  batch.ahead.Append(read.lines);
   read.pairs = read.started = 0;
 }
 
@@ -187,7 +199,7 @@ void ReadAhead(Interpreter& in, size_t window) {
     batch.workers.reset();
     ReturnFreeMemory();
     batch.workers = std::make_unique<ResidueWorkers>(in, ResidueWorkerCount(in));
-    StartWindow(*batch.workers, batch.read, kind);
+    StartWindow(*batch.workers, batch.read);
   }
   TakeOver(batch);
 }

@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,22 +27,55 @@ bool ReadBatchFileLine(TextReader& reader, Text& line);
 
 // Lines read ahead of the one being worked on (a residue check's run of "<<" and "=?"
 // pairs, and the line that ended it), each "<<" line with its derivation done ahead. The
-// lines of a pair lie in the window (so that the thread that reads them and the one that
-// takes them do not hand text buffers to each other), the others here.
+// lines of pairs lie in their window, which stands here for all of them (so that the thread
+// that reads them and the one that takes them do not hand text buffers to each other, and
+// a pair costs no entry of its own); the others lie here, one by one.
 struct LineAhead {
-  std::optional<Text> text;
-  std::shared_ptr<DerivationsAhead> window;  // of a pair's line derived ahead
-  size_t index = 0;                          // of its form in the window
-  bool expected = false;                     // the pair's "=?" line, else its "<<" line
+  std::optional<Text> text;                  // a line of its own (none: it could not be read)
+  std::shared_ptr<DerivationsAhead> window;  // or the lines of the window's pairs, in order
+};
+
+// Lines read ahead and not yet taken, in order: a vector used from the front, its room
+// kept from one reading to the next.
+class LinesAhead {
+ public:
+  // The vector is cleared as soon as its last entry is taken.
+  bool Empty() const { return lines_.empty(); }
+  // The front entry, and for a window the front line's place in it: its pair, and whether
+  // it is the pair's "=?" line.
+  LineAhead& Front() { return lines_[next_]; }
+  size_t FrontPair() const { return in_window_ / 2; }
+  bool FrontExpected() const { return in_window_ % 2 != 0; }
+  void PopFront() {
+    LineAhead& front = lines_[next_];
+    if (front.window && ++in_window_ < 2 * front.window->Size()) return;
+    front.window.reset();
+    in_window_ = 0;
+    if (++next_ == lines_.size()) Clear();
+  }
+  void Clear() {
+    lines_.clear();
+    next_ = in_window_ = 0;
+  }
+  // The lines of a reading go after these; `more` is left empty, with room.
+  void Append(std::vector<LineAhead>& more);
+
+ private:
+  std::vector<LineAhead> lines_;
+  size_t next_ = 0;       // the front
+  size_t in_window_ = 0;  // the lines of the front window taken
 };
 
 // What one reading ahead found.
 struct PairsRead {
   std::vector<LineAhead> lines;
-  std::vector<size_t> slots;  // the "<<" lines of whole pairs not yet in a window
-  size_t pairs = 0;           // whole pairs read
-  size_t started = 0;         // of them put into windows
-  bool open = false;          // stopped at the most pairs asked for, after a whole pair
+  // The window the whole pairs read go into, not yet started (made at its first pair).
+  std::shared_ptr<DerivationsAhead> window;
+  size_t pairs = 0;    // whole pairs read
+  size_t started = 0;  // of them in windows started
+  bool open = false;   // stopped at the most pairs asked for, after a whole pair
+  // The lines being read, their room used again line by line.
+  Text base_line, expected_line;
 };
 
 // One thread that does the task handed to it while the caller goes on. The caller waits for

@@ -177,15 +177,20 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
 }
 
 void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
-                            TextView derived_text) {
+                            TextView derived_text, const PairUtf8* utf8) {
   // The pair's texts are made in storage kept from pair to pair; the expected form only
   // when a record or a change shows it.
   PairResult& p = pair_;
   p.line = in.batch.line - 1;  // the "=?" line was just read
-  p.base.clear();
-  AppendUtf8FromText(p.base, base);
-  p.derived.clear();
-  AppendUtf8FromText(p.derived, derived_text.substr(2));
+  if (utf8) {
+    p.base.assign(utf8->base);
+    p.derived.assign(utf8->derived);
+  } else {
+    p.base.clear();
+    AppendUtf8FromText(p.base, base);
+    p.derived.clear();
+    AppendUtf8FromText(p.derived, derived_text.substr(2));
+  }
   p.expected.clear();
   const auto expected = [&]() -> const PairResult& {
     if (p.expected.empty()) AppendUtf8FromText(p.expected, expected_line.substr(2));

@@ -33,6 +33,11 @@ struct AppliedStatement {
   std::string form;  // after the statement took effect
 };
 
+// A residue pair's base form and derived form in UTF-8.
+struct PairUtf8 {
+  std::string_view base, derived;
+};
+
 struct PairResult {
   int line = 0;  // of the "<<" line in the batch file
   std::string base, expected, derived;
@@ -65,8 +70,10 @@ class RunReport : public DerivationEvents {
   // The residue option took effect while batch_name was read; TranscriptFileName is the
   // report's name, beside which the statistics and the kept forms live.
   void ResidueRunStarted(Interpreter& in);
-  // One pair compared (derived_text and expected_line both begin with "=?").
-  void PairChecked(Interpreter& in, TextView base, TextView expected_line, TextView derived_text);
+  // One pair compared (derived_text and expected_line both begin with "=?"); utf8: the base
+  // form and the derived form (without "=?") in UTF-8 when they were made already.
+  void PairChecked(Interpreter& in, TextView base, TextView expected_line, TextView derived_text,
+                   const PairUtf8* utf8 = nullptr);
   // The end of the residue file was reached: changed forms on the screen (before the totals).
   void ResidueRunFinishing(Interpreter& in);
   // After the totals: statistics on the screen if asked, records, and the files kept beside

@@ -1,7 +1,6 @@
 // The batch input stream and the transcript output stream of the shell.
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +24,7 @@ struct BatchStream {
   // report named after it may lie where the batch file lies.
   bool named_by_user = false;
   // Lines read ahead of the one being worked on (see LineAhead).
-  std::deque<LineAhead> ahead;
+  LinesAhead ahead;
   // Pairs in `ahead`, and whether what was read ahead ended with a whole pair (so that the
   // next window can be read on before these are used up).
   size_t pairs_ahead = 0;

@@ -134,6 +134,18 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
 
 const std::vector<std::string> kRules = {"a --> b / c __", "x --> / __ x", "// residue check"};
 
+// Pairs as Pairs makes them, with letters beyond ASCII: "x" written "é", "b" written
+// "ʃ" (UTF-8 in the file).
+std::vector<std::string> WidePairs(int n, int seed) {
+  std::vector<std::string> lines = Pairs(n, seed);
+  for (std::string& line : lines) {
+    std::string wide;
+    for (char c : line) wide += c == 'x' ? "\xc3\xa9" : c == 'b' ? "\xca\x83" : std::string(1, c);
+    line = wide;
+  }
+  return lines;
+}
+
 TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
   const std::string long_base(130, 'a');
   std::vector<std::string> held_back;  // each base form too long for the word buffer
@@ -162,6 +174,15 @@ TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
        {"[> syn cyc", "a --> i", "<]", "// residue check", "<<[[a][a]]", "=?[[i][i]]", "<<[a][a]]",
         "=?[a][a]]", "<<[[a]]", "=?[[i]]"},
        "Too Many Close"},
+      // Runs of pairs, each ended by an empty line: every run is read ahead anew.
+      {"runs of pairs between empty lines",
+       Join({kRules, Pairs(300, 18), {""}, Pairs(700, 19), {"", ""}, Pairs(40, 20), {""}}),
+       "Total Residue:"},
+      // Forms beyond ASCII: the report, the records and the kept forms in UTF-8.
+      {"letters beyond ASCII",
+       Join({{"a --> \xca\x83 / c __", "\xc3\xa9 --> / __ \xc3\xa9", "// residue check"},
+             WidePairs(900, 21)}),
+       "Total Residue:", 2},
       // The table keeps the first 1000 forms with every rule's text and form after it; the
       // forms after those go without.
       {"the session table, full after 1000 forms", Join({kRules, Pairs(1600, 17)}),

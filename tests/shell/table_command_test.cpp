@@ -162,6 +162,51 @@ TEST(TableCommand, RuleDetailIsAskedForOnlyWhileItIsKept) {
   }
 }
 
+// The next listener gets the events of each form in order: the numbers of the statements
+// that took effect come together, in order, between its base form and its surface form,
+// whether the table keeps the form or is full, and also when some of them come as a run (as
+// a derivation done ahead hands them on).
+TEST(TableCommand, TheNextListenerGetsEachFormsNumbersInOrder) {
+  struct Log : DerivationEvents {
+    std::string events;
+    void BaseFormRead(TextView base) override { events += "<<" + Utf8FromText(base); }
+    void RuleApplied(int number, TextView, TextView) override {
+      events += " " + std::to_string(number);
+    }
+    void RulesApplied(std::span<const int16_t> numbers) override {
+      events += " [";
+      for (const int16_t n : numbers) events += " " + std::to_string(n);
+      events += " ]";
+    }
+    bool WantsRuleDetail() const override { return false; }
+    void SurfaceForm(TextView form, bool) override { events += " =" + Utf8FromText(form) + ";"; }
+  };
+  for (const size_t limit : {size_t{0}, size_t{1}}) {
+    Session s;
+    s.Start();
+    Enter(s, kRules);
+    Log next;
+    TableRecorder recorder(s.in, &next, limit);
+    s.in.derive.Events = &recorder;
+    for (const char* form : {"<<#pad#", "<<#kid#", "<<#pa#", "<<#sad#"}) s.Line(form);
+    s.in.derive.Events = nullptr;
+    EXPECT_EQ(next.events,
+              "<<#pad# [ 2 3 ] =#pet#;<<#kid# [ 2 ] =#kit#;<<#pa# =#pa#;<<#sad# [ 2 3 ] =#set#;")
+        << "limit " << limit;
+
+    // Numbers that come as a run are handed on in their place among the others.
+    next.events.clear();
+    recorder.BaseFormRead(U"#x#");
+    recorder.RuleApplied(2, {}, {});
+    const int16_t run[] = {3, 2};
+    recorder.RulesApplied(run);
+    recorder.RuleApplied(3, {}, {});
+    recorder.SurfaceForm(U"#y#", true);
+    EXPECT_EQ(next.events,
+              limit == 0 ? "<<#x# [ 2 3 2 3 ] =#y#;" : "<<#x# [ 2 ] [ 3 2 ] [ 3 ] =#y#;");
+  }
+}
+
 // Derivations done ahead ask how many of those to come want rule detail: the columns the
 // table still has room for, or all while the next listener wants detail.
 TEST(TableCommand, DetailedDerivationsAreTheRoomLeftInTheTable) {
