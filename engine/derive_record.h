@@ -25,7 +25,8 @@ class DerivationSlot {
  public:
   DerivationSlot();
   DerivationSlot(const DerivationSlot&) : DerivationSlot() {}
-  DerivationSlot& operator=(const DerivationSlot&) { return *this; }
+  // The kept object stays, but forgets what it kept of the store and the matrix.
+  DerivationSlot& operator=(const DerivationSlot&);
   ~DerivationSlot();
 
   // Runs the base form through the kept object (reset), or a fresh one when it is busy.
@@ -65,6 +66,9 @@ struct DeriveRecord {
   // A rule searched again inside a loop goes on from the first start its last application
   // can have changed (off: every search starts at the domain's start; both find the same).
   bool ResumeInLoops = true;
+  // Base-form characters that decide their segment alone are read from a table kept per
+  // matrix; off, every character takes the general lookup (both read the same segments).
+  bool DirectReading = true;
   FixedPatternCache Patterns;
   DerivationSlot Reused;
 };

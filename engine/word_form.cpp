@@ -32,15 +32,53 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed) {
   ReadBaseForm(wb, form, typed, text);
 }
 
-void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text) {
-  text.assign(typed.substr(0, kInputLineCapacity));
-  NormaliseBlanks(text);
-  if (wb.rules.SymbolsDefined) EncodeSymbols(wb.inventory, text);
+void LetterSegments::Build(const SegmentInventory& inv) {
+  inventory_ = &inv;
+  version_ = inv.MatrixVersion;
+  segments_.fill(Segment{});
+  // Without a matrix every segment shows a message or needs the general reading.
+  if (inv.FeatureCount == 0) return;
+  for (Char c = 0; c < segments_.size(); ++c) {
+    if (c == ' ' || c == kAtomCode || c == '(' || c == ')' || c == '{' || c == '}') continue;
+    // The lookup at the front of a text goes down the names with this first letter, longest
+    // first: it is decided by c alone when the first of them is c itself, or when there is
+    // none.
+    int phoneme = 0;
+    bool decided = true;
+    if (const int k = inv.CodePageLetter[c]; k != 0) {
+      for (int t = inv.LetterTop[k]; t >= 1; --t) {
+        const int p = inv.NameOrder[t];
+        const Text& name = inv.Phonemes[p].Name;
+        if (name.empty()) continue;
+        if (name[0] != c) break;
+        if (name.size() == 1)
+          phoneme = p;
+        else
+          decided = false;
+        break;
+      }
+    }
+    if (!decided) continue;
+    Segment& seg = segments_[c];
+    if (phoneme > 0) {
+      const PhonemeEntry& ph = inv.Phonemes[phoneme];
+      seg.Kind = KindPhoneme;
+      seg.SetText(ph.Name);
+      seg.Features = ph.Vector;
+    } else if (!MayLookAlike(c)) {
+      seg.Kind = KindPlain;
+      seg.Chars = PackedText::Of(c);
+    }
+  }
+}
 
+namespace {
+
+// Reads segments from text (blanks normalised, symbols encoded) after the made ones, until
+// the text ends, the form is full or an illegal character stops the reading. Returns the
+// number made in all; rest is what is left unread.
+int ReadSegments(Workbench& wb, WordForm& form, TextView& rest, int made, bool& illegal) {
   const SegmentInventory& inv = wb.inventory;
-  TextView rest(text);
-  int made = 0;
-  bool illegal = false;
   while (!rest.empty() && made < kBaseFormSegments) {
     // The phoneme lookup drops one leading blank: blanks only separate symbols.
     if (rest[0] == ' ') rest.remove_prefix(1);
@@ -66,19 +104,54 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text) {
         seg = Segment{};
         ReportWith(wb, 54, Text(1, c) + U" *");
         illegal = true;
-        break;
+        return made;
       }
       if (inv.FeatureCount != 0 && ReportLookAlike(wb, rest)) {
         seg = Segment{};
         illegal = true;
-        break;
+        return made;
       }
       seg.SetText(rest.substr(0, c == kAtomCode ? 2 : 1));
     }
     rest.remove_prefix(std::max<size_t>(1, seg.TextLength()));
     ++made;
   }
-  if (!illegal && !rest.empty() && made >= kBaseFormSegments) Report(wb, 60);
+  return made;
+}
+
+}  // namespace
+
+void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
+                  const LetterSegments* letters) {
+  const TextView line = typed.substr(0, kInputLineCapacity);
+  int made = 0;
+  size_t taken = 0;
+  // Characters that decide their segment alone are read straight from the typed line, up
+  // to the first blank or other character: until then normalising the blanks would have
+  // changed nothing, and no symbol name is encoded (there are none).
+  if (letters != nullptr && !wb.rules.SymbolsDefined) {
+    while (taken < line.size() && made < kBaseFormSegments) {
+      const Segment* known = letters->For(line[taken]);
+      if (known == nullptr) break;
+      Segment& seg = form.Segments[++made];
+      seg = *known;
+      seg.Id = NextSegmentId(form);
+      ++taken;
+    }
+  }
+  bool illegal = false;
+  bool left = false;
+  if (taken < line.size()) {
+    // The rest as it would be read after the taken characters: blanks before it are
+    // dropped by the lookup anyway.
+    text.assign(line.substr(taken));
+    NormaliseBlanks(text);
+    if (wb.rules.SymbolsDefined) EncodeSymbols(wb.inventory, text);
+    TextView rest(text);
+    made = ReadSegments(wb, form, rest, made, illegal);
+    left = !rest.empty();
+  }
+  if (!illegal && left && made >= kBaseFormSegments) Report(wb, 60);
   form.Count = static_cast<uint8_t>(made);
   form.SaveSegments();
   if (wb.rules.CyclicMode) BuildConstituents(wb, form);
