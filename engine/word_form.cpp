@@ -130,14 +130,19 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
   // to the first blank or other character: until then normalising the blanks would have
   // changed nothing, and no symbol name is encoded (there are none).
   if (letters != nullptr && !wb.rules.SymbolsDefined) {
-    while (taken < line.size() && made < kBaseFormSegments) {
+    // One segment per character here; the Ids count on in a local (the segment bytes
+    // written could otherwise be the form's counter to the compiler).
+    const size_t end = std::min<size_t>(line.size(), kBaseFormSegments);
+    uint8_t id = form.NextId;
+    while (taken < end) {
       const Segment* known = letters->For(line[taken]);
       if (known == nullptr) break;
-      Segment& seg = form.Segments[++made];
-      seg = *known;
-      seg.Id = NextSegmentId(form);
-      ++taken;
+      Segment seg = *known;
+      seg.Id = id++;
+      form.Segments[++taken] = seg;
     }
+    form.NextId = id;
+    made = static_cast<int>(taken);
   }
   bool illegal = false;
   bool left = false;
