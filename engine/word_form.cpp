@@ -36,8 +36,20 @@ void LetterSegments::Build(const SegmentInventory& inv) {
   inventory_ = &inv;
   version_ = inv.MatrixVersion;
   segments_.fill(Segment{});
+  begins_names_.fill(false);
+  plain_.fill(Segment{});
   // Without a matrix every segment shows a message or needs the general reading.
   if (inv.FeatureCount == 0) return;
+  bool short_names = true;
+  for (int p = 1; p <= kMaxPhonemes; ++p) {
+    const PhonemeEntry& ph = inv.Phonemes[p];
+    Segment& seg = phonemes_[p];
+    seg = Segment{};
+    seg.Kind = KindPhoneme;
+    seg.SetText(ph.Name);
+    seg.Features = ph.Vector;
+    short_names = short_names && ph.Name.size() <= static_cast<size_t>(kPhonemeNameCapacity);
+  }
   for (Char c = 0; c < segments_.size(); ++c) {
     if (c == ' ' || c == kAtomCode || c == '(' || c == ')' || c == '{' || c == '}') continue;
     // The lookup at the front of a text goes down the names with this first letter, longest
@@ -58,18 +70,37 @@ void LetterSegments::Build(const SegmentInventory& inv) {
         break;
       }
     }
-    if (!decided) continue;
-    Segment& seg = segments_[c];
-    if (phoneme > 0) {
-      const PhonemeEntry& ph = inv.Phonemes[phoneme];
-      seg.Kind = KindPhoneme;
-      seg.SetText(ph.Name);
-      seg.Features = ph.Vector;
-    } else if (!MayLookAlike(c)) {
-      seg.Kind = KindPlain;
-      seg.Chars = PackedText::Of(c);
+    // Only ASCII is settled as plain: a look-alike costs a search, for every character each
+    // time the matrix changes, and other plain characters are rare in base forms.
+    Segment plain;
+    if (c < 0x80 && !MayLookAlike(c)) {
+      plain.Kind = KindPlain;
+      plain.Chars = PackedText::Of(c);
+    }
+    if (!decided) {
+      begins_names_[c] = short_names;
+      plain_[c] = plain;
+    } else if (phoneme > 0) {
+      segments_[c] = phonemes_[phoneme];
+    } else {
+      segments_[c] = plain;
     }
   }
+}
+
+const Segment* LetterSegments::Lookup(TextView text, size_t& length) const {
+  if (text.empty() || text[0] >= begins_names_.size() || !begins_names_[text[0]]) return nullptr;
+  // Up to here the typed line and its normalised form are the same; they go on alike for
+  // as long as a name reaches when no blank comes before.
+  const TextView reach = text.substr(1, kPhonemeNameCapacity - 1);
+  if (reach.find(' ') != TextView::npos) return nullptr;
+  if (const int p = PhonemeAtStart(*inventory_, text); p > 0) {
+    length = std::max<size_t>(1, phonemes_[p].TextLength());
+    return &phonemes_[p];
+  }
+  length = 1;
+  const Segment& plain = plain_[text[0]];
+  return plain.Kind != 0 ? &plain : nullptr;
 }
 
 namespace {
@@ -126,23 +157,24 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
   const TextView line = typed.substr(0, kInputLineCapacity);
   int made = 0;
   size_t taken = 0;
-  // Characters that decide their segment alone are read straight from the typed line, up
-  // to the first blank or other character: until then normalising the blanks would have
+  // Segments are read straight from the typed line up to the first blank or the first
+  // character the table does not settle: until then normalising the blanks would have
   // changed nothing, and no symbol name is encoded (there are none).
   if (letters != nullptr && !wb.rules.SymbolsDefined) {
-    // One segment per character here; the Ids count on in a local (the segment bytes
-    // written could otherwise be the form's counter to the compiler).
-    const size_t end = std::min<size_t>(line.size(), kBaseFormSegments);
+    // The Ids count on in a local (the segment bytes written could otherwise be the form's
+    // counter to the compiler).
     uint8_t id = form.NextId;
-    while (taken < end) {
+    while (taken < line.size() && made < kBaseFormSegments) {
+      size_t length = 1;
       const Segment* known = letters->For(line[taken]);
-      if (known == nullptr) break;
+      if (known == nullptr && (known = letters->Lookup(line.substr(taken), length)) == nullptr)
+        break;
       Segment seg = *known;
       seg.Id = id++;
-      form.Segments[++taken] = seg;
+      form.Segments[++made] = seg;
+      taken += length;
     }
     form.NextId = id;
-    made = static_cast<int>(taken);
   }
   bool illegal = false;
   bool left = false;

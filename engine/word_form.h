@@ -87,8 +87,9 @@ uint8_t NextSegmentId(WordForm& form);
 // What the reading of base forms keeps of one matrix: for each code page character whose
 // segment does not depend on the characters after it, that segment (without its Id). A
 // character qualifies when the longest phoneme name it starts is the character alone, or
-// when it starts no name and reads as a plain segment without any message. Blanks, the
-// atom code and the illegal characters never qualify. The entries hold while the
+// when it is ASCII, starts no name and reads as a plain segment without any message.
+// Blanks, the atom code and the illegal characters never qualify. A character that begins
+// longer names is looked up with the characters after it. The entries hold while the
 // inventory's MatrixVersion is the one they were made for.
 class LetterSegments {
  public:
@@ -104,6 +105,10 @@ class LetterSegments {
   const Segment* For(Char c) const {
     return c < segments_.size() && segments_[c].Kind != 0 ? &segments_[c] : nullptr;
   }
+  // For a text that starts with a character beginning longer names, and has no blank as
+  // far as a name reaches: the segment it begins with and the characters that takes
+  // (length). Null otherwise, or when the segment would show a message.
+  const Segment* Lookup(TextView text, size_t& length) const;
 
  private:
   void Build(const SegmentInventory& inv);
@@ -111,6 +116,12 @@ class LetterSegments {
   const SegmentInventory* inventory_ = nullptr;
   uint64_t version_ = 0;
   std::array<Segment, 256> segments_{};  // Kind 0: not decided by the character alone
+  // By character: it begins longer names (and no name is longer than three characters).
+  std::array<bool, 256> begins_names_{};
+  // By character: its plain segment when no name matches (Kind 0: it may show a message).
+  std::array<Segment, 256> plain_{};
+  // By phoneme number: its segment.
+  std::array<Segment, kMaxPhonemes + 1> phonemes_{};
 };
 
 // Reads the typed base form (the text after "<<") into the working form, saves it, and in

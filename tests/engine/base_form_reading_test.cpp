@@ -98,6 +98,11 @@ TEST(DirectReading, ReadsWhatTheGeneralLookupReads) {
       // g and a have look-alikes: g reads as a plain segment only while no IPA g follows.
       {"IPA letters and look-alikes",
        {{U"\u0261", "+--"}, {U"\u0283", "++-"}, {U"a", "---"}, {U"t\u0283\u02B0", "-+-"}}},
+      // Letters of longer names that have a look-alike or lie beyond ASCII.
+      {"longer names of g and e-acute",
+       {{U"g", "+--"}, {U"gh", "-+-"}, {U"\u00e9", "--+"}, {U"\u00e9x", "++-"}, {U"a", "+++"}}},
+      // A name with a blank in it matches only where the blanks are normalised.
+      {"a name with a blank", {{U"t h", "+--"}, {U"t", "-+-"}, {U"h", "--+"}, {U"a", "+++"}}},
       {"an empty name", {{U"", "++-"}, {U"a", "+--"}, {U"p", "---"}}},
       {"no matrix", {}},
   };
@@ -108,6 +113,18 @@ TEST(DirectReading, ReadsWhatTheGeneralLookupReads) {
       T("tshat"),
       T("ts"),
       T("t"),
+      T("t h"),
+      T("ts h"),
+      T("th  "),
+      T("t  h"),
+      T("at   ha"),
+      T("tt"),
+      T("t#"),
+      T("tg"),
+      T("ttsh"),
+      T("ghag"),
+      U8("\u00e9xa\u00e9g\u00e9"),
+      U8("\u00e9 xa"),
       T("  p a  b  th "),
       T("pa#b+a"),
       T("pa(b"),
