@@ -165,14 +165,32 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
     // counter to the compiler).
     uint8_t id = form.NextId;
     while (taken < line.size() && made < kBaseFormSegments) {
-      size_t length = 1;
-      const Segment* known = letters->For(line[taken]);
-      if (known == nullptr && (known = letters->Lookup(line.substr(taken), length)) == nullptr)
-        break;
-      Segment seg = *known;
-      seg.Id = id++;
-      form.Segments[++made] = seg;
-      taken += length;
+      // A run of characters that decide their segment alone, one segment each.
+      const size_t run =
+          std::min(line.size() - taken, static_cast<size_t>(kBaseFormSegments - made));
+      const Char* in = line.data() + taken;
+      const Char* const stop = in + run;
+      Segment* out = &form.Segments[made + 1];
+      for (; in < stop; ++in, ++out) {
+        const Segment* known = letters->For(*in);
+        if (known == nullptr) break;
+        Segment seg = *known;
+        seg.Id = id++;
+        *out = seg;
+      }
+      const size_t read = static_cast<size_t>(in - (line.data() + taken));
+      taken += read;
+      made += static_cast<int>(read);
+      if (in != stop) {
+        // A letter of longer names, looked up with what follows it.
+        size_t length = 1;
+        const Segment* looked = letters->Lookup(line.substr(taken), length);
+        if (looked == nullptr) break;
+        Segment& seg = form.Segments[++made];
+        seg = *looked;
+        seg.Id = id++;
+        taken += length;
+      }
     }
     form.NextId = id;
   }
