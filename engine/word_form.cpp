@@ -32,12 +32,20 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed) {
   ReadBaseForm(wb, form, typed, text);
 }
 
+namespace {
+
+// A blank, the atom code or an illegal character: the general reading deals with them.
+bool NeverSettled(Char c) {
+  return c == ' ' || c == kAtomCode || c == '(' || c == ')' || c == '{' || c == '}';
+}
+
+}  // namespace
+
 void LetterSegments::Build(const SegmentInventory& inv) {
   inventory_ = &inv;
   version_ = inv.MatrixVersion;
   segments_.fill(Segment{});
-  begins_names_.fill(false);
-  plain_.fill(Segment{});
+  short_names_ = false;
   // Without a matrix every segment shows a message or needs the general reading.
   if (inv.FeatureCount == 0) return;
   bool short_names = true;
@@ -50,8 +58,9 @@ void LetterSegments::Build(const SegmentInventory& inv) {
     seg.Features = ph.Vector;
     short_names = short_names && ph.Name.size() <= static_cast<size_t>(kPhonemeNameCapacity);
   }
+  short_names_ = short_names;
   for (Char c = 0; c < segments_.size(); ++c) {
-    if (c == ' ' || c == kAtomCode || c == '(' || c == ')' || c == '{' || c == '}') continue;
+    if (NeverSettled(c)) continue;
     // The lookup at the front of a text goes down the names with this first letter, longest
     // first: it is decided by c alone when the first of them is c itself, or when there is
     // none.
@@ -70,37 +79,37 @@ void LetterSegments::Build(const SegmentInventory& inv) {
         break;
       }
     }
-    // Only ASCII is settled as plain: a look-alike costs a search, for every character each
-    // time the matrix changes, and other plain characters are rare in base forms.
-    Segment plain;
-    if (c < 0x80 && !MayLookAlike(c)) {
-      plain.Kind = KindPlain;
-      plain.Chars = PackedText::Of(c);
-    }
-    if (!decided) {
-      begins_names_[c] = short_names;
-      plain_[c] = plain;
-    } else if (phoneme > 0) {
+    if (!decided) continue;
+    if (phoneme > 0) {
       segments_[c] = phonemes_[phoneme];
-    } else {
-      segments_[c] = plain;
+    } else if (c < 0x80 && !MayLookAlike(c)) {
+      // Only ASCII is settled as plain here: a look-alike costs a search, for every
+      // character each time the matrix changes; other plain characters are looked up.
+      segments_[c].Kind = KindPlain;
+      segments_[c].Chars = PackedText::Of(c);
     }
   }
 }
 
-const Segment* LetterSegments::Lookup(TextView text, size_t& length) const {
-  if (text.empty() || text[0] >= begins_names_.size() || !begins_names_[text[0]]) return nullptr;
+bool LetterSegments::Lookup(TextView text, Segment& seg, size_t& length) const {
+  if (!short_names_ || text.empty()) return false;
+  const Char c = text[0];
+  if (NeverSettled(c)) return false;
   // Up to here the typed line and its normalised form are the same; they go on alike for
   // as long as a name reaches when no blank comes before.
-  const TextView reach = text.substr(1, kPhonemeNameCapacity - 1);
-  if (reach.find(' ') != TextView::npos) return nullptr;
+  if (text.substr(1, kPhonemeNameCapacity - 1).find(' ') != TextView::npos) return false;
   if (const int p = PhonemeAtStart(*inventory_, text); p > 0) {
-    length = std::max<size_t>(1, phonemes_[p].TextLength());
-    return &phonemes_[p];
+    seg = phonemes_[p];
+    length = std::max<size_t>(1, seg.TextLength());
+    return true;
   }
+  // A plain segment, unless a look-alike may be reported for it.
+  if (MayLookAlike(c)) return false;
+  seg = Segment{};
+  seg.Kind = KindPlain;
+  seg.Chars = PackedText::Of(c);
   length = 1;
-  const Segment& plain = plain_[text[0]];
-  return plain.Kind != 0 ? &plain : nullptr;
+  return true;
 }
 
 namespace {
@@ -182,13 +191,12 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
       taken += read;
       made += static_cast<int>(read);
       if (in != stop) {
-        // A letter of longer names, looked up with what follows it.
+        // A character looked up with what follows it.
+        Segment seg;
         size_t length = 1;
-        const Segment* looked = letters->Lookup(line.substr(taken), length);
-        if (looked == nullptr) break;
-        Segment& seg = form.Segments[++made];
-        seg = *looked;
+        if (!letters->Lookup(line.substr(taken), seg, length)) break;
         seg.Id = id++;
+        form.Segments[++made] = seg;
         taken += length;
       }
     }

@@ -88,9 +88,9 @@ uint8_t NextSegmentId(WordForm& form);
 // segment does not depend on the characters after it, that segment (without its Id). A
 // character qualifies when the longest phoneme name it starts is the character alone, or
 // when it is ASCII, starts no name and reads as a plain segment without any message.
-// Blanks, the atom code and the illegal characters never qualify. A character that begins
-// longer names is looked up with the characters after it. The entries hold while the
-// inventory's MatrixVersion is the one they were made for.
+// Blanks, the atom code and the illegal characters never qualify. Other characters are
+// looked up with the characters after them. The entries hold while the inventory's
+// MatrixVersion is the one they were made for.
 class LetterSegments {
  public:
   // Makes the entries anew when inv is not the inventory, or not the version, they were
@@ -105,10 +105,10 @@ class LetterSegments {
   const Segment* For(Char c) const {
     return c < segments_.size() && segments_[c].Kind != 0 ? &segments_[c] : nullptr;
   }
-  // For a text that starts with a character beginning longer names, and has no blank as
-  // far as a name reaches: the segment it begins with and the characters that takes
-  // (length). Null otherwise, or when the segment would show a message.
-  const Segment* Lookup(TextView text, size_t& length) const;
+  // For a text that has no blank as far as a name reaches: the segment it begins with
+  // (without its Id) and the characters that takes (length). False for an empty text, a
+  // blank, the atom code, and a segment that would show a message or stop the reading.
+  bool Lookup(TextView text, Segment& seg, size_t& length) const;
 
  private:
   void Build(const SegmentInventory& inv);
@@ -116,10 +116,8 @@ class LetterSegments {
   const SegmentInventory* inventory_ = nullptr;
   uint64_t version_ = 0;
   std::array<Segment, 256> segments_{};  // Kind 0: not decided by the character alone
-  // By character: it begins longer names (and no name is longer than three characters).
-  std::array<bool, 256> begins_names_{};
-  // By character: its plain segment when no name matches (Kind 0: it may show a message).
-  std::array<Segment, 256> plain_{};
+  // No name is longer than a name's capacity (so the lookup reads no further than that).
+  bool short_names_ = false;
   // By phoneme number: its segment.
   std::array<Segment, kMaxPhonemes + 1> phonemes_{};
 };

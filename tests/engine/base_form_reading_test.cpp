@@ -97,7 +97,11 @@ TEST(DirectReading, ReadsWhatTheGeneralLookupReads) {
       {"a longer name alone", {{U"th", "-+-"}, {U"a", "+--"}, {U"p", "---"}}},
       // g and a have look-alikes: g reads as a plain segment only while no IPA g follows.
       {"IPA letters and look-alikes",
-       {{U"\u0261", "+--"}, {U"\u0283", "++-"}, {U"a", "---"}, {U"t\u0283\u02B0", "-+-"}}},
+       {{U"\u0261", "+--"},
+        {U"\u0283", "++-"},
+        {U"a", "---"},
+        {U"t\u0283\u02B0", "-+-"},
+        {U"\u025B", "--+"}}},
       // Letters of longer names that have a look-alike or lie beyond ASCII.
       {"longer names of g and e-acute",
        {{U"g", "+--"}, {U"gh", "-+-"}, {U"\u00e9", "--+"}, {U"\u00e9x", "++-"}, {U"a", "+++"}}},
@@ -125,6 +129,8 @@ TEST(DirectReading, ReadsWhatTheGeneralLookupReads) {
       T("ghag"),
       U8("\u00e9xa\u00e9g\u00e9"),
       U8("\u00e9 xa"),
+      // Beyond ASCII: a plain letter, a Greek look-alike of an IPA letter, a blank after one.
+      U8("\u014Ba\u0283\u03B5a\u0283 a"),
       T("  p a  b  th "),
       T("pa#b+a"),
       T("pa(b"),
