@@ -166,9 +166,9 @@ void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
   const TextView line = typed.substr(0, kInputLineCapacity);
   int made = 0;
   size_t taken = 0;
-  // Segments are read straight from the typed line up to the first blank or the first
-  // character the table does not settle: until then normalising the blanks would have
-  // changed nothing, and no symbol name is encoded (there are none).
+  // Segments are read straight from the typed line up to the first blank, atom code,
+  // illegal character or character that may show a message: until then normalising the
+  // blanks would have changed nothing, and no symbol name is encoded (there are none).
   if (letters != nullptr && !wb.rules.SymbolsDefined) {
     // The Ids count on in a local (the segment bytes written could otherwise be the form's
     // counter to the compiler).

@@ -126,8 +126,8 @@ class LetterSegments {
 // cyclic mode builds the constituent table. Reports through numbered messages.
 void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed);
 // The same, the typed form copied into text, whose storage is used again. With letters
-// (up to date for wb's inventory) the segments the first characters decide alone are
-// taken from it; the segments are the same either way.
+// (up to date for wb's inventory) the segments are read from the typed line through it as
+// far as that is the same as the general reading; the segments are the same either way.
 void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
                   const LetterSegments* letters = nullptr);
 
