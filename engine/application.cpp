@@ -14,6 +14,10 @@
 namespace ravek {
 
 void Derivation::NoteConditions() {
+  // The kinds of statement present change only with the store's version.
+  if (conditions_noted_ && conditions_version_ == rules_.Version) return;
+  conditions_noted_ = true;
+  conditions_version_ = rules_.Version;
   // One bit per statement kind (all below 64) that the rule set holds.
   uint64_t kinds = 0;
   for (int s = 1; s < rules_.NextRuleNumber; ++s)

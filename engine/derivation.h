@@ -159,6 +159,11 @@ class Derivation {
   // Reads the base form and runs the statement pass over it.
   void Run(TextView base_form);
 
+  // Makes what is kept of the rule store and the matrix between derivations be worked out
+  // again at the next one (the workbench was overwritten by another's copy, whose versions
+  // say nothing about what was kept here).
+  void ForgetKept();
+
   const WordForm& Form() const { return form_; }
 
  private:
@@ -289,6 +294,9 @@ class Derivation {
   // condition can take it back, and the match only when a variable condition can resume it.
   bool save_form_ = true;
   bool save_match_ = true;
+  // The rule store version save_form_ and save_match_ were worked out for.
+  bool conditions_noted_ = false;
+  uint64_t conditions_version_ = 0;
   int64_t steps_left_ = 0;
   int64_t output_left_ = 0;  // display bytes this derivation may still write
   bool work_limit_reached_ = false;
@@ -332,6 +340,8 @@ class Derivation {
   DerivationObserver* observer_;
   // The phonemes found by feature vector in this derivation.
   PhonemeMemo phonemes_;
+  // The segments single characters of a base form read as, kept while the matrix stays.
+  LetterSegments letters_;
   // The last direct search inside a loop that found a match (fast_matcher.cpp).
   FixedSearchMemo fixed_memo_;
   // The already-applied memory of this derivation: the rule store stays untouched, so that

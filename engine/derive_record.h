@@ -25,8 +25,8 @@ class DerivationSlot {
  public:
   DerivationSlot();
   DerivationSlot(const DerivationSlot&) : DerivationSlot() {}
-  // The kept object is dropped: what it found of the old inventory (which the assignment
-  // may replace by another at an equal matrix version) is not used again.
+  // The kept object is dropped (or, in the middle of a derivation, made to forget what it
+  // found of the old store and matrix): the assignment may bring others at equal versions.
   DerivationSlot& operator=(const DerivationSlot&);
   ~DerivationSlot();
 
@@ -75,6 +75,9 @@ struct DeriveRecord {
   // One focus segment changed by one bundle takes a short path (off: every change walks the
   // output elements; both give the same).
   bool ShortApplication = true;
+  // Base-form characters that decide their segment alone are read from a table kept per
+  // matrix; off, every character takes the general lookup (both read the same segments).
+  bool DirectReading = true;
   FixedPatternCache Patterns;
   DirectLoopCache Loops;
   DerivationSlot Reused;

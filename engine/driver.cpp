@@ -126,11 +126,22 @@ void Derivation::Reset(DerivationObserver* observer) {
   saved_domain_end_ = 0;
 }
 
+void Derivation::ForgetKept() {
+  conditions_noted_ = false;
+  letters_.Forget();
+  phonemes_.Forget();
+}
+
 DerivationSlot::DerivationSlot() = default;
 DerivationSlot::~DerivationSlot() = default;
 
 DerivationSlot& DerivationSlot::operator=(const DerivationSlot&) {
-  if (!busy_) kept_.reset();
+  // The workbench holding this slot has just been given another's store and matrix, which
+  // may stand at the same versions as the old ones: nothing found of those is used again.
+  if (!busy_)
+    kept_.reset();
+  else if (kept_)
+    kept_->ForgetKept();
   return *this;
 }
 
@@ -173,7 +184,8 @@ void Derivation::Run(TextView base_form) {
   if (rules_.CyclicMode) st.RuleOk = true;
 
   // Reading; in cyclic mode a bracket message gives the derivation up.
-  ReadBaseForm(wb_, form_, base_form, base_text_);
+  if (record.DirectReading) letters_.Update(wb_.inventory);
+  ReadBaseForm(wb_, form_, base_form, base_text_, record.DirectReading ? &letters_ : nullptr);
   // A kept object has old segments past the form: the first of them reads as none, as in
   // a new one.
   form_.Segments[form_.Count + 1] = Segment{};

@@ -172,13 +172,18 @@ void WriteFormResidueText(const Workbench& wb, const WordForm& form, Text& out) 
     line[n++] = '?';
     for (int p = 1; p <= form.Count && n < kCapacity; ++p) {
       const PackedText chars = form.Segments[p].Chars;
-      const int size = chars.Size();
-      if (size > 0 && chars.At(0) == kAtomCode) {
-        const Text atom =
-            size > 1 ? AtomName(wb.inventory, static_cast<uint8_t>(chars.At(1))) : U"";
+      const uint64_t bits = chars.bits;
+      if ((bits >> PackedText::kBits) == 0) {
+        // One character or none, the common case; an atom code alone names no atom.
+        line[n] = static_cast<Char>(bits);
+        n += bits != 0 && bits != kAtomCode;
+      } else if (chars.At(0) == kAtomCode) {
+        const Text atom = AtomName(wb.inventory, static_cast<uint8_t>(chars.At(1)));
         for (size_t k = 0; k < atom.size() && n < std::size(line); ++k) line[n++] = atom[k];
       } else {
-        for (int k = 0; k < size; ++k) line[n++] = chars.At(k);
+        line[n++] = chars.At(0);
+        line[n++] = chars.At(1);
+        if (chars.At(2) != 0) line[n++] = chars.At(2);
       }
     }
     out.assign(line, std::min(n, kCapacity));

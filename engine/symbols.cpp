@@ -36,13 +36,16 @@ int PhonemeAtStart(const SegmentInventory& inv, TextView text) {
   return 0;
 }
 
-bool ReportLookAlike(Workbench& wb, TextView text) {
-  if (text.empty() || wb.inventory.FeatureCount == 0) return false;
+bool MayLookAlike(Char c) {
   // Of ASCII only these have a look-alike: the common case is decided here.
   constexpr std::string_view kAsciiWithLookAlike = "g:?'a!|,-";
-  if (text[0] < 0x80 &&
-      kAsciiWithLookAlike.find(static_cast<char>(text[0])) == std::string_view::npos)
+  if (c < 0x80 && kAsciiWithLookAlike.find(static_cast<char>(c)) == std::string_view::npos)
     return false;
+  return LookAlike(CodePointOfChar(c)).has_value();
+}
+
+bool ReportLookAlike(Workbench& wb, TextView text) {
+  if (text.empty() || wb.inventory.FeatureCount == 0 || !MayLookAlike(text[0])) return false;
   const char32_t typed = CodePointOfChar(text[0]);
   const std::optional<char32_t> meant = LookAlike(typed);
   if (!meant) return false;

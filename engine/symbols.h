@@ -22,6 +22,9 @@ int PhonemeAtStart(const SegmentInventory& inv, TextView text);
 // in its place, would begin a phoneme (ASCII g where the matrix has the IPA letter, a colon
 // for the length mark, ...), reports message 97 naming both and returns true.
 bool ReportLookAlike(Workbench& wb, TextView text);
+// False when no text starting with c can have a look-alike that begins a phoneme (then
+// ReportLookAlike is false for it whatever the matrix and the rest of the text).
+bool MayLookAlike(Char c);
 
 // Rewrites the text in place: every atom name becomes code 1 and the atom's number, every
 // abbreviation name its expansion (longest name first; expansions are not searched again).

@@ -84,11 +84,52 @@ struct WordForm {
 // The Id for a new segment; the counter wraps from 255 to 0.
 uint8_t NextSegmentId(WordForm& form);
 
+// What the reading of base forms keeps of one matrix: for each code page character whose
+// segment does not depend on the characters after it, that segment (without its Id). A
+// character qualifies when the longest phoneme name it starts is the character alone, or
+// when it is ASCII, starts no name and reads as a plain segment without any message.
+// Blanks, the atom code and the illegal characters never qualify. Other characters are
+// looked up with the characters after them. The entries hold while the inventory's
+// MatrixVersion is the one they were made for.
+class LetterSegments {
+ public:
+  // Makes the entries anew when inv is not the inventory, or not the version, they were
+  // made for.
+  void Update(const SegmentInventory& inv) {
+    if (&inv != inventory_ || inv.MatrixVersion != version_) Build(inv);
+  }
+  // Makes Update build the entries again (after the inventory was overwritten by a copy).
+  void Forget() { inventory_ = nullptr; }
+  // The segment every text starting with c begins with, or null when the rest of the text
+  // or the messages decide.
+  const Segment* For(Char c) const {
+    return c < segments_.size() && segments_[c].Kind != 0 ? &segments_[c] : nullptr;
+  }
+  // For a text that has no blank as far as a name reaches: the segment it begins with
+  // (without its Id) and the characters that takes (length). False for an empty text, a
+  // blank, the atom code, and a segment that would show a message or stop the reading.
+  bool Lookup(TextView text, Segment& seg, size_t& length) const;
+
+ private:
+  void Build(const SegmentInventory& inv);
+
+  const SegmentInventory* inventory_ = nullptr;
+  uint64_t version_ = 0;
+  std::array<Segment, 256> segments_{};  // Kind 0: not decided by the character alone
+  // No name is longer than a name's capacity (so the lookup reads no further than that).
+  bool short_names_ = false;
+  // By phoneme number: its segment.
+  std::array<Segment, kMaxPhonemes + 1> phonemes_{};
+};
+
 // Reads the typed base form (the text after "<<") into the working form, saves it, and in
 // cyclic mode builds the constituent table. Reports through numbered messages.
 void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed);
-// The same, the typed form copied into text, whose storage is used again.
-void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text);
+// The same, the typed form copied into text, whose storage is used again. With letters
+// (up to date for wb's inventory) the segments are read from the typed line through it as
+// far as that is the same as the general reading; the segments are the same either way.
+void ReadBaseForm(Workbench& wb, WordForm& form, TextView typed, Text& text,
+                  const LetterSegments* letters = nullptr);
 
 // Rebuilds the constituent table, ConstituentCount and CurrentConstituent from the
 // brackets "[" and "]" of the working form.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <utility>
 
 #include "derive_fixture.h"
@@ -314,6 +315,43 @@ TEST_F(EncodingTest, ResidueTextOfAtomsAndLongForms) {
   EXPECT_EQ(S(FormResidueText(s.in, typed)), "=?kwap");
   s.in.state.PadSymbols = true;
   EXPECT_EQ(S(FormResidueText(s.in, typed)), "=?kw ap");
+}
+
+// The residue text without padding is each segment's display text in turn, cut to the line:
+// random forms of every kind of segment text (none, one to three characters, a NUL among
+// them, atom codes with and without a known atom, an atom code alone), of every length.
+TEST_F(EncodingTest, ResidueTextIsTheDisplayTextsInTurn) {
+  s.in.state.InputLine = T("][ kw longatom =#");
+  ProcessStatement(s.in);
+  ASSERT_GE(s.in.inventory.Symbols.AtomCount, 2);
+  const std::vector<Text> texts = {
+      Text(),
+      T("a"),
+      T("th"),
+      T("thx"),
+      Text{U'a', 0},
+      Text{0, U'b'},
+      Text{U'a', 0, U'c'},
+      Text{kAtomCode},
+      Text{kAtomCode, 1},
+      Text{kAtomCode, 2},
+      Text{kAtomCode, 99},
+      U8("t\u0283\u02B0"),
+  };
+  std::mt19937 random(7);
+  s.in.state.PadSymbols = false;
+  for (int round = 0; round < 400; ++round) {
+    WordForm f;
+    const int count = static_cast<int>(random() % (kFormCapacity + 1));
+    for (int p = 1; p <= count; ++p) f.Segments[++f.Count].SetText(texts[random() % texts.size()]);
+    Text expected = U"=?";
+    PrintState state;
+    for (int p = 1; p <= f.Count; ++p)
+      AppendDisplayText(s.in, f.Segments[p].TextOf(), state, expected);
+    if (expected.size() > static_cast<size_t>(kInputLineCapacity))
+      expected.resize(kInputLineCapacity);
+    ASSERT_EQ(Utf8FromText(FormResidueText(s.in, f)), Utf8FromText(expected)) << "round " << round;
+  }
 }
 
 }  // namespace
