@@ -176,7 +176,7 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   previous_.Open(in.files, SiblingName("PRV"));
 }
 
-void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
+bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
                             TextView derived_text, const PairUtf8* utf8) {
   // The pair's texts are made in storage kept from pair to pair; the expected form only
   // when a record or a change shows it.
@@ -227,6 +227,7 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   out = std::copy(p.derived.begin(), p.derived.end(), out);
   std::copy_n("\r\n", 2, out);
   if (kept_.size() >= kKeptBuffer) FlushKept();
+  return p.pass;
 }
 
 namespace {
