@@ -70,6 +70,10 @@ struct DeriveRecord {
   // An iterative loop whose body is a single rule of the direct matcher runs its searches
   // and applications as one tight loop (off: statement by statement; both give the same).
   bool DirectLoops = true;
+  // A listener that wants no rule detail gets the numbers of the statements that took
+  // effect once per form, just before the surface form (off: one call per application;
+  // both end with the same counts).
+  bool NumbersPerForm = true;
   // How many loops ran that way, over every derivation of this record.
   int64_t DirectLoopRuns = 0;
   // One focus segment changed by one bundle takes a short path (off: every change walks the

@@ -206,6 +206,10 @@ void Derivation::Run(TextView base_form) {
     record.Completed = true;
   }
   WriteFormResidueText(wb_, form_, record.DerivedText);
+  if (events && !applied_numbers_.empty()) {
+    events->RulesApplied(applied_numbers_);
+    applied_numbers_.clear();
+  }
   if (events) events->SurfaceForm(TextView(record.DerivedText).substr(2), !given_up);
 }
 
@@ -634,7 +638,10 @@ void Derivation::ReportApplication(int kind, int last_line) {
   }
   DerivationEvents* events = events_;
   if (events && !rule_detail_) {
-    events->RuleApplied(rule_statement_, {}, {});
+    if (wb_.derive.NumbersPerForm)
+      applied_numbers_.push_back(static_cast<int16_t>(rule_statement_));
+    else
+      events->RuleApplied(rule_statement_, {}, {});
   } else if (events) {
     event_text_.assign(rules_.Text(rule_statement_));
     for (int s = rule_statement_ + 1; s <= last_line; ++s) {

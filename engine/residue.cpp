@@ -88,18 +88,23 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
   void BaseFormRead(TextView) override { Add(DerivationTrace::Kind::BaseForm, false, 0); }
   void RuleApplied(int number, TextView text, TextView form_after) override {
     if (text.empty() && form_after.empty()) {
-      // Numbers alone: a run of them is one item.
-      std::vector<DerivationTrace::Item>& items = trace_->items;
-      if (items.empty() || items.back().kind != DerivationTrace::Kind::Rules)
-        Add(DerivationTrace::Kind::Rules, false, 0).text =
-            static_cast<uint32_t>(trace_->rule_numbers.size());
-      trace_->rule_numbers.push_back(static_cast<int16_t>(number));
-      ++items.back().text_size;
+      const int16_t alone = static_cast<int16_t>(number);
+      RulesApplied(std::span<const int16_t>(&alone, 1));
       return;
     }
     DerivationTrace::Item& item = Add(DerivationTrace::Kind::Rule, false, number);
     KeepRuleText(number, text, item);
     Keep(form_after, item.form, item.form_size);
+  }
+  // Numbers alone: a run of them is one item.
+  void RulesApplied(std::span<const int16_t> numbers) override {
+    if (numbers.empty()) return;
+    std::vector<DerivationTrace::Item>& items = trace_->items;
+    if (items.empty() || items.back().kind != DerivationTrace::Kind::Rules)
+      Add(DerivationTrace::Kind::Rules, false, 0).text =
+          static_cast<uint32_t>(trace_->rule_numbers.size());
+    trace_->rule_numbers.insert(trace_->rule_numbers.end(), numbers.begin(), numbers.end());
+    items.back().text_size += static_cast<uint32_t>(numbers.size());
   }
   bool WantsRuleDetail() const override { return rule_detail_; }
   void SetRuleDetail(bool on) { rule_detail_ = on; }

@@ -175,9 +175,11 @@ void ResidueStep(Interpreter& in, const Text& base_form, const Text& derived_tex
     st.BatchActive = false;
     ShowMessage(in, 2);
   } else {
-    if (in.report) in.report->PairChecked(in, base_form, st.InputLine, derived_text, utf8);
+    const bool same = in.report
+                          ? in.report->PairChecked(in, base_form, st.InputLine, derived_text, utf8)
+                          : SameText(st.InputLine, derived_text);
     in.table.Expected(TextView(st.InputLine).substr(2));
-    if (!SameText(st.InputLine, derived_text)) {
+    if (!same) {
       WriteResidueLine(in, U"<<" + base_form);
       WriteResidueLine(in, U"  " + st.InputLine.substr(2));
       WriteResidueLine(in, U"* " + derived_text.substr(2));

@@ -71,7 +71,9 @@ void DispatchLine(Interpreter& in) {
   ShellState& st = in.state;
   Text& line = st.InputLine;
   if (line.size() >= 2 && line[0] == '<' && line[1] == '<') {
-    line.erase(0, 2);
+    // The base form moves to the start in place (an erase of the string costs more).
+    std::char_traits<Char>::move(line.data(), line.data() + 2, line.size() - 2);
+    line.resize(line.size() - 2);
     RecompileBeforeDerivation(in);
     if (st.LineOk) DeriveBaseForm(in);
   } else if (line.size() == 1 || (line.size() >= 2 && line[1] == '/')) {

@@ -176,7 +176,7 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
   previous_.Open(in.files, SiblingName("PRV"));
 }
 
-void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
+bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
                             TextView derived_text, const PairUtf8* utf8) {
   // The pair's texts are made in storage kept from pair to pair; the expected form only
   // when a record or a change shows it.
@@ -200,8 +200,11 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   ++forms_;
   if (!p.pass) ++residue_;
   for (const int number : numbers_) {
-    if (number < 0) continue;
-    if (static_cast<size_t>(number) >= counts_.size()) counts_.resize(number + 1);
+    // One compare for the usual case: a negative number is passed over, a new one makes room.
+    if (static_cast<size_t>(number) >= counts_.size()) {
+      if (number < 0) continue;
+      counts_.resize(number + 1);
+    }
     RuleCount& c = counts_[number];
     ++c.applications;
     // A statement applied again in the same form counts once among the forms.
@@ -214,11 +217,17 @@ void RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   if (old && (old->size() < 2 || old->substr(2) != p.derived))
     AddChange(in, {expected(), std::string(old->substr(2))});
   if (format_ != ReportFormat::Text) EmitPair(expected());
-  for (std::string_view piece :
-       {std::string_view("<<"), std::string_view(p.base), std::string_view("\r\n=?"),
-        std::string_view(p.derived), std::string_view("\r\n")})
-    kept_.append(piece);
+  // One pair's lines, room made once for all their pieces.
+  const size_t at = kept_.size();
+  kept_.resize(at + p.base.size() + p.derived.size() + 8);
+  char* out = kept_.data() + at;
+  out = std::copy_n("<<", 2, out);
+  out = std::copy(p.base.begin(), p.base.end(), out);
+  out = std::copy_n("\r\n=?", 4, out);
+  out = std::copy(p.derived.begin(), p.derived.end(), out);
+  std::copy_n("\r\n", 2, out);
   if (kept_.size() >= kKeptBuffer) FlushKept();
+  return p.pass;
 }
 
 namespace {

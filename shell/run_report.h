@@ -71,8 +71,9 @@ class RunReport : public DerivationEvents {
   // report's name, beside which the statistics and the kept forms live.
   void ResidueRunStarted(Interpreter& in);
   // One pair compared (derived_text and expected_line both begin with "=?"); utf8: the base
-  // form and the derived form (without "=?") in UTF-8 when they were made already.
-  void PairChecked(Interpreter& in, TextView base, TextView expected_line, TextView derived_text,
+  // form and the derived form (without "=?") in UTF-8 when they were made already. True when
+  // the derived form is the expected one.
+  bool PairChecked(Interpreter& in, TextView base, TextView expected_line, TextView derived_text,
                    const PairUtf8* utf8 = nullptr);
   // The end of the residue file was reached: changed forms on the screen (before the totals).
   void ResidueRunFinishing(Interpreter& in);

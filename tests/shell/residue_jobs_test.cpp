@@ -1,11 +1,13 @@
 // A residue check derived ahead on several threads shows and writes exactly what the check
 // derived one form after another shows and writes: the screen line by line, every file of
 // the folder (report, statistics, kept forms), the records, and the status. Each case runs
-// with one job and with four, in two fresh folders.
+// with one job and with four, in fresh folders; with one job also with the numbers of the
+// statements that took effect handed to the listeners one by one instead of once per form.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/plain_io.h"
@@ -70,7 +72,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          b.substr(from, 120) + "]";
 }
 
-Outcome RunCase(const Case& c, int jobs) {
+Outcome RunCase(const Case& c, int jobs, bool numbers_per_form = true) {
   std::vector<std::string> args;
   for (int r = 0; r < c.runs; ++r) args.push_back("L/TEST.RVB");
   testing::Session s(args);
@@ -91,6 +93,7 @@ Outcome RunCase(const Case& c, int jobs) {
   else
     s.in.derive.Events = &report;
   s.in.jobs = jobs;
+  s.in.derive.NumbersPerForm = numbers_per_form;
   Outcome o;
   o.status = s.Run();
   output.Finish(s.in.screen);
@@ -191,15 +194,20 @@ TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome one = RunCase(c, 1);
+    const Outcome by_application = RunCase(c, 1, false);
     const Outcome four = RunCase(c, 4);
-    EXPECT_EQ(one.status, four.status);
-    EXPECT_EQ(one.check_status, four.check_status);
-    EXPECT_EQ(FirstDifference(one.screen, four.screen), "");
-    EXPECT_EQ(FirstDifference(one.records, four.records), "");
-    ASSERT_EQ(one.files.size(), four.files.size());
-    for (const auto& [name, bytes] : one.files) {
-      ASSERT_TRUE(four.files.contains(name)) << name;
-      EXPECT_EQ(FirstDifference(bytes, four.files.at(name)), "") << name;
+    for (const auto& [label, other] : {std::pair<const char*, const Outcome*>{"four jobs", &four},
+                                       {"numbers one by one", &by_application}}) {
+      SCOPED_TRACE(label);
+      EXPECT_EQ(one.status, other->status);
+      EXPECT_EQ(one.check_status, other->check_status);
+      EXPECT_EQ(FirstDifference(one.screen, other->screen), "");
+      EXPECT_EQ(FirstDifference(one.records, other->records), "");
+      ASSERT_EQ(one.files.size(), other->files.size());
+      for (const auto& [name, bytes] : one.files) {
+        ASSERT_TRUE(other->files.contains(name)) << name;
+        EXPECT_EQ(FirstDifference(bytes, other->files.at(name)), "") << name;
+      }
     }
     // The case did what it is named for: a check ran, wrote its report and showed the text
     // that tells so.
