@@ -73,9 +73,9 @@ int Unrepresentable(Engine& e, const std::vector<Text>& forms) {
   return n;
 }
 
-// (a) Ten feature rules in a row, on forms of 6 to 12 segments.
-void BM_FeatureCascade(benchmark::State& state) {
-  Engine e({
+// Ten feature rules of fixed length.
+const std::vector<std::string>& CascadeRules() {
+  static const std::vector<std::string> rules = {
       "{-voc} --> {+voi} / {+voc} __ {+voc}",
       "{+voc -hi -lo} --> {-bk} / __ {-voc} {+voc +hi -bk}",
       "{-voc +voi -nas} --> {+cont} / {+voc} __",
@@ -86,7 +86,13 @@ void BM_FeatureCascade(benchmark::State& state) {
       "{-voc -voi} --> {+voi} / {-voc +nas} __",
       "{+voc +lo} --> {-lo -rnd} / {+voc -bk} {-voc} __",
       "{-voc +hi -bk} --> {+bk} / __ {+voc +bk}",
-  });
+  };
+  return rules;
+}
+
+// (a) Ten feature rules in a row, on forms of 6 to 12 segments.
+void BM_FeatureCascade(benchmark::State& state) {
+  Engine e(CascadeRules());
   std::vector<Text> forms = RandomForms(1024, 6, 12, 1);
   state.counters["unrepresentable"] = Unrepresentable(e, forms);
   size_t k = 0;
@@ -119,20 +125,8 @@ BENCHMARK(BM_HarmonyLoop);
 // applying again and again on forms of 15 to 27 segments; the argument 0 takes each loop
 // statement by statement, 1 as one tight loop of searches and applications.
 void BM_RuleLoops(benchmark::State& state) {
-  const std::vector<std::string> rules = {
-      "{-voc} --> {+voi} / {+voc} __ {+voc}",
-      "{+voc -hi -lo} --> {-bk} / __ {-voc} {+voc +hi -bk}",
-      "{-voc +voi -nas} --> {+cont} / {+voc} __",
-      "{+voc -hi -lo} --> {+hi} / __ {-voc +nas}",
-      "{+voc +hi} --> {-bk} / __ {-voc +nas} {+voc -bk}",
-      "{-voc +cont} --> {-voi} / __ {-voc -voi}",
-      "{+voc +hi} --> {-rnd} / {-voc -bk} __",
-      "{-voc -voi} --> {+voi} / {-voc +nas} __",
-      "{+voc +lo} --> {-lo -rnd} / {+voc -bk} {-voc} __",
-      "{-voc +hi -bk} --> {+bk} / __ {+voc +bk}",
-  };
   std::vector<std::string> statements;
-  for (const std::string& r : rules) statements.insert(statements.end(), {"[>", r, "<]"});
+  for (const std::string& r : CascadeRules()) statements.insert(statements.end(), {"[>", r, "<]"});
   Engine e(statements);
   e.in.derive.DirectLoops = state.range(0) != 0;
   std::vector<Text> forms = RandomForms(1024, 15, 27, 3);
