@@ -258,9 +258,6 @@ class Derivation {
   // text and form of every rule that applies, asked once after the base form.
   DerivationEvents* events_ = nullptr;
   bool rule_detail_ = false;
-  // The numbers of the statements that took effect in this derivation, handed to a listener
-  // that wants no rule detail together before the surface form (storage used again).
-  std::vector<int16_t> applied_numbers_;
   // The texts handed to the derivation events, their storage used again.
   Text event_text_;
   Text event_form_;
@@ -350,6 +347,9 @@ class Derivation {
   // The already-applied memory of this derivation: the rule store stays untouched, so that
   // copies can derive side by side.
   AppliedMemory applied_;
+  // The numbers of the statements that took effect in this derivation, handed to a listener
+  // that wants no rule detail together before the surface form (storage used again).
+  std::vector<int16_t> applied_numbers_;
 };
 
 }  // namespace ravek
