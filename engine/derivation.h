@@ -179,6 +179,7 @@ class Derivation {
   // and applications: false, with nothing done, when the loop or the state do not allow it.
   bool RunDirectLoop();
   bool PassRemarks(int stop);
+  void HaltLoop(const LoopFrame& f);
   void RunRule();
   // What follows an application: the observer's and the listener's calls, the display count.
   [[gnu::always_inline]] inline void ReportApplication(int kind, int last_line);

@@ -409,14 +409,13 @@ bool Derivation::RunDirectLoop() {
     } else {
       statement_index_ = end;  // remarks after a rule that did not apply are passed over
     }
-    // The loop's end.
+    // The loop's end, where statement_index_ now stands.
     if (--steps_left_ < 0) {
       EndPassForWorkLimit(false);
       return true;
     }
     if (frame.Passes >= kLoopPassLimit) {
-      ReportWith(wb_, 49, NumberText(frame.LoopStart) + U" and " + NumberText(end));
-      statement_index_ = rules_.NextRuleNumber + 1;
+      HaltLoop(frame);
       return true;
     }
     if (frame.Changes == 0) break;
@@ -455,6 +454,12 @@ void Derivation::PassOverLoopBody() {
   statement_index_ = s < rules_.NextRuleNumber ? s + 1 : rules_.NextRuleNumber;
 }
 
+// Message 49 names the loop, from its start to statement_index_, and the statement pass ends.
+void Derivation::HaltLoop(const LoopFrame& f) {
+  ReportWith(wb_, 49, NumberText(f.LoopStart) + U" and " + NumberText(statement_index_));
+  statement_index_ = rules_.NextRuleNumber + 1;
+}
+
 void Derivation::LoopEndStatement() {
   if (loop_depth_ == 0) {
     Report(wb_, 12);
@@ -463,8 +468,7 @@ void Derivation::LoopEndStatement() {
   }
   LoopFrame& f = loops_[loop_depth_];
   if (f.Passes >= kLoopPassLimit) {
-    ReportWith(wb_, 49, NumberText(f.LoopStart) + U" and " + NumberText(statement_index_));
-    statement_index_ = rules_.NextRuleNumber + 1;
+    HaltLoop(f);
     return;
   }
   if (f.LoopKind == LoopCyclic && form_.CurrentConstituent > 1) {
