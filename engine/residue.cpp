@@ -20,6 +20,19 @@ constexpr TextView kResiduePrefix = U"=?";
 // Windows kept to be used again.
 constexpr size_t kWindowsKept = 20;
 
+// Forms a worker claims at a time.
+constexpr size_t kFormsPerClaim = 8;
+
+// Times the taking thread looks at a form's state before it sleeps for it.
+constexpr int kTakeSpins = 4000;
+
+// A pause between two looks at memory another core writes.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // Message arguments fit in this; more room in a trace's texts is rule detail's.
 constexpr size_t kPlainTextsRoom = 16 * kMessageArgumentCapacity;
 
@@ -171,18 +184,11 @@ void DerivationsAhead::Reset(bool events, size_t detailed) {
 }
 
 void DerivationsAhead::Add(TextView base, TextView line) {
-  if (size_ == traces_.size()) {
-    traces_.emplace_back();
-    lines_.emplace_back();
-  }
-  lines_[size_].assign(line);
-  if (size_ == state_room_) {
-    state_room_ = std::max<size_t>(64, 2 * state_room_);
-    state_.reset(new std::atomic<uint8_t>[state_room_]);
-    for (size_t k = 0; k < size_; ++k) state_[k].store(kFree, std::memory_order_relaxed);
-  }
-  traces_[size_].base.assign(base);
-  state_[size_].store(kFree, std::memory_order_relaxed);
+  if (size_ == slots_.size()) slots_.emplace_back();
+  Slot& slot = slots_[size_];
+  slot.line.assign(line);
+  slot.trace.base.assign(base);
+  slot.state = kFree;
   ++size_;
 }
 
@@ -197,7 +203,7 @@ struct ResidueWorkers::Deriver {
     const bool detailed = window.events_ && k < window.detailed_;
     recorder.SetRuleDetail(detailed);
     copy.derive.Events = window.events_ ? &recorder : nullptr;
-    DerivationTrace& trace = window.traces_[k];
+    DerivationTrace& trace = window.slots_[k].trace;
     trace.items.clear();
     trace.rule_numbers.clear();
     // The room rule texts and forms took is not kept for traces that go without them.
@@ -220,8 +226,10 @@ struct ResidueWorkers::Deriver {
     trace.completed = copy.derive.Completed;
     trace.applied = copy.derive.Applied;
     trace.line_ok = st.LineOk;
-    window.state_[k].store(DerivationsAhead::kDone, std::memory_order_release);
-    window.state_[k].notify_all();
+    // The store and the load are sequentially consistent, as are the taker's store of the
+    // form it sleeps for and its load of the state: one of the two sees the other.
+    window.StateOf(k).store(DerivationsAhead::kDone);
+    if (window.waiting_for_.load() == k) window.StateOf(k).notify_all();
   }
 
   Workbench copy;
@@ -261,11 +269,14 @@ std::shared_ptr<DerivationsAhead> ResidueWorkers::NewWindow(bool events, size_t 
 }
 
 void ResidueWorkers::Start(std::shared_ptr<DerivationsAhead> window) {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     windows_.push_back(std::move(window));
+    wake = sleeping_ > 0;
   }
-  wake_.notify_all();
+  // One sleeper is woken; it wakes the next while there is work (see Work).
+  if (wake) wake_.notify_one();
 }
 
 namespace {
@@ -282,44 +293,48 @@ void PrefetchData(const Storage& s) {
 
 }  // namespace
 
-void DerivationsAhead::PrefetchAfter(size_t k) const {
-  // The next form's texts, once its derivation is done (its trace's own lines were fetched
-  // a form before).
-  if (k + 1 < size_ && state_[k + 1].load(std::memory_order_acquire) == kDone) {
-    const DerivationTrace& t = traces_[k + 1];
+void DerivationsAhead::PrefetchAfter(size_t k) {
+  // The next form's texts, once its derivation is done (its slot was fetched a form before).
+  if (k + 1 < size_ && StateOf(k + 1).load(std::memory_order_acquire) == kDone) {
+    const Slot& slot = slots_[k + 1];
+    const DerivationTrace& t = slot.trace;
     PrefetchData(t.base);
-    PrefetchData(lines_[k + 1]);
+    PrefetchData(slot.line);
     PrefetchData(t.items);
     PrefetchData(t.rule_numbers);
     PrefetchData(t.derived_text);
     PrefetchData(t.base_utf8);
     PrefetchData(t.surface_utf8);
   }
-  // The trace after it, only when done: a worker may still be writing it.
-  if (k + 2 < size_) {
-    Prefetch(&lines_[k + 2], sizeof(Text));
-    if (state_[k + 2].load(std::memory_order_relaxed) == kDone)
-      Prefetch(&traces_[k + 2], sizeof(DerivationTrace));
-  }
+  // The slot after it, only when done: a worker may still be writing it.
+  if (k + 2 < size_ && StateOf(k + 2).load(std::memory_order_relaxed) == kDone)
+    Prefetch(&slots_[k + 2], sizeof(Slot));
 }
 
 const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) {
   // The traces were written on other cores: those of the next forms are fetched while this
   // one is worked on.
   window.PrefetchAfter(k);
-  std::atomic<uint8_t>& state = window.state_[k];
+  const std::atomic_ref<uint8_t> state = window.StateOf(k);
   uint8_t s = state.load(std::memory_order_acquire);
   if (s == DerivationsAhead::kFree &&
       state.compare_exchange_strong(s, DerivationsAhead::kTaken, std::memory_order_acquire)) {
     // No worker has come to it: derived here rather than waited for.
     derivers_.back()->Run(window, k);
-    return window.traces_[k];
+    return window.slots_[k].trace;
   }
-  while (s != DerivationsAhead::kDone) {
-    state.wait(s, std::memory_order_acquire);
+  // A form being derived is mostly done within microseconds: looked at again for a while
+  // before sleeping, and a worker wakes the taker only when it sleeps for that form.
+  for (int spin = 0; s != DerivationsAhead::kDone && spin < kTakeSpins; ++spin) {
+    CpuRelax();
     s = state.load(std::memory_order_acquire);
   }
-  return window.traces_[k];
+  if (s != DerivationsAhead::kDone) {
+    window.waiting_for_.store(k);
+    for (s = state.load(); s != DerivationsAhead::kDone; s = state.load()) state.wait(s);
+    window.waiting_for_.store(DerivationsAhead::kNone, std::memory_order_relaxed);
+  }
+  return window.slots_[k].trace;
 }
 
 void ResidueWorkers::Work(Deriver& deriver) {
@@ -327,17 +342,30 @@ void ResidueWorkers::Work(Deriver& deriver) {
     std::shared_ptr<DerivationsAhead> window;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !windows_.empty(); });
+      if (!stop_ && windows_.empty()) {
+        ++sleeping_;
+        wake_.wait(lock, [this] { return stop_ || !windows_.empty(); });
+        --sleeping_;
+      }
       if (stop_) break;
       window = windows_.front();
+      // Woken one by one: another sleeper is woken while the window has work for it.
+      if (sleeping_ > 0 &&
+          window->next_.load(std::memory_order_relaxed) + 2 * kFormsPerClaim < window->Size())
+        wake_.notify_one();
     }
+    // Forms are claimed a few at a time, so that the workers meet less on the counter and
+    // each writes traces that lie together.
     for (;;) {
-      const size_t k = window->next_.fetch_add(1, std::memory_order_relaxed);
-      if (k >= window->Size()) break;
-      uint8_t free = DerivationsAhead::kFree;
-      if (window->state_[k].compare_exchange_strong(free, DerivationsAhead::kTaken,
-                                                    std::memory_order_acquire))
-        deriver.Run(*window, k);
+      const size_t first = window->next_.fetch_add(kFormsPerClaim, std::memory_order_relaxed);
+      if (first >= window->Size()) break;
+      const size_t end = std::min(first + kFormsPerClaim, window->Size());
+      for (size_t k = first; k < end; ++k) {
+        uint8_t free = DerivationsAhead::kFree;
+        if (window->StateOf(k).compare_exchange_strong(free, DerivationsAhead::kTaken,
+                                                       std::memory_order_acquire))
+          deriver.Run(*window, k);
+      }
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (!windows_.empty() && windows_.front() == window) windows_.pop_front();

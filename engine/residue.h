@@ -105,24 +105,34 @@ class DerivationsAhead {
   // expected form's), kept as it is.
   void Add(TextView base, TextView line = {});
   // Form k and its line, as added.
-  const Text& Base(size_t k) const { return traces_[k].base; }
-  const Text& Line(size_t k) const { return lines_[k]; }
+  const Text& Base(size_t k) const { return slots_[k].trace.base; }
+  const Text& Line(size_t k) const { return slots_[k].line; }
 
  private:
   friend class ResidueWorkers;
   enum State : uint8_t { kFree, kTaken, kDone };
   // Starts fetching what the forms after k hold into the cache of the thread that takes
   // them.
-  void PrefetchAfter(size_t k) const;
+  void PrefetchAfter(size_t k);
   // Empty again for other forms; what the traces hold is kept for them to use again.
   void Reset(bool events, size_t detailed);
 
-  std::vector<DerivationTrace> traces_;  // the first size_ are this window's
-  std::vector<Text> lines_;              // by form, as traces_
+  // What one form needs, on cache lines of its own: the workers write a form's slot
+  // while the taking thread reads the one before.
+  struct alignas(64) Slot {
+    uint8_t state = kFree;  // used through std::atomic_ref alone once the window is started
+    DerivationTrace trace;
+    Text line;
+  };
+  std::atomic_ref<uint8_t> StateOf(size_t k) { return std::atomic_ref<uint8_t>(slots_[k].state); }
+
+  std::vector<Slot> slots_;  // the first size_ are this window's
   size_t size_ = 0;
-  std::unique_ptr<std::atomic<uint8_t>[]> state_;  // by form
-  size_t state_room_ = 0;
-  std::atomic<size_t> next_{0};  // the next form a worker takes
+  // The next form a worker takes, and the form the taking thread sleeps for (none: kNone),
+  // each on a cache line of its own: workers write the one, the taker the other.
+  static constexpr size_t kNone = ~size_t{0};
+  alignas(64) std::atomic<size_t> next_{0};
+  alignas(64) std::atomic<size_t> waiting_for_{kNone};
   bool events_ = false;
   size_t detailed_ = 0;  // the first forms whose rule events carry texts and forms
 };
@@ -156,6 +166,7 @@ class ResidueWorkers {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<DerivationsAhead>> windows_;
+  int sleeping_ = 0;  // workers waiting for a window
   // Windows made so far, used again once nothing else holds them (the thread that calls
   // Take alone touches this), so that their traces keep their room.
   std::vector<std::shared_ptr<DerivationsAhead>> made_;
