@@ -294,9 +294,12 @@ void PrefetchData(const Storage& s) {
 }  // namespace
 
 void DerivationsAhead::PrefetchAfter(size_t k) {
-  // The next form's texts, once its derivation is done (its slot was fetched a form before).
-  if (k + 1 < size_ && StateOf(k + 1).load(std::memory_order_acquire) == kDone) {
-    const Slot& slot = slots_[k + 1];
+  // Two steps: the slots four forms on are fetched whatever their state (a fetch changes
+  // nothing a worker writes); the texts of the form two on once its derivation is done (its
+  // slot is here by then, so that looking at its state costs no wait).
+  if (k + 4 < size_) Prefetch(&slots_[k + 4], sizeof(Slot));
+  if (k + 2 < size_ && StateOf(k + 2).load(std::memory_order_acquire) == kDone) {
+    const Slot& slot = slots_[k + 2];
     const DerivationTrace& t = slot.trace;
     PrefetchData(t.base);
     PrefetchData(slot.line);
@@ -305,10 +308,8 @@ void DerivationsAhead::PrefetchAfter(size_t k) {
     PrefetchData(t.derived_text);
     PrefetchData(t.base_utf8);
     PrefetchData(t.surface_utf8);
+    PrefetchData(t.applied);
   }
-  // The slot after it, only when done: a worker may still be writing it.
-  if (k + 2 < size_ && StateOf(k + 2).load(std::memory_order_relaxed) == kDone)
-    Prefetch(&slots_[k + 2], sizeof(Slot));
 }
 
 const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) {
