@@ -83,6 +83,55 @@ constexpr size_t kPairsPerWorker = 64;
 // Pairs in a window while the listener wants rule texts and forms: those traces are large.
 constexpr size_t kDetailedPairs = 128;
 
+// The next pairs are read and started while those before are being used up.
+void ReadOnAhead(Interpreter& in) {
+  const ShellState& st = in.state;
+  BatchStream& batch = in.batch;
+  if (batch.ahead.Empty()) batch.ahead_open = true;
+  if (!batch.ahead_open || !st.ResidueMode || st.DefinitionsChanged || st.MatrixChanged) return;
+  const int workers = ResidueWorkerCount(in);
+  if (workers <= 1) return;
+  size_t window = kPairsPerWorker * static_cast<size_t>(workers);
+  if (in.derive.Events && in.derive.Events->DetailedDerivations() > 0)
+    window = std::min(window, kDetailedPairs);
+  if (batch.pairs_ahead <= window) ReadAhead(in, window);
+}
+
+// A pair's derivation done ahead that the residue step can take as it is: replayed without
+// a message, completed, and its line not stopped; nor is there anything to recompile first.
+bool ReplaysAsItIs(const Interpreter& in, const DerivationTrace& trace) {
+  const ShellState& st = in.state;
+  if (!st.ResidueMode || st.DefinitionsChanged || st.MatrixChanged || !trace.completed ||
+      !trace.line_ok || !CanReplay(in, trace, trace.base))
+    return false;
+  for (const DerivationTrace::Item& item : trace.items)
+    if (item.kind == DerivationTrace::Kind::Message) return false;
+  return true;
+}
+
+// The front line ahead is the "<<" line of a pair whose derivation replays as it is: the
+// whole pair is taken here, as the line loop would take it (deriving the line, then the
+// residue step with the "=?" line), and the input line is left empty, so that the line loop
+// has nothing more to do with it.
+void TakeReplayedPair(Interpreter& in, const DerivationTrace& trace) {
+  ShellState& st = in.state;
+  BatchStream& batch = in.batch;
+  // Set for the line by the line loop once the line is read; the same for each line of a
+  // batch file.
+  st.LineFromStartupInput = batch.startup;
+  ++batch.line;
+  --batch.pairs_ahead;
+  // Held while the pair is worked on: taking its "=?" line may let the window go.
+  const std::shared_ptr<DerivationsAhead> window = batch.ahead.Front().window;
+  batch.ahead.PopFront();
+  ReplayDerivation(in, trace);
+  Text& base = batch.base_form;
+  base.assign(trace.base);
+  const PairUtf8 utf8{trace.base_utf8, trace.surface_utf8};
+  ResidueStep(in, base, in.derive.DerivedText, &utf8);
+  st.InputLine.clear();
+}
+
 }  // namespace
 
 void ReadBatchLine(Interpreter& in) {
@@ -120,16 +169,7 @@ void ReadBatchLine(Interpreter& in) {
     return;
   }
   BatchStream& batch = in.batch;
-  if (batch.ahead.Empty()) batch.ahead_open = true;
-  const int workers = ResidueWorkerCount(in);
-  // The next pairs are read and started while those before are being used up.
-  if (batch.ahead_open && st.ResidueMode && workers > 1 && !st.DefinitionsChanged &&
-      !st.MatrixChanged) {
-    size_t window = kPairsPerWorker * static_cast<size_t>(workers);
-    if (in.derive.Events && in.derive.Events->DetailedDerivations() > 0)
-      window = std::min(window, kDetailedPairs);
-    if (batch.pairs_ahead <= window) ReadAhead(in, window);
-  }
+  ReadOnAhead(in);
   if (batch.ahead.Empty()) {
     // Read into the input line's own storage.
     if (ReadBatchFileLine(in.batch.reader, st.InputLine))
@@ -145,10 +185,15 @@ void ReadBatchLine(Interpreter& in) {
     if (batch.ahead.FrontExpected()) {
       st.InputLine.assign(next.window->Line(pair));
     } else {
+      const DerivationTrace& trace = batch.workers->Take(*next.window, pair);
+      if (ReplaysAsItIs(in, trace)) {
+        TakeReplayedPair(in, trace);
+        return;
+      }
       static constexpr TextView kBasePrefix = U"<<";  // its length known when compiled
       st.InputLine.assign(kBasePrefix);
       st.InputLine += next.window->Base(pair);
-      batch.trace = &batch.workers->Take(*next.window, pair);
+      batch.trace = &trace;
       batch.trace_window = next.window;
       --batch.pairs_ahead;
     }
