@@ -219,10 +219,13 @@ struct ResidueWorkers::Deriver {
     copy.inventory.CompiledAsString = false;
     ravek::Derive(copy, trace.base, &recorder);
     trace.derived_text = copy.derive.DerivedText;
-    trace.base_utf8.clear();
-    AppendUtf8FromText(trace.base_utf8, trace.base);
-    trace.surface_utf8.clear();
-    AppendUtf8FromText(trace.surface_utf8, trace.Surface());
+    std::string& lines = trace.pair_lines;
+    lines.assign("<<");
+    AppendUtf8FromText(lines, trace.base);
+    trace.base_utf8_size = static_cast<uint32_t>(lines.size() - 2);
+    lines += "\r\n=?";
+    AppendUtf8FromText(lines, trace.Surface());
+    lines += "\r\n";
     trace.completed = copy.derive.Completed;
     trace.applied = copy.derive.Applied;
     trace.line_ok = st.LineOk;
@@ -306,8 +309,7 @@ void DerivationsAhead::PrefetchAfter(size_t k) {
     PrefetchData(t.items);
     PrefetchData(t.rule_numbers);
     PrefetchData(t.derived_text);
-    PrefetchData(t.base_utf8);
-    PrefetchData(t.surface_utf8);
+    PrefetchData(t.pair_lines);
     PrefetchData(t.applied);
   }
 }

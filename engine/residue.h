@@ -65,10 +65,11 @@ struct DerivationTrace {
   Text texts;
   std::vector<int16_t> rule_numbers;
   Text derived_text;
-  // The base form and the surface form in UTF-8, made beside the derivation for the reports
-  // of the thread that replays it.
-  std::string base_utf8;
-  std::string surface_utf8;
+  // The pair's lines as a residue file holds them, in UTF-8 and with CR LF ends
+  // ("<<base\r\n=?surface\r\n"), made beside the derivation for the reports of the thread
+  // that replays it; see BaseUtf8 and SurfaceUtf8.
+  std::string pair_lines;
+  uint32_t base_utf8_size = 0;
   std::vector<int16_t> applied;
   bool completed = false;
   bool line_ok = true;
@@ -80,6 +81,13 @@ struct DerivationTrace {
   }
   TextView ItemForm(const Item& item) const {
     return TextView(texts).substr(item.form, item.form_size);
+  }
+  std::string_view BaseUtf8() const {
+    return std::string_view(pair_lines).substr(2, base_utf8_size);
+  }
+  std::string_view SurfaceUtf8() const {
+    const std::string_view lines = pair_lines;
+    return lines.substr(base_utf8_size + 6, lines.size() - base_utf8_size - 8);
   }
   // The surface form the derivation ended with (its event's text).
   TextView Surface() const {

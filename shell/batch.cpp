@@ -127,7 +127,7 @@ void TakeReplayedPair(Interpreter& in, const DerivationTrace& trace) {
   ReplayDerivation(in, trace);
   Text& base = batch.base_form;
   base.assign(trace.base);
-  const PairUtf8 utf8{trace.base_utf8, trace.surface_utf8};
+  const PairUtf8 utf8{trace.BaseUtf8(), trace.SurfaceUtf8(), trace.pair_lines};
   ResidueStep(in, base, in.derive.DerivedText, &utf8);
   st.InputLine.clear();
 }

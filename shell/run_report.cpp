@@ -178,21 +178,29 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
 
 bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
                             TextView derived_text, const PairUtf8* utf8) {
-  // The pair's texts are made in storage kept from pair to pair; the expected form only
-  // when a record or a change shows it.
+  // The pair's texts are made in storage kept from pair to pair; the forms made already in
+  // UTF-8 are taken as they are, and copied into the pair's own texts only when a record or
+  // a change shows them.
   PairResult& p = pair_;
   p.line = in.batch.line - 1;  // the "=?" line was just read
+  std::string_view base_utf8, derived_utf8;
   if (utf8) {
-    p.base.assign(utf8->base);
-    p.derived.assign(utf8->derived);
+    base_utf8 = utf8->base;
+    derived_utf8 = utf8->derived;
   } else {
     p.base.clear();
     AppendUtf8FromText(p.base, base);
     p.derived.clear();
     AppendUtf8FromText(p.derived, derived_text.substr(2));
+    base_utf8 = p.base;
+    derived_utf8 = p.derived;
   }
   p.expected.clear();
-  const auto expected = [&]() -> const PairResult& {
+  const auto whole = [&]() -> const PairResult& {
+    if (utf8) {
+      p.base.assign(base_utf8);
+      p.derived.assign(derived_utf8);
+    }
     if (p.expected.empty()) AppendUtf8FromText(p.expected, expected_line.substr(2));
     return p;
   };
@@ -213,19 +221,23 @@ bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
       ++c.forms;
     }
   }
-  const std::optional<std::string_view> old = previous_.Match(p.base);
-  if (old && (old->size() < 2 || old->substr(2) != p.derived))
-    AddChange(in, {expected(), std::string(old->substr(2))});
-  if (format_ != ReportFormat::Text) EmitPair(expected());
-  // One pair's lines, room made once for all their pieces.
-  const size_t at = kept_.size();
-  kept_.resize(at + p.base.size() + p.derived.size() + 8);
-  char* out = kept_.data() + at;
-  out = std::copy_n("<<", 2, out);
-  out = std::copy(p.base.begin(), p.base.end(), out);
-  out = std::copy_n("\r\n=?", 4, out);
-  out = std::copy(p.derived.begin(), p.derived.end(), out);
-  std::copy_n("\r\n", 2, out);
+  const std::optional<std::string_view> old = previous_.Match(base_utf8);
+  if (old && (old->size() < 2 || old->substr(2) != derived_utf8))
+    AddChange(in, {whole(), std::string(old->substr(2))});
+  if (format_ != ReportFormat::Text) EmitPair(whole());
+  if (utf8 && !utf8->lines.empty()) {
+    kept_ += utf8->lines;
+  } else {
+    // One pair's lines, room made once for all their pieces.
+    const size_t at = kept_.size();
+    kept_.resize(at + base_utf8.size() + derived_utf8.size() + 8);
+    char* out = kept_.data() + at;
+    out = std::copy_n("<<", 2, out);
+    out = std::copy(base_utf8.begin(), base_utf8.end(), out);
+    out = std::copy_n("\r\n=?", 4, out);
+    out = std::copy(derived_utf8.begin(), derived_utf8.end(), out);
+    std::copy_n("\r\n", 2, out);
+  }
   if (kept_.size() >= kKeptBuffer) FlushKept();
   return p.pass;
 }

@@ -33,9 +33,10 @@ struct AppliedStatement {
   std::string form;  // after the statement took effect
 };
 
-// A residue pair's base form and derived form in UTF-8.
+// A residue pair's base form and derived form in UTF-8, and both as the previous forms'
+// file records them ("<<base\r\n=?derived\r\n").
 struct PairUtf8 {
-  std::string_view base, derived;
+  std::string_view base, derived, lines;
 };
 
 struct PairResult {
