@@ -92,6 +92,8 @@ void ReadOnAhead(Interpreter& in) {
   const int workers = ResidueWorkerCount(in);
   if (workers <= 1) return;
   size_t window = kPairsPerWorker * static_cast<size_t>(workers);
+  // Enough ahead however small the window the listener allows (told below).
+  if (batch.pairs_ahead > window) return;
   if (in.derive.Events && in.derive.Events->DetailedDerivations() > 0)
     window = std::min(window, kDetailedPairs);
   if (batch.pairs_ahead <= window) ReadAhead(in, window);
