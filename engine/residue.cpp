@@ -303,6 +303,8 @@ void DerivationsAhead::PrefetchAfter(size_t k) {
   if (k + 4 < size_) Prefetch(&slots_[k + 4], sizeof(Slot));
   if (k + 2 < size_ && StateOf(k + 2).load(std::memory_order_acquire) == kDone) {
     const Slot& slot = slots_[k + 2];
+    // Again, now that its worker is done with it.
+    Prefetch(&slot, sizeof(Slot));
     const DerivationTrace& t = slot.trace;
     PrefetchData(t.base);
     PrefetchData(slot.line);

@@ -100,7 +100,9 @@ class ResidueWorkers;
 // Base forms derived ahead, as the residue check derives them with an observer, each
 // derivation recorded. The workers take the forms one by one in order; the form asked for
 // is waited for, or derived at once when no worker has taken it yet.
-class DerivationsAhead {
+// Its own cache lines: the counts of the shared pointers that hold a window change while
+// the workers read its size and slots.
+class alignas(64) DerivationsAhead {
  public:
   DerivationsAhead() = default;
   // An empty window of the kind ResidueWorkers::NewWindow makes.
