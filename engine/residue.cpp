@@ -23,6 +23,9 @@ constexpr size_t kWindowsKept = 20;
 // Forms a worker claims at a time.
 constexpr size_t kFormsPerClaim = 8;
 
+// Forms the taker finds done one after the other before one worker fewer is kept at work.
+constexpr size_t kDoneRunForFewer = 256;
+
 // Times the taking thread looks at a form's state before it sleeps for it.
 constexpr int kTakeSpins = 4000;
 
@@ -241,6 +244,8 @@ struct ResidueWorkers::Deriver {
 
 ResidueWorkers::ResidueWorkers(const Workbench& wb, int threads) {
   const size_t n = static_cast<size_t>(std::max(threads, 1));
+  threads_count_ = static_cast<int>(n);
+  wanted_.store(threads_count_, std::memory_order_relaxed);
   for (size_t w = 0; w <= n; ++w) derivers_.push_back(std::make_unique<Deriver>(wb));
   for (size_t w = 0; w < n; ++w) threads_.emplace_back([this, w] { Work(*derivers_[w]); });
 }
@@ -276,9 +281,22 @@ void ResidueWorkers::Start(std::shared_ptr<DerivationsAhead> window) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     windows_.push_back(std::move(window));
-    wake = sleeping_ > 0;
+    wake = WakeAnother();
   }
   // One sleeper is woken; it wakes the next while there is work (see Work).
+  if (wake) wake_.notify_one();
+}
+
+void ResidueWorkers::WantMore() {
+  done_run_ = 0;
+  const int wanted = wanted_.load(std::memory_order_relaxed);
+  if (wanted >= threads_count_) return;
+  wanted_.store(wanted + 1, std::memory_order_relaxed);
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake = !windows_.empty() && WakeAnother();
+  }
   if (wake) wake_.notify_one();
 }
 
@@ -322,6 +340,13 @@ const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) 
   window.PrefetchAfter(k);
   const std::atomic_ref<uint8_t> state = window.StateOf(k);
   uint8_t s = state.load(std::memory_order_acquire);
+  if (s != DerivationsAhead::kDone) {
+    WantMore();
+  } else if (++done_run_ == kDoneRunForFewer) {
+    done_run_ = 0;
+    const int wanted = wanted_.load(std::memory_order_relaxed);
+    if (wanted > 1) wanted_.store(wanted - 1, std::memory_order_relaxed);
+  }
   if (s == DerivationsAhead::kFree &&
       state.compare_exchange_strong(s, DerivationsAhead::kTaken, std::memory_order_acquire)) {
     // No worker has come to it: derived here rather than waited for.
@@ -354,8 +379,9 @@ void ResidueWorkers::Work(Deriver& deriver) {
       }
       if (stop_) break;
       window = windows_.front();
-      // Woken one by one: another sleeper is woken while the window has work for it.
-      if (sleeping_ > 0 &&
+      // Woken one by one: another sleeper is woken while the window has work for it and
+      // fewer are at work than wanted.
+      if (WakeAnother() &&
           window->next_.load(std::memory_order_relaxed) + 2 * kFormsPerClaim < window->Size())
         wake_.notify_one();
     }

@@ -170,6 +170,12 @@ class ResidueWorkers {
  private:
   struct Deriver;
   void Work(Deriver& deriver);
+  // The taker came to a form not yet done: one more worker wanted, and woken.
+  void WantMore();
+  // Whether a window waiting wants one more worker woken (with mutex_ held).
+  bool WakeAnother() const {
+    return sleeping_ > 0 && threads_count_ - sleeping_ < wanted_.load(std::memory_order_relaxed);
+  }
 
   // One per thread, and the last for the thread that calls Take.
   std::vector<std::unique_ptr<Deriver>> derivers_;
@@ -177,6 +183,12 @@ class ResidueWorkers {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<DerivationsAhead>> windows_;
   int sleeping_ = 0;  // workers waiting for a window
+  // Workers kept at work: as many as the taker needs to find its forms done. It is raised
+  // when the taker comes to a form not yet done, and lowered after a run of forms that were
+  // all done, so that idle workers are not woken for every window.
+  int threads_count_ = 0;
+  std::atomic<int> wanted_{0};
+  size_t done_run_ = 0;  // the taker's forms found done in a row
   // Windows made so far, used again once nothing else holds them (the thread that calls
   // Take alone touches this), so that their traces keep their room.
   std::vector<std::shared_ptr<DerivationsAhead>> made_;
