@@ -1,6 +1,7 @@
 // The engine without a screen: derivations from tables of rules and forms, messages
 // collected as data with the status they set, stepping answered by a test observer, rule
 // text and matrix bytes, and copies of a workbench deriving on threads of their own.
+#include <chrono>
 #include <thread>
 
 #include "engine/matrix_format.h"
@@ -243,6 +244,32 @@ TEST_F(EngineTest, ResidueCheckIsTheSameOnAnyNumberOfThreads) {
   EXPECT_TRUE(CheckResidue(wb, {}, 4).empty());
   // The workbench checked is left as it was.
   EXPECT_FALSE(wb.State().ResidueMode);
+}
+
+// The workers keep as many of themselves at work as the taker needs: windows taken at once
+// (forms not yet done: more workers, or the taker derives them itself), then slowly (every
+// form done: fewer), each form's trace must be its own derivation, on any number of threads.
+TEST_F(EngineTest, WorkersGiveEveryFormItsDerivationWhateverThePaceOfTheTaker) {
+  ASSERT_TRUE(Rules({"[>", "p --> b / a __ a", "<]", "{+voc} --> {+hi} / __ m", "a --> e"}));
+  const std::vector<ResiduePair> pairs = ManyPairs();
+  std::vector<std::string> serial;
+  for (const ResiduePair& p : pairs) serial.push_back(Surface(S(p.base)));
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    ResidueWorkers workers(wb, threads);
+    for (int round = 0; round < 6; ++round) {
+      const std::shared_ptr<DerivationsAhead> window = workers.NewWindow(false, 0);
+      for (const ResiduePair& p : pairs) window->Add(p.base);
+      workers.Start(window);
+      const bool slow = round % 2 == 1;
+      for (size_t k = 0; k < pairs.size(); ++k) {
+        if (slow && k % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const DerivationTrace& trace = workers.Take(*window, k);
+        ASSERT_EQ(S(trace.Surface()), serial[k]) << "round " << round << ", form " << k;
+        EXPECT_TRUE(trace.completed);
+      }
+    }
+  }
 }
 
 }  // namespace
