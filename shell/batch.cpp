@@ -123,8 +123,11 @@ void TakeReplayedPair(Interpreter& in, const DerivationTrace& trace) {
   st.LineFromStartupInput = batch.startup;
   ++batch.line;
   --batch.pairs_ahead;
-  // Held while the pair is worked on: taking its "=?" line may let the window go.
-  const std::shared_ptr<DerivationsAhead> window = batch.ahead.Front().window;
+  // The lines ahead hold the window until its last line is taken: only for its last pair is
+  // it held here as well, while the pair is worked on.
+  std::shared_ptr<DerivationsAhead> last;
+  if (batch.ahead.FrontPair() + 1 == batch.ahead.Front().window->Size())
+    last = batch.ahead.Front().window;
   batch.ahead.PopFront();
   ReplayDerivation(in, trace);
   Text& base = batch.base_form;
