@@ -207,19 +207,25 @@ bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   p.pass = SameText(expected_line, derived_text);
   ++forms_;
   if (!p.pass) ++residue_;
+  // The form's number and the counts kept in locals: the stores to the counts could
+  // otherwise be taken to change them.
+  const int32_t form = forms_;
+  RuleCount* counts = counts_.data();
+  size_t known = counts_.size();
   for (const int number : numbers_) {
     // One compare for the usual case: a negative number is passed over, a new one makes room.
-    if (static_cast<size_t>(number) >= counts_.size()) {
+    if (static_cast<size_t>(number) >= known) {
       if (number < 0) continue;
       counts_.resize(number + 1);
+      counts = counts_.data();
+      known = counts_.size();
     }
-    RuleCount& c = counts_[number];
+    RuleCount& c = counts[number];
     ++c.applications;
-    // A statement applied again in the same form counts once among the forms.
-    if (c.last_form != forms_) {
-      c.last_form = forms_;
-      ++c.forms;
-    }
+    // A statement applied again in the same form counts once among the forms (counted
+    // without a branch: a rule of a loop applies several times in a row).
+    c.forms += c.last_form != form;
+    c.last_form = form;
   }
   const std::optional<std::string_view> old = previous_.Match(base_utf8);
   if (old && (old->size() < 2 || old->substr(2) != derived_utf8))
