@@ -191,7 +191,7 @@ void DerivationsAhead::Add(TextView base, TextView line) {
   Slot& slot = slots_[size_];
   slot.line.assign(line);
   slot.trace.base.assign(base);
-  slot.state = kFree;
+  slot.state.store(kFree, std::memory_order_relaxed);
   ++size_;
 }
 
@@ -338,7 +338,7 @@ const DerivationTrace& ResidueWorkers::Take(DerivationsAhead& window, size_t k) 
   // The traces were written on other cores: those of the next forms are fetched while this
   // one is worked on.
   window.PrefetchAfter(k);
-  const std::atomic_ref<uint8_t> state = window.StateOf(k);
+  std::atomic<uint8_t>& state = window.StateOf(k);
   uint8_t s = state.load(std::memory_order_acquire);
   if (s != DerivationsAhead::kDone) {
     WantMore();

@@ -130,11 +130,17 @@ class alignas(64) DerivationsAhead {
   // What one form needs, on cache lines of its own: the workers write a form's slot
   // while the taking thread reads the one before.
   struct alignas(64) Slot {
-    uint8_t state = kFree;  // used through std::atomic_ref alone once the window is started
+    Slot() = default;
+    // Moved only while the window is filled, before any worker sees it.
+    Slot(Slot&& other) noexcept
+        : state(other.state.load(std::memory_order_relaxed)),
+          trace(std::move(other.trace)),
+          line(std::move(other.line)) {}
+    std::atomic<uint8_t> state{kFree};
     DerivationTrace trace;
     Text line;
   };
-  std::atomic_ref<uint8_t> StateOf(size_t k) { return std::atomic_ref<uint8_t>(slots_[k].state); }
+  std::atomic<uint8_t>& StateOf(size_t k) { return slots_[k].state; }
 
   std::vector<Slot> slots_;  // the first size_ are this window's
   size_t size_ = 0;
