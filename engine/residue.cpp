@@ -184,11 +184,14 @@ void DerivationsAhead::Reset(bool events, size_t detailed) {
 }
 
 void DerivationsAhead::Add(TextView base, TextView line) {
-  if (size_ == slots_.size()) slots_.emplace_back();
-  Slot& slot = slots_[size_];
+  Slot& slot = Room();
   slot.line.assign(line);
   slot.trace.base.assign(base);
-  slot.state = kFree;
+  Add();
+}
+
+void DerivationsAhead::Add() {
+  Room().state = kFree;
   ++size_;
 }
 

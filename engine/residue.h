@@ -104,6 +104,12 @@ class DerivationsAhead {
   // One more base form, before the window is started, and the line that came with it (the
   // expected form's), kept as it is.
   void Add(TextView base, TextView line = {});
+  // The same written in place: the room of the form after the last added and of its line
+  // (holding what an earlier form left), then Add() takes in what was written there. Room
+  // asked for again before Add() is the same room.
+  Text& BaseRoom() { return Room().trace.base; }
+  Text& LineRoom() { return Room().line; }
+  void Add();
   // Form k and its line, as added.
   const Text& Base(size_t k) const { return slots_[k].trace.base; }
   const Text& Line(size_t k) const { return slots_[k].line; }
@@ -124,6 +130,10 @@ class DerivationsAhead {
     DerivationTrace trace;
     Text line;
   };
+  Slot& Room() {
+    if (size_ == slots_.size()) slots_.emplace_back();
+    return slots_[size_];
+  }
   std::atomic_ref<uint8_t> StateOf(size_t k) { return std::atomic_ref<uint8_t>(slots_[k].state); }
 
   std::vector<Slot> slots_;  // the first size_ are this window's
