@@ -96,7 +96,7 @@ class Utf8Blocks {
 
 // Where the first line end ("\n") of the n bytes at p lies (n: none), and whether the bytes
 // before it are all below 128: both looked for eight bytes at a time, in one pass.
-size_t FindLineEnd(const char* p, size_t n, bool& ascii) {
+[[gnu::always_inline]] inline size_t FindLineEnd(const char* p, size_t n, bool& ascii) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   uint64_t high = 0;
@@ -610,7 +610,7 @@ DateTime DosFiles::Now() {
                   static_cast<int>(now.tv_nsec / 10000000)};
 }
 
-void AssignBytes(Text& line, std::string_view bytes) {
+[[gnu::always_inline]] inline void AssignBytes(Text& line, std::string_view bytes) {
   // A resize that is no growth fills nothing: the characters are written over at once.
   const size_t n = bytes.size();
   line.resize(n);
@@ -680,8 +680,7 @@ bool TextReader::Open(const DosFiles& files, std::string_view name) {
   return true;
 }
 
-bool TextReader::Fill() {
-  if (pos_ < end_) return true;
+bool TextReader::Refill() {
   pos_ = end_ = 0;
   if (fd_ < 0) return false;
   for (;;) {
@@ -718,23 +717,30 @@ TextEncoding TextReader::Encoding() {
   return encoding_;
 }
 
-bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
+[[gnu::always_inline]] inline bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
   if (!Fill()) return false;
   // Most lines lie within the block: they are taken where they are.
   const char* start = block_.data() + pos_;
   const size_t rest = end_ - pos_;
   size_t n = FindLineEnd(start, rest, ascii);
-  if (n < rest) {
-    pos_ += n + 1;
-    if (n > kMaxLineBytes) {
-      n = kMaxLineBytes;
-      ascii = IsAscii(std::string_view(start, n));
-    }
-    if (n > 0 && start[n - 1] == '\r') --n;
-    bytes = std::string_view(start, n);
+  if (n == rest) [[unlikely]] {
+    GatherLine(bytes, ascii);
     return true;
   }
-  // A line cut between blocks is gathered, as much of it as is kept.
+  pos_ += n + 1;
+  if (n > kMaxLineBytes) [[unlikely]] {
+    n = kMaxLineBytes;
+    ascii = IsAscii(std::string_view(start, n));
+  }
+  if (n > 0 && start[n - 1] == '\r') --n;
+  bytes = std::string_view(start, n);
+  return true;
+}
+
+void TextReader::GatherLine(std::string_view& bytes, bool& ascii) {
+  // As much of it as is kept.
+  const char* start = block_.data() + pos_;
+  size_t n = end_ - pos_;
   line_.assign(start, std::min(n, kMaxLineBytes));
   pos_ = end_;
   while (Fill()) {
@@ -750,7 +756,6 @@ bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
   bytes = line_;
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
   ascii = IsAscii(bytes);
-  return true;
 }
 
 void TextReader::Decode(std::string_view bytes, bool ascii, Text& line) {
@@ -773,12 +778,35 @@ bool TextReader::ReadLine(Text& line, size_t max_chars) {
   if (!NextLine(bytes, ascii)) return false;
   if (ascii) {
     // Its text is its bytes: the cut comes first, and no more is widened than is kept.
-    AssignBytes(line, bytes.substr(0, max_chars));
+    AssignBytes(line, std::string_view(bytes.data(), std::min(bytes.size(), max_chars)));
     return true;
   }
   Decode(bytes, false, line);
   if (line.size() > max_chars) line.resize(max_chars);
   return true;
+}
+
+TextReader::LineStart TextReader::ReadLineAfter(std::string_view prefix, Text& rest, Text& line,
+                                                size_t max_chars) {
+  std::string_view bytes;
+  bool ascii = true;
+  if (!NextLine(bytes, ascii)) return LineStart::kEnd;
+  if (ascii) {
+    bytes = std::string_view(bytes.data(), std::min(bytes.size(), max_chars));
+    if (bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin())) {
+      AssignBytes(rest,
+                  std::string_view(bytes.data() + prefix.size(), bytes.size() - prefix.size()));
+      return LineStart::kPrefix;
+    }
+    AssignBytes(line, bytes);
+    return LineStart::kOther;
+  }
+  Decode(bytes, false, line);
+  if (line.size() > max_chars) line.resize(max_chars);
+  if (line.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), line.begin()))
+    return LineStart::kOther;
+  rest.assign(TextView(line).substr(prefix.size()));
+  return LineStart::kPrefix;
 }
 
 std::optional<Text> TextReader::ReadLine() {

@@ -162,9 +162,6 @@ class AppendFile {
   uint64_t inode_ = 0;
 };
 
-// Each byte as the character of that value, into line's storage (its old text written over).
-void AssignBytes(Text& line, std::string_view bytes);
-
 // Reads a text file as a stream, line by line or byte by byte: CR LF or LF ends a line. Only
 // a block of the file is in memory at a time, so a batch file of any length costs the same.
 // A file that is valid UTF-8 (its byte-order mark skipped) has its lines converted to code
@@ -196,6 +193,11 @@ class TextReader {
   // The same into line, whose storage is used again, cut to max_chars characters; false
   // (line left as it was) at the end.
   bool ReadLine(Text& line, size_t max_chars = SIZE_MAX);
+  // The same, for a line that may begin with prefix (ASCII characters): such a line goes
+  // into rest without the prefix (line left as it was), any other whole into line.
+  enum class LineStart { kEnd, kPrefix, kOther };
+  LineStart ReadLineAfter(std::string_view prefix, Text& rest, Text& line,
+                          size_t max_chars = SIZE_MAX);
   // The next line in UTF-8, as ReadLine's text would be written; false at the end.
   bool ReadLineUtf8(std::string& line);
   // The next byte, or -1 at the end; PeekByte leaves it to be read.
@@ -204,16 +206,18 @@ class TextReader {
   bool AtEnd();
   void Close();
 
+ private:
   // The bytes of the next line (up to kMaxLineBytes, without the line end), valid until the
   // next read; false at the end of the file. ascii tells whether every byte is below 128:
-  // then the bytes are the line's text as they are (see AssignBytes), else Decode gives it.
+  // then the bytes are the line's text as they are, else Decode gives it.
   bool NextLine(std::string_view& bytes, bool& ascii);
+  // NextLine for a line that reaches the end of the block.
+  void GatherLine(std::string_view& bytes, bool& ascii);
   // The line's bytes as text, deciding the encoding at the first line that is not ASCII.
   void Decode(std::string_view bytes, bool ascii, Text& line);
-
- private:
   // Reads the next block when the one held is used up; false at the end of the file.
-  bool Fill();
+  bool Fill() { return pos_ < end_ || Refill(); }
+  bool Refill();
   void DecideEncoding();
 
   int fd_ = -1;

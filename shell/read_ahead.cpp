@@ -139,30 +139,6 @@ Text BaseLine(TextView base) {
   return line;
 }
 
-// Reads the next line of a batch file as ReadBatchFileLine does. A line that starts with
-// "<<" goes into base without the "<<" (an ASCII one straight from the file's bytes); any
-// other goes whole into other. kEnd at the end of the file.
-enum class LineRead { kEnd, kBase, kOther };
-LineRead ReadBaseLine(TextReader& reader, Text& base, Text& other) {
-  std::string_view bytes;
-  bool ascii = true;
-  if (!reader.NextLine(bytes, ascii)) return LineRead::kEnd;
-  if (ascii) {
-    bytes = bytes.substr(0, kInputLineCapacity);
-    if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '<') {
-      AssignBytes(base, bytes.substr(2));
-      return LineRead::kBase;
-    }
-    AssignBytes(other, bytes);
-    return LineRead::kOther;
-  }
-  reader.Decode(bytes, false, other);
-  if (other.size() > static_cast<size_t>(kInputLineCapacity)) other.resize(kInputLineCapacity);
-  if (!Starts(other, '<', '<')) return LineRead::kOther;
-  base.assign(TextView(other).substr(2));
-  return LineRead::kBase;
-}
-
 // Reads up to `window` pairs and the line that ends them. The lines of whole pairs go into
 // windows, read straight into their room; with workers, each `per_window` pairs read are
 // started at once.
@@ -177,9 +153,11 @@ void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorker
     DerivationsAhead& into = WindowForPair(workers, read, kind);
     Text& base = into.BaseRoom();
     Text& expected = into.LineRoom();
-    const LineRead got = ReadBaseLine(reader, base, read.other_line);
-    if (got == LineRead::kEnd) break;
-    if (got == LineRead::kOther) {
+    // As ReadBatchFileLine reads it, the base form straight into its room.
+    const TextReader::LineStart got =
+        reader.ReadLineAfter("<<", base, read.other_line, kInputLineCapacity);
+    if (got == TextReader::LineStart::kEnd) break;
+    if (got == TextReader::LineStart::kOther) {
       AddLine(read, read.other_line);
       break;
     }
