@@ -184,15 +184,10 @@ void DerivationsAhead::Reset(bool events, size_t detailed) {
 }
 
 void DerivationsAhead::Add(TextView base, TextView line) {
-  Slot& slot = Room();
-  slot.line.assign(line);
-  slot.trace.base.assign(base);
+  const Room room = NextRoom();
+  room.line.assign(line);
+  room.base.assign(base);
   Add();
-}
-
-void DerivationsAhead::Add() {
-  Room().state = kFree;
-  ++size_;
 }
 
 // A workbench copy and its recorder: derives forms of a window into their traces.

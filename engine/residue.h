@@ -104,12 +104,22 @@ class DerivationsAhead {
   // One more base form, before the window is started, and the line that came with it (the
   // expected form's), kept as it is.
   void Add(TextView base, TextView line = {});
-  // The same written in place: the room of the form after the last added and of its line
-  // (holding what an earlier form left), then Add() takes in what was written there. Room
-  // asked for again before Add() is the same room.
-  Text& BaseRoom() { return Room().trace.base; }
-  Text& LineRoom() { return Room().line; }
-  void Add();
+  // The same written in place: the room of the form after the last added and of its line,
+  // holding what an earlier form left there, is written over, then Add() takes it in.
+  struct Room {
+    Text& base;
+    Text& line;
+  };
+  Room NextRoom() {
+    if (size_ == slots_.size()) slots_.emplace_back();
+    Slot& slot = slots_[size_];
+    return {slot.trace.base, slot.line};
+  }
+  // After NextRoom.
+  void Add() {
+    slots_[size_].state = kFree;
+    ++size_;
+  }
   // Form k and its line, as added.
   const Text& Base(size_t k) const { return slots_[k].trace.base; }
   const Text& Line(size_t k) const { return slots_[k].line; }
@@ -130,10 +140,6 @@ class DerivationsAhead {
     DerivationTrace trace;
     Text line;
   };
-  Slot& Room() {
-    if (size_ == slots_.size()) slots_.emplace_back();
-    return slots_[size_];
-  }
   std::atomic_ref<uint8_t> StateOf(size_t k) { return std::atomic_ref<uint8_t>(slots_[k].state); }
 
   std::vector<Slot> slots_;  // the first size_ are this window's

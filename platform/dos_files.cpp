@@ -95,27 +95,28 @@ class Utf8Blocks {
 };
 
 // Where the first line end ("\n") of the n bytes at p lies (n: none), and whether the bytes
-// before it are all below 128: both looked for eight bytes at a time, in one pass.
+// before it are all below 128: both looked for in one pass, sixteen or eight bytes at a time.
 [[gnu::always_inline]] inline size_t FindLineEnd(const char* p, size_t n, bool& ascii) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   uint64_t high = 0;
   size_t k = 0;
 #if defined(__SSE2__)
-  // Sixteen at a time where there are that many: a mask of the line ends and one of the
-  // high bits.
+  // A mask of the line ends in sixteen bytes and one of their high bits.
+  unsigned earlier = 0;  // all ones once a group before held a byte from 128 on
   for (; k + 16 <= n; k += 16) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     const unsigned ends =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
     const unsigned highs = static_cast<unsigned>(_mm_movemask_epi8(b));
     if (ends != 0) {
-      ascii = high == 0 && (highs & (ends ^ (ends - 1))) == 0;
+      // ends ^ (ends - 1): the first end's bit and the bits below it.
+      ascii = ((earlier | highs) & (ends ^ (ends - 1))) == 0;
       return k + static_cast<size_t>(std::countr_zero(ends));
     }
-    high |= highs;
+    if (highs != 0) earlier = ~0u;
   }
-  if (high != 0) high = kHigh;
+  if (earlier != 0) high = kHigh;
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; k + 8 <= n; k += 8) {

@@ -194,7 +194,8 @@ class TextReader {
   // (line left as it was) at the end.
   bool ReadLine(Text& line, size_t max_chars = SIZE_MAX);
   // The same, for a line that may begin with prefix (ASCII characters): such a line goes
-  // into rest without the prefix (line left as it was), any other whole into line.
+  // into rest without the prefix, any other whole into line (rest left as it was). A line
+  // beyond ASCII is decoded into line first, whatever it begins with.
   enum class LineStart { kEnd, kPrefix, kOther };
   LineStart ReadLineAfter(std::string_view prefix, Text& rest, Text& line,
                           size_t max_chars = SIZE_MAX);

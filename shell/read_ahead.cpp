@@ -151,8 +151,9 @@ void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorker
       break;
     }
     DerivationsAhead& into = WindowForPair(workers, read, kind);
-    Text& base = into.BaseRoom();
-    Text& expected = into.LineRoom();
+    const DerivationsAhead::Room room = into.NextRoom();
+    Text& base = room.base;
+    Text& expected = room.line;
     // As ReadBatchFileLine reads it, the base form straight into its room.
     const TextReader::LineStart got =
         reader.ReadLineAfter("<<", base, read.other_line, kInputLineCapacity);
