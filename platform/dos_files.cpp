@@ -611,12 +611,8 @@ DateTime DosFiles::Now() {
                   static_cast<int>(now.tv_nsec / 10000000)};
 }
 
-[[gnu::always_inline]] inline void AssignBytes(Text& line, std::string_view bytes) {
-  // A resize that is no growth fills nothing: the characters are written over at once.
-  const size_t n = bytes.size();
-  line.resize(n);
-  Char* out = line.data();
-  const char* in = bytes.data();
+// Each of the n bytes at in as the character of that value, at out.
+[[gnu::always_inline]] inline void WidenBytes(Char* out, const char* in, size_t n) {
 #if defined(__SSE2__)
   // Lines are short: eight or four at a time, the last group overlapping the one before
   // (a loop left to the compiler widens sixteen at a time and the rest one by one).
@@ -645,6 +641,18 @@ DateTime DosFiles::Now() {
   }
 #endif
   for (size_t k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(in[k]);
+}
+
+// The bytes as text into line's storage, written over what it held.
+[[gnu::always_inline]] inline void AssignBytes(Text& line, std::string_view bytes) {
+  const size_t n = bytes.size();
+  size_t kept = std::min(n, line.size());
+  // A growth by resize fills the new characters before they are written: a few are added
+  // one by one instead (a resize that is no growth fills nothing).
+  if (n - kept > 4) kept = n;
+  line.resize(kept);
+  WidenBytes(line.data(), bytes.data(), kept);
+  for (size_t k = kept; k < n; ++k) line.push_back(static_cast<unsigned char>(bytes[k]));
 }
 
 TextReader::TextReader(size_t block_bytes) : block_(std::max<size_t>(block_bytes, 4)) {}
