@@ -547,9 +547,11 @@ TEST_F(DosFilesTest, TextReaderFindsBytesBeyondAsciiAnywhereInALine) {
       bytes += std::string(at, 'a') + "\xC3\xA4" + std::string(length - at - 2, 'b');
       bytes += length % 2 ? "\n" : "\r\n";
       lines.push_back(Text(at, 'a') + T("\x84") + Text(length - at - 2, 'b'));
-      // An ASCII line between, of a length that moves the next line's start in its group.
-      bytes += std::string(at % 17, 'c') + "\n";
-      lines.push_back(Text(at % 17, 'c'));
+      // An ASCII line between, of a length that moves the next line's start in its group
+      // (and grows or shrinks the text read into).
+      const std::string ascii = std::string("0123456789ABCDEFG").substr(0, at % 17);
+      bytes += ascii + "\n";
+      lines.push_back(Text(ascii.begin(), ascii.end()));
     }
   }
   dir.WriteFile("WIDE.RVB", bytes);
