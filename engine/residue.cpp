@@ -187,12 +187,10 @@ void DerivationsAhead::Reset(bool events, size_t detailed) {
 }
 
 void DerivationsAhead::Add(TextView base, TextView line) {
-  if (size_ == slots_.size()) slots_.emplace_back();
-  Slot& slot = slots_[size_];
-  slot.line.assign(line);
-  slot.trace.base.assign(base);
-  slot.state.store(kFree, std::memory_order_relaxed);
-  ++size_;
+  const Room room = NextRoom();
+  room.line.assign(line);
+  room.base.assign(base);
+  Add();
 }
 
 // A workbench copy and its recorder: derives forms of a window into their traces.

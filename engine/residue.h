@@ -114,6 +114,22 @@ class alignas(64) DerivationsAhead {
   // One more base form, before the window is started, and the line that came with it (the
   // expected form's), kept as it is.
   void Add(TextView base, TextView line = {});
+  // The same written in place: the room of the form after the last added and of its line,
+  // holding what an earlier form left there, is written over, then Add() takes it in.
+  struct Room {
+    Text& base;
+    Text& line;
+  };
+  Room NextRoom() {
+    if (size_ == slots_.size()) slots_.emplace_back();
+    Slot& slot = slots_[size_];
+    return {slot.trace.base, slot.line};
+  }
+  // After NextRoom.
+  void Add() {
+    slots_[size_].state.store(kFree, std::memory_order_relaxed);
+    ++size_;
+  }
   // Form k and its line, as added.
   const Text& Base(size_t k) const { return slots_[k].trace.base; }
   const Text& Line(size_t k) const { return slots_[k].line; }

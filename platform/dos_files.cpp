@@ -9,7 +9,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +93,52 @@ class Utf8Blocks {
  private:
   std::string carry_;
 };
+
+// Where the first line end ("\n") of the n bytes at p lies (n: none), and whether the bytes
+// before it are all below 128: both looked for in one pass, sixteen or eight bytes at a time.
+[[gnu::always_inline]] inline size_t FindLineEnd(const char* p, size_t n, bool& ascii) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  uint64_t high = 0;
+  size_t k = 0;
+#if defined(__SSE2__)
+  // A mask of the line ends in sixteen bytes and one of their high bits.
+  unsigned earlier = 0;  // all ones once a group before held a byte from 128 on
+  for (; k + 16 <= n; k += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const unsigned ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n'))));
+    const unsigned highs = static_cast<unsigned>(_mm_movemask_epi8(b));
+    if (ends != 0) {
+      // ends ^ (ends - 1): the first end's bit and the bits below it.
+      ascii = ((earlier | highs) & (ends ^ (ends - 1))) == 0;
+      return k + static_cast<size_t>(std::countr_zero(ends));
+    }
+    if (highs != 0) earlier = ~0u;
+  }
+  if (earlier != 0) high = kHigh;
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; k + 8 <= n; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + k, 8);
+      // The bytes that are "\n" become zero; a zero byte gets its high bit set here (only
+      // bytes above a zero can be marked wrongly, so the lowest mark is the first end).
+      const uint64_t x = word ^ (kOnes * '\n');
+      const uint64_t ends = (x - kOnes) & ~x & kHigh;
+      if (ends != 0) {
+        const int at = std::countr_zero(ends) / 8;
+        const uint64_t before = at == 0 ? 0 : word & (~uint64_t{0} >> (64 - 8 * at));
+        ascii = ((high | before) & kHigh) == 0;
+        return k + static_cast<size_t>(at);
+      }
+      high |= word;
+    }
+  }
+  for (; k < n && p[k] != '\n'; ++k) high |= static_cast<unsigned char>(p[k]);
+  ascii = (high & kHigh) == 0;
+  return k;
+}
 
 // Whether every byte is below 128, looked at eight at a time.
 bool IsAscii(std::string_view bytes) {
@@ -560,6 +611,50 @@ DateTime DosFiles::Now() {
                   static_cast<int>(now.tv_nsec / 10000000)};
 }
 
+// Each of the n bytes at in as the character of that value, at out.
+[[gnu::always_inline]] inline void WidenBytes(Char* out, const char* in, size_t n) {
+#if defined(__SSE2__)
+  // Lines are short: eight or four at a time, the last group overlapping the one before
+  // (a loop left to the compiler widens sixteen at a time and the rest one by one).
+  if (n >= 4) {
+    const __m128i zero = _mm_setzero_si128();
+    auto eight = [&](size_t k) {
+      const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + k));
+      const __m128i w = _mm_unpacklo_epi8(b, zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi16(w, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), _mm_unpackhi_epi16(w, zero));
+    };
+    auto four = [&](size_t k) {
+      int32_t word;
+      std::memcpy(&word, in + k, 4);
+      const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi16(w, zero));
+    };
+    if (n < 8) {
+      four(0);
+      four(n - 4);
+      return;
+    }
+    for (size_t k = 0; k + 8 < n; k += 8) eight(k);
+    eight(n - 8);
+    return;
+  }
+#endif
+  for (size_t k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(in[k]);
+}
+
+// The bytes as text into line's storage, written over what it held.
+[[gnu::always_inline]] inline void AssignBytes(Text& line, std::string_view bytes) {
+  const size_t n = bytes.size();
+  size_t kept = std::min(n, line.size());
+  // A growth by resize fills the new characters before they are written: a few are added
+  // one by one instead (a resize that is no growth fills nothing).
+  if (n - kept > 4) kept = n;
+  line.resize(kept);
+  WidenBytes(line.data(), bytes.data(), kept);
+  for (size_t k = kept; k < n; ++k) line.push_back(static_cast<unsigned char>(bytes[k]));
+}
+
 TextReader::TextReader(size_t block_bytes) : block_(std::max<size_t>(block_bytes, 4)) {}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
@@ -594,8 +689,7 @@ bool TextReader::Open(const DosFiles& files, std::string_view name) {
   return true;
 }
 
-bool TextReader::Fill() {
-  if (pos_ < end_) return true;
+bool TextReader::Refill() {
   pos_ = end_ = 0;
   if (fd_ < 0) return false;
   for (;;) {
@@ -632,35 +726,45 @@ TextEncoding TextReader::Encoding() {
   return encoding_;
 }
 
-bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
+[[gnu::always_inline]] inline bool TextReader::NextLine(std::string_view& bytes, bool& ascii) {
   if (!Fill()) return false;
   // Most lines lie within the block: they are taken where they are.
   const char* start = block_.data() + pos_;
-  size_t n = end_ - pos_;
-  const char* newline = static_cast<const char*>(std::memchr(start, '\n', n));
-  if (newline) {
-    n = static_cast<size_t>(newline - start);
-    pos_ += n + 1;
-    bytes = std::string_view(start, std::min(n, kMaxLineBytes));
-  } else {
-    // A line cut between blocks is gathered, as much of it as is kept.
-    line_.assign(start, std::min(n, kMaxLineBytes));
-    pos_ = end_;
-    while (Fill()) {
-      start = block_.data() + pos_;
-      n = end_ - pos_;
-      newline = static_cast<const char*>(std::memchr(start, '\n', n));
-      if (newline) n = static_cast<size_t>(newline - start);
-      if (line_.size() < kMaxLineBytes)
-        line_.append(start, std::min(n, kMaxLineBytes - line_.size()));
-      pos_ += newline ? n + 1 : n;
-      if (newline) break;
-    }
-    bytes = line_;
+  const size_t rest = end_ - pos_;
+  size_t n = FindLineEnd(start, rest, ascii);
+  if (n == rest) [[unlikely]] {
+    GatherLine(bytes, ascii);
+    return true;
   }
+  pos_ += n + 1;
+  if (n > kMaxLineBytes) [[unlikely]] {
+    n = kMaxLineBytes;
+    ascii = IsAscii(std::string_view(start, n));
+  }
+  if (n > 0 && start[n - 1] == '\r') --n;
+  bytes = std::string_view(start, n);
+  return true;
+}
+
+void TextReader::GatherLine(std::string_view& bytes, bool& ascii) {
+  // As much of it as is kept.
+  const char* start = block_.data() + pos_;
+  size_t n = end_ - pos_;
+  line_.assign(start, std::min(n, kMaxLineBytes));
+  pos_ = end_;
+  while (Fill()) {
+    start = block_.data() + pos_;
+    n = end_ - pos_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', n));
+    if (newline) n = static_cast<size_t>(newline - start);
+    if (line_.size() < kMaxLineBytes)
+      line_.append(start, std::min(n, kMaxLineBytes - line_.size()));
+    pos_ += newline ? n + 1 : n;
+    if (newline) break;
+  }
+  bytes = line_;
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
   ascii = IsAscii(bytes);
-  return true;
 }
 
 void TextReader::Decode(std::string_view bytes, bool ascii, Text& line) {
@@ -674,16 +778,44 @@ void TextReader::Decode(std::string_view bytes, bool ascii, Text& line) {
     line = DecodeText(bytes, encoding_);
     return;
   }
-  line.resize(bytes.size());
-  for (size_t k = 0; k < bytes.size(); ++k) line[k] = static_cast<unsigned char>(bytes[k]);
+  AssignBytes(line, bytes);
 }
 
-bool TextReader::ReadLine(Text& line) {
+bool TextReader::ReadLine(Text& line, size_t max_chars) {
   std::string_view bytes;
   bool ascii = true;
   if (!NextLine(bytes, ascii)) return false;
-  Decode(bytes, ascii, line);
+  if (ascii) {
+    // Its text is its bytes: the cut comes first, and no more is widened than is kept.
+    AssignBytes(line, std::string_view(bytes.data(), std::min(bytes.size(), max_chars)));
+    return true;
+  }
+  Decode(bytes, false, line);
+  if (line.size() > max_chars) line.resize(max_chars);
   return true;
+}
+
+TextReader::LineStart TextReader::ReadLineAfter(std::string_view prefix, Text& rest, Text& line,
+                                                size_t max_chars) {
+  std::string_view bytes;
+  bool ascii = true;
+  if (!NextLine(bytes, ascii)) return LineStart::kEnd;
+  if (ascii) {
+    bytes = std::string_view(bytes.data(), std::min(bytes.size(), max_chars));
+    if (bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin())) {
+      AssignBytes(rest,
+                  std::string_view(bytes.data() + prefix.size(), bytes.size() - prefix.size()));
+      return LineStart::kPrefix;
+    }
+    AssignBytes(line, bytes);
+    return LineStart::kOther;
+  }
+  Decode(bytes, false, line);
+  if (line.size() > max_chars) line.resize(max_chars);
+  if (line.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), line.begin()))
+    return LineStart::kOther;
+  rest.assign(TextView(line).substr(prefix.size()));
+  return LineStart::kPrefix;
 }
 
 std::optional<Text> TextReader::ReadLine() {

@@ -190,8 +190,15 @@ class TextReader {
   TextEncoding Encoding();
   // The next line without its line end; nullopt at the end of the file.
   std::optional<Text> ReadLine();
-  // The same into line, whose storage is used again; false (line left as it was) at the end.
-  bool ReadLine(Text& line);
+  // The same into line, whose storage is used again, cut to max_chars characters; false
+  // (line left as it was) at the end.
+  bool ReadLine(Text& line, size_t max_chars = SIZE_MAX);
+  // The same, for a line that may begin with prefix (ASCII characters): such a line goes
+  // into rest without the prefix, any other whole into line (rest left as it was). A line
+  // beyond ASCII is decoded into line first, whatever it begins with.
+  enum class LineStart { kEnd, kPrefix, kOther };
+  LineStart ReadLineAfter(std::string_view prefix, Text& rest, Text& line,
+                          size_t max_chars = SIZE_MAX);
   // The next line in UTF-8, as ReadLine's text would be written; false at the end.
   bool ReadLineUtf8(std::string& line);
   // The next byte, or -1 at the end; PeekByte leaves it to be read.
@@ -202,12 +209,16 @@ class TextReader {
 
  private:
   // The bytes of the next line (up to kMaxLineBytes, without the line end), valid until the
-  // next read; false at the end of the file. ascii tells whether every byte is below 128.
+  // next read; false at the end of the file. ascii tells whether every byte is below 128:
+  // then the bytes are the line's text as they are, else Decode gives it.
   bool NextLine(std::string_view& bytes, bool& ascii);
+  // NextLine for a line that reaches the end of the block.
+  void GatherLine(std::string_view& bytes, bool& ascii);
   // The line's bytes as text, deciding the encoding at the first line that is not ASCII.
   void Decode(std::string_view bytes, bool ascii, Text& line);
   // Reads the next block when the one held is used up; false at the end of the file.
-  bool Fill();
+  bool Fill() { return pos_ < end_ || Refill(); }
+  bool Refill();
   void DecideEncoding();
 
   int fd_ = -1;

@@ -10,9 +10,7 @@
 namespace ravek {
 
 bool ReadBatchFileLine(TextReader& reader, Text& line) {
-  if (!reader.ReadLine(line)) return false;
-  if (line.size() > static_cast<size_t>(kInputLineCapacity)) line.resize(kInputLineCapacity);
-  return true;
+  return reader.ReadLine(line, kInputLineCapacity);
 }
 
 BackgroundTask::BackgroundTask() : thread_([this] { Loop(); }) {}
@@ -99,61 +97,88 @@ struct WindowKind {
 };
 
 // The window the next whole pair goes into: the one being filled, or a new one (from the
-// workers, when there are any, so that its room is used again).
+// workers, when there are any, so that its room is used again). It is made before its first
+// pair is read, so that the pair is read straight into its room; it joins the lines read
+// with its first pair.
 DerivationsAhead& WindowForPair(ResidueWorkers* workers, PairsRead& read, const WindowKind& kind) {
   if (!read.window) {
     const size_t detailed = kind.detailed > read.started ? kind.detailed - read.started : 0;
     read.window = workers ? workers->NewWindow(kind.events, detailed)
                           : std::make_shared<DerivationsAhead>(kind.events, detailed);
-    // One entry stands for the lines of all its pairs.
-    read.lines.push_back({std::nullopt, read.window});
   }
   return *read.window;
 }
 
-// The window being filled, started.
+// One more whole pair in the window being filled.
+void AddPair(PairsRead& read) {
+  DerivationsAhead& window = *read.window;
+  window.Add();
+  // One entry stands for the lines of all its pairs.
+  if (window.Size() == 1) read.lines.push_back({std::nullopt, read.window});
+  ++read.pairs;
+}
+
+// The window being filled, started; one that no pair came for is let go.
 void StartWindow(ResidueWorkers& workers, PairsRead& read) {
   if (!read.window) return;
   read.started += read.window->Size();
-  workers.Start(std::move(read.window));
+  if (read.window->Size() > 0) workers.Start(std::move(read.window));
   read.window.reset();
 }
 
-// A line that is not part of a whole pair, as it was read (none: the reading failed).
-void AddLine(PairsRead& read, const Text& line, bool read_ok) {
-  LineAhead& ahead = read.lines.emplace_back();
-  if (read_ok) ahead.text.emplace(line);
+// A line that is not part of a whole pair, as it was read.
+void AddLine(PairsRead& read, TextView line) {
+  read.lines.emplace_back().text.emplace(line);
+}
+
+// The base line of a pair cut to the input line's length, as it was read: "<<" and the
+// base form.
+Text BaseLine(TextView base) {
+  Text line(U"<<");
+  line.append(base);
+  return line;
 }
 
 // Reads up to `window` pairs and the line that ends them. The lines of whole pairs go into
-// windows; with workers, each `per_window` pairs read are started at once.
+// windows, read straight into their room; with workers, each `per_window` pairs read are
+// started at once.
 void ReadPairs(TextReader& reader, PairsRead& read, size_t window, ResidueWorkers* workers,
                size_t per_window, const WindowKind& kind) {
   read.open = false;
-  Text& base = read.base_line;
-  Text& expected = read.expected_line;
-  while (!reader.AtEnd()) {
+  for (;;) {
     if (read.pairs == window) {
-      read.open = true;
-      break;
-    }
-    const bool base_ok = ReadBatchFileLine(reader, base);
-    if (!base_ok || !Starts(base, '<', '<') || reader.AtEnd()) {
-      AddLine(read, base, base_ok);
-      break;
-    }
-    const bool expected_ok = ReadBatchFileLine(reader, expected);
-    if (!expected_ok || !Starts(expected, '=', '?')) {
-      AddLine(read, base, true);
-      AddLine(read, expected, expected_ok);
+      read.open = !reader.AtEnd();
       break;
     }
     DerivationsAhead& into = WindowForPair(workers, read, kind);
-    into.Add(TextView(base).substr(2), expected);
-    ++read.pairs;
+    const DerivationsAhead::Room room = into.NextRoom();
+    Text& base = room.base;
+    Text& expected = room.line;
+    // As ReadBatchFileLine reads it, the base form straight into its room.
+    const TextReader::LineStart got =
+        reader.ReadLineAfter("<<", base, read.other_line, kInputLineCapacity);
+    if (got == TextReader::LineStart::kEnd) break;
+    if (got == TextReader::LineStart::kOther) {
+      AddLine(read, read.other_line);
+      break;
+    }
+    if (!ReadBatchFileLine(reader, expected)) {
+      AddLine(read, BaseLine(base));
+      break;
+    }
+    if (!Starts(expected, '=', '?')) {
+      AddLine(read, BaseLine(base));
+      AddLine(read, expected);
+      break;
+    }
+    AddPair(read);
     if (workers && into.Size() == per_window) StartWindow(*workers, read);
   }
-  if (workers) StartWindow(*workers, read);
+  if (workers) {
+    StartWindow(*workers, read);
+  } else if (read.window && read.window->Size() == 0) {
+    read.window.reset();
+  }
 }
 
 // The lines of a finished reading go after the lines ahead.

@@ -74,8 +74,8 @@ struct PairsRead {
   size_t pairs = 0;    // whole pairs read
   size_t started = 0;  // of them in windows started
   bool open = false;   // stopped at the most pairs asked for, after a whole pair
-  // The lines being read, their room used again line by line.
-  Text base_line, expected_line;
+  // A line read that is not a pair's, its room used again.
+  Text other_line;
 };
 
 // One thread that does the task handed to it while the caller goes on. The caller waits for

@@ -537,6 +537,93 @@ TEST_F(DosFilesTest, TextReaderUtf8LinesAreTheirTextsInUtf8) {
   EXPECT_EQ(lines, 0x300 - 0x80 + 4 + 3);
 }
 
+// A character beyond ASCII is found wherever it lies in a line and wherever the line lies in
+// the block (the bytes are looked at in groups): in a UTF-8 file every such line is decoded.
+TEST_F(DosFilesTest, TextReaderFindsBytesBeyondAsciiAnywhereInALine) {
+  std::string bytes;
+  std::vector<Text> lines;
+  for (size_t length = 2; length <= 40; ++length) {
+    for (size_t at = 0; at + 2 <= length; ++at) {
+      bytes += std::string(at, 'a') + "\xC3\xA4" + std::string(length - at - 2, 'b');
+      bytes += length % 2 ? "\n" : "\r\n";
+      lines.push_back(Text(at, 'a') + T("\x84") + Text(length - at - 2, 'b'));
+      // An ASCII line between, of a length that moves the next line's start in its group
+      // (and grows or shrinks the text read into).
+      const std::string ascii = std::string("0123456789ABCDEFG").substr(0, at % 17);
+      bytes += ascii + "\n";
+      lines.push_back(Text(ascii.begin(), ascii.end()));
+    }
+  }
+  dir.WriteFile("WIDE.RVB", bytes);
+  for (size_t block : {size_t{64}, size_t{100}, TextReader::kBlockBytes}) {
+    TextReader reader(block);
+    ASSERT_TRUE(reader.Open(files, "WIDE.RVB"));
+    std::vector<Text> read;
+    for (Text line; reader.ReadLine(line);) read.push_back(line);
+    EXPECT_EQ(read, lines) << "block " << block;
+  }
+}
+
+// A line cut to a number of characters, and split after a prefix: the prefix is looked for
+// in the line's text as ReadLine gives it (decoded and cut), not in its bytes.
+TEST_F(DosFilesTest, TextReaderCutsLinesAndSplitsOffAPrefix) {
+  using Start = TextReader::LineStart;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Start start;
+    Text text;  // the rest after the prefix, or the whole line
+  };
+  const std::string wide = "\xCA\x83";  // one character, two bytes
+  std::string wide_line;
+  for (int k = 0; k < 12; ++k) wide_line += wide;
+  const Case cases[] = {
+      {"the prefix", "<<abc", Start::kPrefix, U"abc"},
+      {"the prefix alone", "<<", Start::kPrefix, U""},
+      {"another line", "=?abc", Start::kOther, U"=?abc"},
+      {"shorter than the prefix", "<", Start::kOther, U"<"},
+      {"empty", "", Start::kOther, U""},
+      {"the prefix beyond ASCII", "<<k" + wide, Start::kPrefix, U"k\u0283"},
+      // "<" and U+0338 compose to one character.
+      {"bytes of the prefix, not its text",
+       "<<\xCC\xB8"
+       "ab",
+       Start::kOther, U"<\u226Eab"},
+      {"text of the prefix after a mark", "\xEF\xBB\xBF<<ab", Start::kPrefix, U"ab"},
+      {"cut", "<<" + std::string(20, 'x'), Start::kPrefix, Text(8, 'x')},
+      {"cut on characters", "<<" + wide_line, Start::kPrefix, Text(8, U'\u0283')},
+      {"cut within the prefix", "<x", Start::kOther, U"<x"},
+  };
+  std::string bytes = "\xC3\xA4\r\n";  // the file is UTF-8
+  for (const Case& c : cases) bytes += c.bytes + "\r\n";
+  dir.WriteFile("PAIRS.RVB", bytes);
+  for (size_t block : {size_t{5}, TextReader::kBlockBytes}) {
+    TextReader reader(block), cut_reader(block);
+    ASSERT_TRUE(reader.Open(files, "PAIRS.RVB"));
+    ASSERT_TRUE(cut_reader.Open(files, "PAIRS.RVB"));
+    Text rest = U"before", line = U"before";
+    ASSERT_EQ(reader.ReadLineAfter("<<", rest, line, 10), Start::kOther);
+    EXPECT_EQ(line, T("\x84"));
+    ASSERT_TRUE(cut_reader.ReadLine(line, 10));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+      rest = U"before";
+      line = U"before";
+      EXPECT_EQ(reader.ReadLineAfter("<<", rest, line, 10), c.start);
+      EXPECT_EQ(c.start == Start::kPrefix ? rest : line, c.text);
+      if (c.start == Start::kOther) {
+        EXPECT_EQ(rest, U"before");  // left as it was
+      }
+      // ReadLine cuts the same way.
+      ASSERT_TRUE(cut_reader.ReadLine(line, 10));
+      EXPECT_EQ(line, c.start == Start::kPrefix ? U"<<" + c.text : c.text);
+    }
+    rest = line = U"before";
+    EXPECT_EQ(reader.ReadLineAfter("<<", rest, line, 10), Start::kEnd);
+    EXPECT_EQ(rest + line, U"beforebefore");
+  }
+}
+
 TEST_F(DosFilesTest, TextReaderBytesAndLinesShareThePosition) {
   dir.WriteFile("MIX.RVB", "ab\ncd\nef");
   TextReader reader(4);

@@ -149,6 +149,12 @@ std::vector<std::string> WidePairs(int n, int seed) {
   return lines;
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k) out += text;
+  return out;
+}
+
 TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
   const std::string long_base(130, 'a');
   std::vector<std::string> held_back;  // each base form too long for the word buffer
@@ -181,6 +187,28 @@ TEST(ResidueJobs, SameScreenFilesAndStatusWithOneJobAndWithFour) {
       {"runs of pairs between empty lines",
        Join({kRules, Pairs(300, 18), {""}, Pairs(700, 19), {"", ""}, Pairs(40, 20), {""}}),
        "Total Residue:"},
+      // Runs that fill their windows exactly: the window made for the pair after them is
+      // let go unused.
+      {"runs of whole windows",
+       Join({kRules, Pairs(256, 22), {""}, Pairs(512, 23), {""}, Pairs(1024, 24)}),
+       "Total Residue:"},
+      // Pairs whose lines are longer than an input line, in ASCII and beyond (cut after so
+      // many characters, not bytes), and lines whose bytes begin as a pair's but whose
+      // text does not ("<" and a combining stroke make one character), or whose text does
+      // but not their bytes (a byte-order mark before it): read into the windows or not
+      // exactly as one line after the other (the last ends the check, unpaired).
+      {"long lines and lines beyond ASCII",
+       Join({kRules,
+             Pairs(300, 25),
+             {"<<" + std::string(300, 'a'), "=?" + std::string(300, 'a'), "<<ab",
+              "=?" + Repeat("\xc3\xa9", 260), "<<" + Repeat("\xca\x83", 250), "=?ab"},
+             WidePairs(300, 26),
+             {"\xef\xbb\xbf<<ab", "=?ab"},
+             Pairs(300, 27),
+             {"<<\xcc\xb8"
+              "ab",
+              "=?ab"}}),
+       "Unpaired <<,=?"},
       // Forms beyond ASCII: the report, the records and the kept forms in UTF-8.
       {"letters beyond ASCII",
        Join({{"a --> \xca\x83 / c __", "\xc3\xa9 --> / __ \xc3\xa9", "// residue check"},
