@@ -452,6 +452,12 @@ bool AppendFile::Write(std::string_view bytes) {
   return ok;
 }
 
+void AppendFile::StartWriteBack() {
+#if defined(__linux__)
+  if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 void AppendFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

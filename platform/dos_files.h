@@ -149,6 +149,10 @@ class AppendFile {
   // Opens (creating the file if needed); false where DosFiles::Append would fail.
   bool Open(DosFiles& files, std::string_view name);
   bool Write(std::string_view bytes);
+  // Starts writing what was appended out to the disk without waiting for it, so that a
+  // later fsync of the file (as Replace does) finds little left to do. A hint: nothing
+  // changes in what the file holds.
+  void StartWriteBack();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 

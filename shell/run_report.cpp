@@ -360,6 +360,8 @@ bool RunReport::ForEachChange(const DosFiles& files, Show show) const {
 void RunReport::FlushKept() {
   // The forms are written in UTF-8, as every file the program makes anew.
   kept_ok_ = kept_ok_ && kept_file_.Write(kept_);
+  // The file is made safe on the disk when the run ends: its writing starts meanwhile.
+  if (kept_ok_) kept_file_.StartWriteBack();
   kept_.clear();
 }
 
