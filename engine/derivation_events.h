@@ -35,6 +35,16 @@ class DerivationEvents {
   virtual size_t DetailedDerivations() const { return WantsRuleDetail() ? SIZE_MAX : 0; }
   // The derivation ended (also after an error): the final form, without the leading "=?".
   virtual void SurfaceForm(TextView form, bool completed) = 0;
+  // A whole derivation told at once, as a derivation done before is told again: its base
+  // form, the numbers of the statements that took effect (without rule detail; they stay
+  // valid until the next derivation begins) and its surface form. The same as the three
+  // calls one after the other.
+  virtual void WholeDerivation(TextView base_form, std::span<const int16_t> numbers, TextView form,
+                               bool completed) {
+    BaseFormRead(base_form);
+    if (!numbers.empty()) RulesApplied(numbers);
+    SurfaceForm(form, completed);
+  }
 };
 
 }  // namespace ravek

@@ -409,12 +409,12 @@ bool CanReplay(const Workbench& wb, const DerivationTrace& trace, TextView base)
          (trace.detailed || events == nullptr || !events->WantsRuleDetail());
 }
 
-void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
+namespace {
+
+// Each item of the trace told as it was recorded.
+void ReplayItems(Workbench& wb, const DerivationTrace& trace) {
   EngineState& st = wb.State();
   DeriveRecord& record = wb.derive;
-  // What the start of a derivation sets.
-  st.MessageHistory[0] = st.MessageHistory[1] = 82;
-  if (wb.rules.CyclicMode) st.RuleOk = true;
   for (const DerivationTrace::Item& item : trace.items) {
     switch (item.kind) {
       case DerivationTrace::Kind::Message:
@@ -439,6 +439,31 @@ void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
         if (record.Events) record.Events->SurfaceForm(trace.Surface(), item.flag);
         break;
     }
+  }
+}
+
+}  // namespace
+
+void ReplayDerivation(Workbench& wb, const DerivationTrace& trace) {
+  EngineState& st = wb.State();
+  DeriveRecord& record = wb.derive;
+  // What the start of a derivation sets.
+  st.MessageHistory[0] = st.MessageHistory[1] = 82;
+  if (wb.rules.CyclicMode) st.RuleOk = true;
+  // The usual derivation: the base form, the numbers of the statements that took effect and
+  // the surface form, told in one call.
+  using Kind = DerivationTrace::Kind;
+  const std::vector<DerivationTrace::Item>& items = trace.items;
+  const size_t n = items.size();
+  if (record.Events && (n == 2 || n == 3) && items[0].kind == Kind::BaseForm &&
+      items[n - 1].kind == Kind::Surface && (n == 2 || items[1].kind == Kind::Rules)) {
+    const std::span<const int16_t> numbers = n == 3
+                                                 ? std::span<const int16_t>(trace.rule_numbers)
+                                                       .subspan(items[1].text, items[1].text_size)
+                                                 : std::span<const int16_t>();
+    record.Events->WholeDerivation(trace.base, numbers, trace.Surface(), items[n - 1].flag);
+  } else {
+    ReplayItems(wb, trace);
   }
   // The line flag started set; statements that rebuild brackets set it again in between.
   st.LineOk = trace.line_ok;

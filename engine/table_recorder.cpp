@@ -105,6 +105,28 @@ size_t TableRecorder::DetailedDerivations() const {
 }
 
 void TableRecorder::SurfaceForm(TextView form, bool completed) {
+  EndColumn(form, completed);
+  HandOnHeld();
+  if (next_) next_->SurfaceForm(form, completed);
+}
+
+void TableRecorder::WholeDerivation(TextView base_form, std::span<const int16_t> numbers,
+                                    TextView form, bool completed) {
+  if (table_.Keeping() || next_ == nullptr) {
+    DerivationEvents::WholeDerivation(base_form, numbers, form, completed);
+    return;
+  }
+  // What BaseFormRead, RulesApplied and SurfaceForm do with a full table: the form is counted
+  // and not converted, and the numbers go on to the next listener as they are.
+  last_kept_ = false;
+  ++derivation_;
+  table_.BeginForm(std::string_view());
+  HandOnHeld();
+  EndColumn(form, completed);
+  next_->WholeDerivation(base_form, numbers, form, completed);
+}
+
+void TableRecorder::EndColumn(TextView form, bool completed) {
   // A derivation starts its message history at 82: an attention message since then stopped
   // its statement pass or its reading.
   const int last_message = wb_.State().MessageHistory[0];
@@ -118,8 +140,6 @@ void TableRecorder::SurfaceForm(TextView form, bool completed) {
     table_.AbandonForm();
     last_kept_ = false;
   }
-  HandOnHeld();
-  if (next_) next_->SurfaceForm(form, completed);
 }
 
 void TableRecorder::Expected(TextView expected) {

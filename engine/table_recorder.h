@@ -52,6 +52,9 @@ class TableRecorder final : public DerivationEvents {
   // The columns the table has room for, unless the next listener wants detail throughout.
   size_t DetailedDerivations() const override;
   void SurfaceForm(TextView form, bool completed) override;
+  // A full table counts the form and hands the whole derivation on in one call.
+  void WholeDerivation(TextView base_form, std::span<const int16_t> numbers, TextView form,
+                       bool completed) override;
 
   // The derivation just recorded was a residue pair: its expected form (code page 437, without
   // "=?"). Nothing happens when that derivation was left out.
@@ -71,6 +74,9 @@ class TableRecorder final : public DerivationEvents {
     Text remark;
     std::string label;
   };
+
+  // The table's part of SurfaceForm: the form ends its column, or is left out.
+  void EndColumn(TextView form, bool completed);
 
   // Numbers of statements that took effect, held for the next listener, which gets them
   // together (before the event that follows them) rather than one call each.

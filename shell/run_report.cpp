@@ -118,6 +118,7 @@ void RunReport::BaseFormRead(TextView base_form) {
   base_.clear();
   if (WantsRuleDetail()) AppendUtf8FromText(base_, base_form);
   numbers_.clear();
+  told_numbers_ = {};
   applied_.clear();
 }
 
@@ -137,6 +138,20 @@ void RunReport::RulesApplied(std::span<const int16_t> numbers) {
 // Texts and forms go only into the JSON objects of derivations outside residue checking.
 bool RunReport::WantsRuleDetail() const {
   return format_ == ReportFormat::Json && !residue_active_;
+}
+
+void RunReport::WholeDerivation(TextView base_form, std::span<const int16_t> numbers, TextView form,
+                                bool completed) {
+  if (WantsRuleDetail()) {
+    DerivationEvents::WholeDerivation(base_form, numbers, form, completed);
+    return;
+  }
+  // What BaseFormRead and RulesApplied do without rule detail.
+  base_.clear();
+  applied_.clear();
+  numbers_.clear();
+  told_numbers_ = numbers;
+  SurfaceForm(form, completed);
 }
 
 void RunReport::SurfaceForm(TextView form, bool completed) {
@@ -212,10 +227,10 @@ bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   const int32_t form = forms_;
   RuleCount* counts = counts_.data();
   size_t known = counts_.size();
-  for (const int number : numbers_) {
+  const auto count = [&](const int number) {
     // One compare for the usual case: a negative number is passed over, a new one makes room.
     if (static_cast<size_t>(number) >= known) {
-      if (number < 0) continue;
+      if (number < 0) return;
       counts_.resize(number + 1);
       counts = counts_.data();
       known = counts_.size();
@@ -226,7 +241,10 @@ bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
     // without a branch: a rule of a loop applies several times in a row).
     c.forms += c.last_form != form;
     c.last_form = form;
-  }
+  };
+  for (const int number : numbers_) count(number);
+  for (const int16_t number : told_numbers_) count(number);
+  told_numbers_ = {};
   const std::optional<std::string_view> old = previous_.Match(base_utf8);
   if (old && (old->size() < 2 || old->substr(2) != derived_utf8))
     AddChange(in, {whole(), std::string(old->substr(2))});

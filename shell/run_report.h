@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ class RunReport : public DerivationEvents {
   void RulesApplied(std::span<const int16_t> numbers) override;
   bool WantsRuleDetail() const override;
   void SurfaceForm(TextView form, bool completed) override;
+  // Without rule detail the numbers are counted where they lie (see WholeDerivation in
+  // DerivationEvents), not copied.
+  void WholeDerivation(TextView base_form, std::span<const int16_t> numbers, TextView form,
+                       bool completed) override;
 
   // The residue option took effect while batch_name was read; TranscriptFileName is the
   // report's name, beside which the statistics and the kept forms live.
@@ -146,6 +151,7 @@ class RunReport : public DerivationEvents {
   // The derivation under way.
   std::string base_;
   std::vector<int> numbers_;               // of the statements that took effect
+  std::span<const int16_t> told_numbers_;  // or those of a whole derivation told at once
   std::vector<AppliedStatement> applied_;  // with texts and forms, when they are wanted
 
   // The residue run under way.
