@@ -73,6 +73,18 @@ int Unrepresentable(Engine& e, const std::vector<Text>& forms) {
   return n;
 }
 
+// Derives the forms in turn, one each iteration (their number a power of two), after
+// counting those the matrix cannot represent.
+void DeriveInTurn(benchmark::State& state, Engine& e, const std::vector<Text>& forms) {
+  state.counters["unrepresentable"] = Unrepresentable(e, forms);
+  const size_t mask = forms.size() - 1;
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & mask]));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Ten feature rules of fixed length.
 const std::vector<std::string>& CascadeRules() {
   static const std::vector<std::string> rules = {
@@ -94,12 +106,7 @@ const std::vector<std::string>& CascadeRules() {
 void BM_FeatureCascade(benchmark::State& state) {
   Engine e(CascadeRules());
   std::vector<Text> forms = RandomForms(1024, 6, 12, 1);
-  state.counters["unrepresentable"] = Unrepresentable(e, forms);
-  size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 1023]));
-  }
-  state.SetItemsProcessed(state.iterations());
+  DeriveInTurn(state, e, forms);
 }
 BENCHMARK(BM_FeatureCascade);
 
@@ -112,12 +119,7 @@ void BM_HarmonyLoop(benchmark::State& state) {
       "<]",
   });
   std::vector<Text> forms = RandomForms(256, 20, 20, 2);
-  state.counters["unrepresentable"] = Unrepresentable(e, forms);
-  size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 255]));
-  }
-  state.SetItemsProcessed(state.iterations());
+  DeriveInTurn(state, e, forms);
 }
 BENCHMARK(BM_HarmonyLoop);
 
@@ -130,12 +132,7 @@ void BM_RuleLoops(benchmark::State& state) {
   Engine e(statements);
   e.in.derive.DirectLoops = state.range(0) != 0;
   std::vector<Text> forms = RandomForms(1024, 15, 27, 3);
-  state.counters["unrepresentable"] = Unrepresentable(e, forms);
-  size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(DeriveQuietly(e.in, forms[k++ & 1023]));
-  }
-  state.SetItemsProcessed(state.iterations());
+  DeriveInTurn(state, e, forms);
 }
 BENCHMARK(BM_RuleLoops)->Arg(0)->Arg(1);
 

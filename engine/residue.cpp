@@ -179,6 +179,18 @@ class TraceRecorder : public MessageSink, public DerivationEvents, public Deriva
 
 }  // namespace
 
+void AppendPairLines(std::string& out, std::string_view base, std::string_view derived) {
+  // Room made once for all the pieces.
+  const size_t at = out.size();
+  out.resize(at + base.size() + derived.size() + 8);
+  char* p = out.data() + at;
+  p = std::copy_n("<<", 2, p);
+  p = std::copy(base.begin(), base.end(), p);
+  p = std::copy_n("\r\n=?", 4, p);
+  p = std::copy(derived.begin(), derived.end(), p);
+  std::copy_n("\r\n", 2, p);
+}
+
 void DerivationsAhead::Reset(bool events, size_t detailed) {
   size_ = 0;
   next_.store(0, std::memory_order_relaxed);
@@ -220,13 +232,13 @@ struct ResidueWorkers::Deriver {
     copy.inventory.CompiledAsString = false;
     ravek::Derive(copy, trace.base, &recorder);
     trace.derived_text = copy.derive.DerivedText;
-    std::string& lines = trace.pair_lines;
-    lines.assign("<<");
-    AppendUtf8FromText(lines, trace.base);
-    trace.base_utf8_size = static_cast<uint32_t>(lines.size() - 2);
-    lines += "\r\n=?";
-    AppendUtf8FromText(lines, trace.Surface());
-    lines += "\r\n";
+    base_utf8.clear();
+    AppendUtf8FromText(base_utf8, trace.base);
+    surface_utf8.clear();
+    AppendUtf8FromText(surface_utf8, trace.Surface());
+    trace.pair_lines.clear();
+    AppendPairLines(trace.pair_lines, base_utf8, surface_utf8);
+    trace.base_utf8_size = static_cast<uint32_t>(base_utf8.size());
     trace.completed = copy.derive.Completed;
     trace.applied = copy.derive.Applied;
     trace.line_ok = st.LineOk;
@@ -238,6 +250,7 @@ struct ResidueWorkers::Deriver {
 
   Workbench copy;
   TraceRecorder recorder;
+  std::string base_utf8, surface_utf8;  // the forms of the trace being made, their room kept
 };
 
 ResidueWorkers::ResidueWorkers(const Workbench& wb, int threads) {

@@ -28,6 +28,17 @@ struct ResiduePair {
   Text expected;  // as after "=?"
 };
 
+// A residue pair's lines as a residue file holds them, with CR LF ends:
+// "<<base\r\n=?derived\r\n" (both forms in UTF-8), appended to out. PairLinesBase and
+// PairLinesDerived find both forms in the lines again by the base form's size.
+void AppendPairLines(std::string& out, std::string_view base, std::string_view derived);
+inline std::string_view PairLinesBase(std::string_view lines, size_t base_size) {
+  return lines.substr(2, base_size);
+}
+inline std::string_view PairLinesDerived(std::string_view lines, size_t base_size) {
+  return lines.substr(base_size + 6, lines.size() - base_size - 8);
+}
+
 struct ResidueMismatch {
   size_t index = 0;  // of the pair in the list
   Text base;
@@ -65,9 +76,8 @@ struct DerivationTrace {
   Text texts;
   std::vector<int16_t> rule_numbers;
   Text derived_text;
-  // The pair's lines as a residue file holds them, in UTF-8 and with CR LF ends
-  // ("<<base\r\n=?surface\r\n"), made beside the derivation for the reports of the thread
-  // that replays it; see BaseUtf8 and SurfaceUtf8.
+  // The pair's lines (see AppendPairLines) with the surface form, made beside the
+  // derivation for the reports of the thread that replays it; see BaseUtf8 and SurfaceUtf8.
   std::string pair_lines;
   uint32_t base_utf8_size = 0;
   std::vector<int16_t> applied;
@@ -82,13 +92,8 @@ struct DerivationTrace {
   TextView ItemForm(const Item& item) const {
     return TextView(texts).substr(item.form, item.form_size);
   }
-  std::string_view BaseUtf8() const {
-    return std::string_view(pair_lines).substr(2, base_utf8_size);
-  }
-  std::string_view SurfaceUtf8() const {
-    const std::string_view lines = pair_lines;
-    return lines.substr(base_utf8_size + 6, lines.size() - base_utf8_size - 8);
-  }
+  std::string_view BaseUtf8() const { return PairLinesBase(pair_lines, base_utf8_size); }
+  std::string_view SurfaceUtf8() const { return PairLinesDerived(pair_lines, base_utf8_size); }
   // The surface form the derivation ended with (its event's text).
   TextView Surface() const {
     return TextView(derived_text).substr(std::min<size_t>(2, derived_text.size()));
@@ -205,10 +210,11 @@ class ResidueWorkers {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<DerivationsAhead>> windows_;
   int sleeping_ = 0;  // workers waiting for a window
+  // The worker threads, counted before the first starts (threads_ grows while they run).
+  int threads_count_ = 0;
   // Workers kept at work: as many as the taker needs to find its forms done. It is raised
   // when the taker comes to a form not yet done, and lowered after a run of forms that were
   // all done, so that idle workers are not woken for every window.
-  int threads_count_ = 0;
   std::atomic<int> wanted_{0};
   size_t done_run_ = 0;  // the taker's forms found done in a row
   // Windows made so far, used again once nothing else holds them (the thread that calls

@@ -132,7 +132,7 @@ void TakeReplayedPair(Interpreter& in, const DerivationTrace& trace) {
   ReplayDerivation(in, trace);
   Text& base = batch.base_form;
   base.assign(trace.base);
-  const PairUtf8 utf8{trace.BaseUtf8(), trace.SurfaceUtf8(), trace.pair_lines};
+  const PairUtf8 utf8 = PairUtf8Of(trace);
   ResidueStep(in, base, in.derive.DerivedText, &utf8);
   st.InputLine.clear();
 }
@@ -203,12 +203,10 @@ void ReadBatchLine(Interpreter& in) {
       --batch.pairs_ahead;
     }
     ++in.batch.line;
-  } else if (next.text) {
+  } else {
     ++in.batch.line;
     // Taken over as it is, without another copy.
-    st.InputLine.swap(*next.text);
-  } else {
-    st.InputLine.clear();
+    st.InputLine.swap(next.text);
   }
   batch.ahead.PopFront();
 }

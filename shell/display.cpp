@@ -281,7 +281,7 @@ void DeriveBaseForm(Interpreter& in) {
     base.swap(st.InputLine);
     // A replayed pair brings its forms in UTF-8, made by the worker that derived it.
     PairUtf8 utf8;
-    if (replayed) utf8 = {ahead->BaseUtf8(), ahead->SurfaceUtf8(), ahead->pair_lines};
+    if (replayed) utf8 = PairUtf8Of(*ahead);
     ResidueStep(in, base, in.derive.DerivedText, replayed ? &utf8 : nullptr);
     return;
   }

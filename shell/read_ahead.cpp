@@ -114,7 +114,7 @@ void AddPair(PairsRead& read) {
   DerivationsAhead& window = *read.window;
   window.Add();
   // One entry stands for the lines of all its pairs.
-  if (window.Size() == 1) read.lines.push_back({std::nullopt, read.window});
+  if (window.Size() == 1) read.lines.push_back({Text(), read.window});
   ++read.pairs;
 }
 
@@ -128,7 +128,7 @@ void StartWindow(ResidueWorkers& workers, PairsRead& read) {
 
 // A line that is not part of a whole pair, as it was read.
 void AddLine(PairsRead& read, TextView line) {
-  read.lines.emplace_back().text.emplace(line);
+  read.lines.emplace_back().text.assign(line);
 }
 
 // The base line of a pair cut to the input line's length, as it was read: "<<" and the

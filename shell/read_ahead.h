@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,7 +30,7 @@ bool ReadBatchFileLine(TextReader& reader, Text& line);
 // that reads them and the one that takes them do not hand text buffers to each other, and
 // a pair costs no entry of its own); the others lie here, one by one.
 struct LineAhead {
-  std::optional<Text> text;                  // a line of its own (none: it could not be read)
+  Text text;                                 // a line of its own
   std::shared_ptr<DerivationsAhead> window;  // or the lines of the window's pairs, in order
 };
 

@@ -193,28 +193,27 @@ void RunReport::ResidueRunStarted(Interpreter& in) {
 
 bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_line,
                             TextView derived_text, const PairUtf8* utf8) {
-  // The pair's texts are made in storage kept from pair to pair; the forms made already in
-  // UTF-8 are taken as they are, and copied into the pair's own texts only when a record or
-  // a change shows them.
+  // The pair's texts are made in storage kept from pair to pair (unless a worker made them
+  // already), and copied into the pair's own texts only when a record or a change shows
+  // them.
   PairResult& p = pair_;
   p.line = in.batch.line - 1;  // the "=?" line was just read
-  std::string_view base_utf8, derived_utf8;
-  if (utf8) {
-    base_utf8 = utf8->base;
-    derived_utf8 = utf8->derived;
-  } else {
+  // Forms that came without UTF-8 are made so here.
+  PairUtf8 made;
+  const bool made_here = utf8 == nullptr;
+  if (made_here) {
     p.base.clear();
     AppendUtf8FromText(p.base, base);
     p.derived.clear();
     AppendUtf8FromText(p.derived, derived_text.substr(2));
-    base_utf8 = p.base;
-    derived_utf8 = p.derived;
+    made = {p.base, p.derived, {}};
+    utf8 = &made;
   }
   p.expected.clear();
   const auto whole = [&]() -> const PairResult& {
-    if (utf8) {
-      p.base.assign(base_utf8);
-      p.derived.assign(derived_utf8);
+    if (!made_here) {
+      p.base.assign(utf8->base);
+      p.derived.assign(utf8->derived);
     }
     if (p.expected.empty()) AppendUtf8FromText(p.expected, expected_line.substr(2));
     return p;
@@ -245,23 +244,14 @@ bool RunReport::PairChecked(Interpreter& in, TextView base, TextView expected_li
   for (const int number : numbers_) count(number);
   for (const int16_t number : told_numbers_) count(number);
   told_numbers_ = {};
-  const std::optional<std::string_view> old = previous_.Match(base_utf8);
-  if (old && (old->size() < 2 || old->substr(2) != derived_utf8))
+  const std::optional<std::string_view> old = previous_.Match(utf8->base);
+  if (old && (old->size() < 2 || old->substr(2) != utf8->derived))
     AddChange(in, {whole(), std::string(old->substr(2))});
   if (format_ != ReportFormat::Text) EmitPair(whole());
-  if (utf8 && !utf8->lines.empty()) {
+  if (utf8->lines.empty())
+    AppendPairLines(kept_, utf8->base, utf8->derived);
+  else
     kept_ += utf8->lines;
-  } else {
-    // One pair's lines, room made once for all their pieces.
-    const size_t at = kept_.size();
-    kept_.resize(at + base_utf8.size() + derived_utf8.size() + 8);
-    char* out = kept_.data() + at;
-    out = std::copy_n("<<", 2, out);
-    out = std::copy(base_utf8.begin(), base_utf8.end(), out);
-    out = std::copy_n("\r\n=?", 4, out);
-    out = std::copy(derived_utf8.begin(), derived_utf8.end(), out);
-    std::copy_n("\r\n", 2, out);
-  }
   if (kept_.size() >= kKeptBuffer) FlushKept();
   return p.pass;
 }

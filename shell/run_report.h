@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine//derivation_events.h"
+#include "engine/derivation_events.h"
+#include "engine/residue.h"
 #include "engine/text.h"
 #include "platform/dos_files.h"
 #include "shell/command_line.h"
@@ -35,10 +36,14 @@ struct AppliedStatement {
 };
 
 // A residue pair's base form and derived form in UTF-8, and both as the previous forms'
-// file records them ("<<base\r\n=?derived\r\n").
+// file records them (see AppendPairLines).
 struct PairUtf8 {
   std::string_view base, derived, lines;
 };
+// Those a derivation done ahead brings.
+inline PairUtf8 PairUtf8Of(const DerivationTrace& trace) {
+  return {trace.BaseUtf8(), trace.SurfaceUtf8(), trace.pair_lines};
+}
 
 struct PairResult {
   int line = 0;  // of the "<<" line in the batch file
